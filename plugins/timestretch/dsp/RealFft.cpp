@@ -1,0 +1,152 @@
+// Real FFT wrapper.
+// 1. A size change releases the plan pair and plans forward (r2c) and inverse (c2r) in place
+//    on an aligned work array of N + 2 floats; FFTW's r2c output there is the CCS layout.
+// 2. Forward: copy the N samples in, execute, copy out as CCS, or as packed with re(N/2)
+//    moved into element 1.
+// 3. Inverse: unpack into the work array with im(0) = im(N/2) = 0, execute, copy the N
+//    samples out scaled by 1/N (exact, N being a power of two).
+// Plans are asked for from wisdom first (Setup measures the usual sizes once); a size
+// without wisdom gets an estimated plan rather than a measurement on the audio thread.
+#include "dsp/RealFft.h"
+
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include <fftw3.h>
+
+namespace {
+
+std::once_flag g_plannerOnce;
+
+void preparePlanner()
+{
+    std::call_once(g_plannerOnce, [] { fftwf_make_planner_thread_safe(); });
+}
+
+bool isPowerOfTwo(int n)
+{
+    return n >= 2 && (n & (n - 1)) == 0;
+}
+
+bool processorFits()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+#else
+    return true;
+#endif
+}
+
+// Measures forward and inverse plans for n once, so that later plans come from wisdom.
+bool measureSize(int n)
+{
+    float* work = fftwf_alloc_real(static_cast<size_t>(n) + 2);
+    if (!work)
+        return false;
+    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(work);
+    fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_MEASURE);
+    fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_MEASURE);
+    bool ok = f && i;
+    if (f)
+        fftwf_destroy_plan(f);
+    if (i)
+        fftwf_destroy_plan(i);
+    fftwf_free(work);
+    return ok;
+}
+
+}  // namespace
+
+RealFft::RealFft(bool ccs) : ccsLayout(ccs) {}
+
+RealFft::~RealFft()
+{
+    if (m_forward)
+        fftwf_destroy_plan(m_forward);
+    if (m_inverse)
+        fftwf_destroy_plan(m_inverse);
+    fftwf_free(m_work);
+}
+
+bool RealFft::Setup()
+{
+    static bool result = [] {
+        if (!processorFits())
+            return false;
+        preparePlanner();
+        for (int n = 128; n <= 4096; n *= 2) {
+            if (!measureSize(n))
+                return false;
+        }
+        return true;
+    }();
+    return result;
+}
+
+void RealFft::plan(int n)
+{
+    if (!isPowerOfTwo(n))
+        throw std::invalid_argument("RealFft: size " + std::to_string(n) + " is not a power of two");
+    preparePlanner();
+    if (m_forward)
+        fftwf_destroy_plan(m_forward);
+    if (m_inverse)
+        fftwf_destroy_plan(m_inverse);
+    m_forward = m_inverse = nullptr;
+    fftwf_free(m_work);
+    size = 0;
+    order = 0;
+
+    m_work = fftwf_alloc_real(static_cast<size_t>(n) + 2);
+    if (!m_work)
+        throw std::runtime_error("RealFft: no memory for size " + std::to_string(n));
+    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(m_work);
+    const unsigned fromWisdom = FFTW_MEASURE | FFTW_WISDOM_ONLY;
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, fromWisdom);
+    if (!m_forward)
+        m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, FFTW_ESTIMATE);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, fromWisdom);
+    if (!m_inverse)
+        m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, FFTW_ESTIMATE);
+    ++m_plansMade;
+    if (!m_forward || !m_inverse)
+        throw std::runtime_error("RealFft: cannot plan size " + std::to_string(n));
+    size = n;
+    while ((1 << order) < n)
+        ++order;
+}
+
+void RealFft::FftForward(float* buf, int n)
+{
+    if (n != size)
+        plan(n);
+    std::memcpy(m_work, buf, sizeof(float) * n);
+    fftwf_execute(m_forward);
+    if (ccsLayout) {
+        std::memcpy(buf, m_work, sizeof(float) * (n + 2));
+        buf[1] = 0.0f;
+        buf[n + 1] = 0.0f;
+    } else {
+        buf[0] = m_work[0];
+        buf[1] = m_work[n];
+        std::memcpy(buf + 2, m_work + 2, sizeof(float) * (n - 2));
+    }
+}
+
+void RealFft::FftInverse(float* buf, int n)
+{
+    if (n != size)
+        plan(n);
+    m_work[0] = buf[0];
+    m_work[1] = 0.0f;
+    std::memcpy(m_work + 2, buf + 2, sizeof(float) * (n - 2));
+    m_work[n] = ccsLayout ? buf[n] : buf[1];
+    m_work[n + 1] = 0.0f;
+    fftwf_execute(m_inverse);
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+        buf[i] = m_work[i] * scale;
+}

@@ -1,0 +1,244 @@
+// Spectral routines.
+// 1. WrapPhase removes whole turns (an even number of half turns) from x.
+// 2. BandBinLimits maps the fixed edge frequencies of the band split to bins.
+// 3. Peaks are strict maxima over five bins; a found peak skips its two right neighbours.
+//    Regions split between peaks at the quietest bin.
+// 4. Peak frequencies come from the wrapped phase advance over the analysis hop; the output
+//    phase of a peak advances by 2 pi f Hs / rate; locking spreads it over the region.
+#include "dsp/SpectralAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2.0 * kPi;
+
+int edgeBin(float f, float rate, int half)
+{
+    const float binHz = rate / static_cast<float>(2 * half);
+    return std::min(static_cast<int>(f / binHz), half);
+}
+
+// Step 3 of the peak search, shared by both forms: k runs from first to last inclusive.
+int scanPeaks(int first, int last, const float* m, int* peaks, int count)
+{
+    for (int k = first; k <= last; ++k) {
+        if (m[k] > m[k - 1] && m[k] > m[k - 2] && m[k] > m[k + 1] && m[k] > m[k + 2]) {
+            peaks[count++] = k;
+            k += 2;
+        }
+    }
+    return count;
+}
+
+int splitPeakPair(int a, int c, const float* magnitude)
+{
+    if (a == c)
+        return a;
+    int index = (a + c) / 2;
+    float value = std::min(magnitude[a], magnitude[c]);
+    for (int j = a; j < c; ++j) {
+        if (magnitude[j] < value) {
+            value = magnitude[j];
+            index = j;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+double WrapPhase(double x)
+{
+    long long t = static_cast<long long>(x * 0.3183098861837907);
+    if (t == 0)
+        return x;
+    if (t & 1)
+        t += t > 0 ? 1 : -1;
+    return x - static_cast<double>(t) * kPi;
+}
+
+BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRatio)
+{
+    static const float kEdges2[] = {1000.0f};
+    static const float kEdges3[] = {689.0623779296875f, 2368.652099609375f};
+    static const float kEdges4[] = {700.0f, 2400.0f, 8000.0f};
+    const float* edges = bandCount == 2 ? kEdges2 : (bandCount == 3 ? kEdges3 : kEdges4);
+    const int half = n / 2;
+
+    BinLimits r;
+    if (b == 0) {
+        r.lo = 0;
+        r.hi = edgeBin(edges[0], rate, half);
+    } else if (b == bandCount - 1) {
+        r.lo = edgeBin(edges[b - 1], rate, half);
+        r.hi = half;
+    } else {
+        r.lo = edgeBin(edges[b - 1], rate, half);
+        r.hi = edgeBin(edges[b], rate, half);
+    }
+    if (pitchRatio > 1.0f) {
+        const int cap = static_cast<int>((rate * 0.5f / pitchRatio) / (rate / static_cast<float>(n)));
+        r.hi = std::min(r.hi, cap);
+    }
+    return r;
+}
+
+void RectToPolarInBand(int lo, int hi, const float* spec, float* magnitude, float* phase)
+{
+    for (int k = lo; k <= hi; ++k) {
+        const float re = spec[2 * k];
+        const float im = spec[2 * k + 1];
+        phase[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+        magnitude[k] = std::sqrt(re * re + im * im);
+    }
+}
+
+void RectToPolar(const float* spec, float* magnitude, float* phase, int n)
+{
+    RectToPolarInBand(0, n / 2, spec, magnitude, phase);
+}
+
+void PolarToRectInBand(int lo, int hi, float* spec, const float* magnitude, const float* phase,
+                       int n)
+{
+    for (int k = lo; k <= hi; ++k) {
+        const double m = magnitude[k];
+        spec[2 * k] = static_cast<float>(m * std::cos(static_cast<double>(phase[k])));
+        spec[2 * k + 1] = static_cast<float>(m * std::sin(static_cast<double>(phase[k])));
+    }
+    for (int k = 0; k < lo; ++k)
+        spec[2 * k] = spec[2 * k + 1] = 0.0f;
+    for (int k = hi; k <= n / 2; ++k)
+        spec[2 * k] = spec[2 * k + 1] = 0.0f;
+}
+
+void PolarToRect(float* spec, const float* magnitude, const float* phase, int n)
+{
+    std::memset(spec + n, 0, sizeof(float) * n);
+    for (int k = 0; k <= n / 2; ++k) {
+        spec[2 * k] = magnitude[k] * std::cos(phase[k]);
+        spec[2 * k + 1] = magnitude[k] * std::sin(phase[k]);
+    }
+}
+
+int FindPeaksInBand(int lo, int hi, const float* magnitude, int* peaks)
+{
+    const float* m = magnitude;
+    peaks[0] = lo;
+    int count = 1;
+    if (m[lo + 1] > m[lo + 2] && m[lo + 1] > m[lo])
+        peaks[count++] = lo + 1;
+    // The top bin is not searched: its phase is not carried from frame to frame.
+    count = scanPeaks(lo + 2, hi - 1, m, peaks, count);
+    peaks[count] = hi;
+    return count;
+}
+
+int FindPeaks(int n, const float* magnitude, int* peaks)
+{
+    const float* m = magnitude;
+    const int half = n / 2;
+    peaks[0] = 0;
+    int count = 1;
+    if (m[1] > m[2] && m[1] > m[0])
+        peaks[count++] = 1;
+    if (m[1] > m[0] && m[1] > m[2] && m[1] > m[3])
+        peaks[count++] = 1;
+    count = scanPeaks(2, half, m, peaks, count);
+    peaks[count++] = half;
+    peaks[count] = half;
+    return count;
+}
+
+void FindRegionsInBand(int lo, int hi, const int* peaks, int* regions, const float* magnitude,
+                       int count)
+{
+    regions[0] = lo;
+    for (int i = 0; i < count; ++i)
+        regions[i + 1] = splitPeakPair(peaks[i], peaks[i + 1], magnitude);
+    regions[count] = hi;
+}
+
+void FindRegions(int n, const int* peaks, int* regions, const float* magnitude, int count)
+{
+    FindRegionsInBand(0, n / 2, peaks, regions, magnitude, count);
+}
+
+void PeakFrequencies(const float* phase, float* freq, const int* peaks, int count, int n, int ha,
+                     float* prevPhase, float rate)
+{
+    const double expected = ha * kTwoPi / n;
+    const double toBins = (static_cast<double>(n) / ha) * (1.0 / kTwoPi);
+    const double binHz = static_cast<double>(rate) / n;
+    for (int i = 0; i < count; ++i) {
+        const int k = peaks[i];
+        const float diff = phase[k] - prevPhase[k];
+        const double d = WrapPhase(diff - k * expected);
+        freq[k] = static_cast<float>((d * toBins + k) * binHz);
+    }
+    std::memcpy(prevPhase, phase, sizeof(float) * (n / 2));
+}
+
+void AdvancePhasesAtPeaks(const float* freq, const int* peaks, int count, int n, int hs,
+                          float* synthPhase, float rate)
+{
+    const double r = rate;
+    for (int i = 0; i < count; ++i) {
+        const int k = peaks[i];
+        const double a = (freq[k] - k * r / n) * (n / r) * kTwoPi * (static_cast<double>(hs) / n)
+                         + k * (hs * kTwoPi / n);
+        synthPhase[k] = static_cast<float>(synthPhase[k] + WrapPhase(a));
+    }
+}
+
+void LockPhases(float* synthPhase, const float* anaPhase, const int* peaks, const int* regions,
+                int count, double factor)
+{
+    for (int i = 0; i < count; ++i) {
+        const int p = peaks[i];
+        const double s = synthPhase[p];
+        const double a = anaPhase[p];
+        for (int j = regions[i]; j < regions[i + 1]; ++j)
+            synthPhase[j] = static_cast<float>(WrapPhase((anaPhase[j] - a) * factor + s));
+    }
+}
+
+void ClearAboveBin(float ratio, float* magnitude, int n)
+{
+    if (ratio == 0.0f)
+        return;
+    const int half = n / 2;
+    const int cut = static_cast<int>(static_cast<float>(half) / ratio);
+    for (int k = std::max(cut, 0); k < half; ++k)
+        magnitude[k] = 0.0f;
+}
+
+void ResampleLinear(const float* src, float* dst, int nIn, int nOut)
+{
+    const int m = nOut == 0 ? 1 : nOut;
+    const double step = static_cast<double>(nIn) / m;
+    const int last = std::max(nIn - 1, 0);
+    for (int i = 0; i < nOut; ++i) {
+        const double pos = i * step;
+        int i0 = static_cast<int>(pos);
+        const double f = pos - i0;
+        int i1 = i0 + 1;
+        if (i0 >= nIn)
+            i0 = last;
+        if (i1 >= nIn)
+            i1 = last;
+        dst[i] = static_cast<float>(src[i0] * (1.0 - f) + src[i1] * f);
+    }
+}
+
+void FftShift(float* buf, int n, float* scratch)
+{
+    const int half = n / 2;
+    std::memcpy(scratch, buf, sizeof(float) * half);
+    std::memmove(buf, buf + half, sizeof(float) * (n - half));
+    std::memcpy(buf + (n - half), scratch, sizeof(float) * half);
+}
