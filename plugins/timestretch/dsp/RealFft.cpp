@@ -5,8 +5,9 @@
 //    moved into element 1.
 // 3. Inverse: unpack into the work array with im(0) = im(N/2) = 0, execute, copy the N
 //    samples out scaled by 1/N (exact, N being a power of two).
-// Plans are asked for from wisdom first (Setup measures the usual sizes once); a size
-// without wisdom gets an estimated plan rather than a measurement on the audio thread.
+// Plans are estimated, not measured: measuring the six usual sizes takes seconds at start-up
+// for transforms that already take microseconds. The first plan of a size in the process
+// costs a few milliseconds and later ones about 0.1 ms, so Setup makes each usual size once.
 #include "dsp/RealFft.h"
 
 #include <cstring>
@@ -40,15 +41,15 @@ bool processorFits()
 #endif
 }
 
-// Measures forward and inverse plans for n once, so that later plans come from wisdom.
-bool measureSize(int n)
+// Plans forward and inverse for n once, so that later plans of that size are quick.
+bool prepareSize(int n)
 {
     float* work = fftwf_alloc_real(static_cast<size_t>(n) + 2);
     if (!work)
         return false;
     fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(work);
-    fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_MEASURE);
-    fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_MEASURE);
+    fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_ESTIMATE);
+    fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_ESTIMATE);
     bool ok = f && i;
     if (f)
         fftwf_destroy_plan(f);
@@ -78,7 +79,7 @@ bool RealFft::Setup()
             return false;
         preparePlanner();
         for (int n = 128; n <= 4096; n *= 2) {
-            if (!measureSize(n))
+            if (!prepareSize(n))
                 return false;
         }
         return true;
@@ -104,13 +105,8 @@ void RealFft::plan(int n)
     if (!m_work)
         throw std::runtime_error("RealFft: no memory for size " + std::to_string(n));
     fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(m_work);
-    const unsigned fromWisdom = FFTW_MEASURE | FFTW_WISDOM_ONLY;
-    m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, fromWisdom);
-    if (!m_forward)
-        m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, FFTW_ESTIMATE);
-    m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, fromWisdom);
-    if (!m_inverse)
-        m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, FFTW_ESTIMATE);
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, FFTW_ESTIMATE);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, FFTW_ESTIMATE);
     ++m_plansMade;
     if (!m_forward || !m_inverse)
         throw std::runtime_error("RealFft: cannot plan size " + std::to_string(n));

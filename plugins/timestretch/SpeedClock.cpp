@@ -1,0 +1,157 @@
+// Speed clock.
+// 1. The value is a pivot (wall time, clock value) plus the wall time since the pivot times
+//    `factor`, the ticks per second: speed x 90000 x 1e-6 / ratio.
+// 2. Every change of speed or ratio first moves the pivot to now, so the value is
+//    continuous across it.
+#include "SpeedClock.h"
+
+#include <cmath>
+
+static_assert(SpeedClock::kNormalSpeed == XINE_FINE_SPEED_NORMAL, "engine's normal speed");
+
+namespace {
+
+SpeedClock* owner(TarvexClockProvider* p)
+{
+    return SpeedClock::fromProvider(p);
+}
+
+int getPriority(TarvexClockProvider* p)
+{
+    return owner(p)->GetPriority();
+}
+
+int setSpeed(TarvexClockProvider* p, int speed)
+{
+    return owner(p)->SetSpeed(speed);
+}
+
+void adjust(TarvexClockProvider* p, int64_t pts)
+{
+    owner(p)->Adjust(pts);
+}
+
+void start(TarvexClockProvider* p, int64_t pts)
+{
+    owner(p)->Start(pts);
+}
+
+int64_t getCurrent(TarvexClockProvider* p)
+{
+    return owner(p)->GetCurrent();
+}
+
+void exitClock(TarvexClockProvider* p)
+{
+    owner(p)->Exit();
+}
+
+SpeedClock::WallTime engineTime()
+{
+    struct timeval tv {};
+    TarvexGetTime(&tv, nullptr);
+    return {static_cast<int32_t>(tv.tv_sec), static_cast<int32_t>(tv.tv_usec)};
+}
+
+}  // namespace
+
+SpeedClock::SpeedClock(double ratio, TimeSource source) : m_source(std::move(source))
+{
+    m_provider.slots = TarvexClockProvider{};
+    m_provider.slots.get_priority = getPriority;
+    m_provider.slots.set_fine_speed = setSpeed;
+    m_provider.slots.adjust = adjust;
+    m_provider.slots.start = start;
+    m_provider.slots.get_current = getCurrent;
+    m_provider.slots.exit = exitClock;
+    m_provider.slots.interface_version = 3;
+    m_provider.owner = this;
+    if (ratio > 0.0 && std::isfinite(ratio))
+        m_stretch = ratio;
+    SetSpeed(0);
+}
+
+SpeedClock* SpeedClock::fromProvider(TarvexClockProvider* provider)
+{
+    return reinterpret_cast<Provider*>(provider)->owner;
+}
+
+SpeedClock::WallTime SpeedClock::now() const
+{
+    return m_source ? m_source() : engineTime();
+}
+
+int64_t SpeedClock::valueAt(const WallTime& t) const
+{
+    const int32_t us = t.microseconds - m_curTime.microseconds;
+    const int32_t s = t.seconds - m_curTime.seconds;
+    const double elapsed = us * m_factor * 0.000001 + s * m_factor;
+    return static_cast<int64_t>(static_cast<double>(m_curPts) + elapsed);
+}
+
+void SpeedClock::setSpeedLocked(int speed, const WallTime& t)
+{
+    m_curPts = valueAt(t);
+    m_curTime = t;
+    m_speed = speed;
+    m_factor = speed * 90000.0 * 0.000001 / m_stretch;
+}
+
+int SpeedClock::SetSpeed(int speed)
+{
+    const WallTime t = now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    setSpeedLocked(speed, t);
+    return speed;
+}
+
+void SpeedClock::Adjust(int64_t pts)
+{
+    const WallTime t = now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_curTime = t;
+    m_curPts = pts;
+}
+
+void SpeedClock::Start(int64_t pts)
+{
+    const WallTime t = now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_curTime = t;
+    m_curPts = pts;
+    setSpeedLocked(kNormalSpeed, t);
+}
+
+int64_t SpeedClock::GetCurrent()
+{
+    const WallTime t = now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    return valueAt(t);
+}
+
+void SpeedClock::Exit()
+{
+    SetSpeed(0);
+}
+
+void SpeedClock::setStretch(double ratio)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    const WallTime t = now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stretch = ratio;
+    setSpeedLocked(m_speed, t);
+}
+
+int SpeedClock::speed() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_speed;
+}
+
+double SpeedClock::stretch() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_stretch;
+}

@@ -1,0 +1,77 @@
+// SpeedClock: a clock provider that runs the engine's 90 kHz clock at the stretched speed,
+// 90000 / ratio ticks per second of wall time at normal speed, so that the picture follows
+// the stretched sound (at ratio 2.0 one second of video takes two seconds).
+//
+// The record starts with the provider slots the engine's clock expects (interface version
+// 3); provider() is what the component registers. The engine's threads call the slots, the
+// component's audio thread calls setStretch and Start; every value is guarded by the
+// clock's own lock. The component that makes a clock owns it: it unregisters the clock
+// before deleting it, and Exit, which the engine's clock may also call when it shuts down,
+// only freezes the clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "engine/TarvexPlugin.h"
+
+class SpeedClock {
+public:
+    static constexpr int kPriority = 10;
+    static constexpr int kNormalSpeed = 1000000;  // the engine's fine speed for 1x; 0 pauses
+
+    // Wall time: a monotonic {seconds, microseconds} pair.
+    struct WallTime {
+        int32_t seconds;
+        int32_t microseconds;
+    };
+    using TimeSource = std::function<WallTime()>;
+
+    // A clock standing still at 0 (speed 0) at the given ratio. Without a time source it
+    // reads the engine's monotonic clock.
+    explicit SpeedClock(double ratio = 1.0, TimeSource source = {});
+    ~SpeedClock() = default;
+    SpeedClock(const SpeedClock&) = delete;
+    SpeedClock& operator=(const SpeedClock&) = delete;
+
+    TarvexClockProvider* provider() { return &m_provider.slots; }
+    static SpeedClock* fromProvider(TarvexClockProvider* provider);
+
+    int GetPriority() const { return kPriority; }
+    // Pivots at the current value, then runs at speed (kNormalSpeed is normal); answers speed.
+    int SetSpeed(int speed);
+    // Sets the value to pts now; speed and ratio stay.
+    void Adjust(int64_t pts);
+    // Sets the value to pts now and runs at normal speed.
+    void Start(int64_t pts);
+    int64_t GetCurrent();
+    void Exit();
+
+    // Pivots at the current value and runs on at 90000 / ratio ticks per second of normal
+    // speed. A ratio that is not a positive finite number is ignored.
+    void setStretch(double ratio);
+
+    int speed() const;
+    double stretch() const;
+
+private:
+    struct Provider {
+        TarvexClockProvider slots;
+        SpeedClock* owner;
+    };
+
+    WallTime now() const;
+    // Both with m_lock held.
+    int64_t valueAt(const WallTime& t) const;
+    void setSpeedLocked(int speed, const WallTime& t);
+
+    Provider m_provider;
+    mutable std::mutex m_lock;
+    TimeSource m_source;
+    WallTime m_curTime{0, 0};
+    int64_t m_curPts = 0;
+    int m_speed = 0;
+    double m_stretch = 1.0;
+    double m_factor = 0.0;  // ticks per second of wall time
+};
