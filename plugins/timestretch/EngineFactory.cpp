@@ -4,16 +4,37 @@
 
 #include "PvocBypass.h"
 
+namespace {
+
+using EngineMaker = std::unique_ptr<PvocBase> (*)();
+
+template <class Engine>
+std::unique_ptr<PvocBase> make()
+{
+    return std::make_unique<Engine>();
+}
+
+// The one place an engine joins: PvocOld, PvocNew, PvocMulti and PvocTransPre get their
+// case here when they are built.
+EngineMaker makerFor(int type)
+{
+    switch (type) {
+    case kPvocBypass:
+        return &make<PvocBypass>;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<PvocBase> CreateEngine(int type)
 {
+    const EngineMaker maker = makerFor(type);
+    if (!maker)
+        return nullptr;
     try {
-        switch (type) {
-        case kPvocBypass:
-            return std::make_unique<PvocBypass>();
-        // kPvocOld, kPvocNew, kPvocMulti and kPvocTransPre join here as they are built.
-        default:
-            return nullptr;
-        }
+        return maker();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -21,5 +42,5 @@ std::unique_ptr<PvocBase> CreateEngine(int type)
 
 bool IsEngineAvailable(int type)
 {
-    return type == kPvocBypass;
+    return makerFor(type) != nullptr;
 }

@@ -99,24 +99,24 @@ void SpeedClock::setSpeedLocked(int speed, const WallTime& t)
 
 int SpeedClock::SetSpeed(int speed)
 {
-    const WallTime t = now();
     std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
     setSpeedLocked(speed, t);
     return speed;
 }
 
 void SpeedClock::Adjust(int64_t pts)
 {
-    const WallTime t = now();
     std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
     m_curTime = t;
     m_curPts = pts;
 }
 
 void SpeedClock::Start(int64_t pts)
 {
-    const WallTime t = now();
     std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
     m_curTime = t;
     m_curPts = pts;
     setSpeedLocked(kNormalSpeed, t);
@@ -124,8 +124,8 @@ void SpeedClock::Start(int64_t pts)
 
 int64_t SpeedClock::GetCurrent()
 {
-    const WallTime t = now();
     std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
     return valueAt(t);
 }
 
@@ -138,8 +138,8 @@ void SpeedClock::setStretch(double ratio)
 {
     if (!(ratio > 0.0) || !std::isfinite(ratio))
         return;
-    const WallTime t = now();
     std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
     m_stretch = ratio;
     setSpeedLocked(m_speed, t);
 }

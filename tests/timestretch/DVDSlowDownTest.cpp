@@ -246,7 +246,8 @@ TEST(DVDSlowDown, SetEqHandsSettingsToTheEngine)
 
 TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 {
-    for (int type : {-1, int(kPvocOld), int(kPvocNew), int(kPvocMulti), int(kPvocTransPre), int(kPvocBypass), 5}) {
+    const int types[] = {-1, kPvocOld, kPvocNew, kPvocMulti, kPvocTransPre, kPvocBypass, 5};
+    for (int type : types) {
         const bool built = type == kPvocBypass;
         EXPECT_EQ(IsEngineAvailable(type), built) << type;
         DVDSlowDown unit(type, 2);

@@ -189,7 +189,7 @@ TEST(IirEq, OneBandsImpulseResponseIsItsBiquad)
                                                       static_cast<float>(c.c1),
                                                       static_cast<float>(c.c2), 256);
         for (int i = 0; i < 256; ++i)
-            ASSERT_NEAR(buf[i], ref[i], 2e-6) << "rate " << c.rate << " band " << c.band << " i " << i;
+            ASSERT_NEAR(buf[i], ref[i], 2e-6) << c.rate << " Hz, band " << c.band << ", at " << i;
     }
 }
 

@@ -120,7 +120,8 @@ TEST(PvocBypass, UnsupportedWidthReturnsAtOnce)
         std::vector<uint8_t> out(600, 0xAB);
         std::vector<uint8_t> leftover(600);
         int left = -1;
-        EXPECT_EQ(engine.Process(out.data(), 600, in.data(), 600, &left, leftover.data()), 0) << bits;
+        const int written = engine.Process(out.data(), 600, in.data(), 600, &left, leftover.data());
+        EXPECT_EQ(written, 0) << bits;
         EXPECT_EQ(left, 0);
         EXPECT_EQ(out, std::vector<uint8_t>(600, 0xAB));
     }

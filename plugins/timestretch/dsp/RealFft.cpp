@@ -90,7 +90,8 @@ bool RealFft::Setup()
 void RealFft::plan(int n)
 {
     if (!isPowerOfTwo(n))
-        throw std::invalid_argument("RealFft: size " + std::to_string(n) + " is not a power of two");
+        throw std::invalid_argument("RealFft: size " + std::to_string(n)
+                                    + " is not a power of two");
     preparePlanner();
     if (m_forward)
         fftwf_destroy_plan(m_forward);

@@ -81,7 +81,8 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
         r.hi = edgeBin(edges[b], rate, half);
     }
     if (pitchRatio > 1.0f) {
-        const int cap = static_cast<int>((rate * 0.5f / pitchRatio) / (rate / static_cast<float>(n)));
+        const float binHz = rate / static_cast<float>(n);
+        const int cap = static_cast<int>((rate * 0.5f / pitchRatio) / binHz);
         r.hi = std::min(r.hi, cap);
     }
     return r;

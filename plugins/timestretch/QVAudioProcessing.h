@@ -1,0 +1,112 @@
+// QVAudioProcessing: the audio processor that slows playback down or speeds it up without a
+// change of pitch, shifts the pitch and applies the seven-band equaliser. It sits between a
+// stream's decoded audio and the engine's audio output port and intercepts the port's Open
+// (installs a SpeedClock), PutBuffer (gathers 20 ms blocks, stretches each through the
+// slow-down unit, splits and stamps the result) and Close.
+//
+// Threads: SetParameters and GetParameters come from the player's GUI thread; OnStart,
+// ProcessPacket and OnStop from the engine's audio decoder thread; the instance is disposed
+// of by the thread that releases it, or by the port's last Close. `m_lock` guards the
+// settings, the change flags and the clock; the audio path works on a snapshot taken under
+// it and keeps the rest of its state to itself.
+//
+// Audio that the unit cannot stretch (processing disabled, layouts other than mono or
+// stereo, widths other than 8, 16 or 32 bits, no engine for the type) passes through
+// unchanged at ratio 1: normal audio rate, clock at normal speed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DVDSlowDown.h"
+#include "QVAudioProcessingParams.h"
+#include "SpeedClock.h"
+#include "engine/TarvexProcessorRules.h"
+
+class QVAudioProcessing {
+public:
+    // Makes the slow-down unit for an engine type and quality; null when it cannot.
+    using UnitFactory = std::unique_ptr<DVDSlowDown> (*)(int type, int quality);
+    static std::unique_ptr<DVDSlowDown> MakeUnit(int type, int quality);
+
+    // Makes an instance feeding audioTargets[0] and answers its processor header, or null
+    // when memory runs out or no target is given. engine: the class's engine, used for the
+    // engine clock while the header has none of its own; restart: the restart-request
+    // record, whose `restart` word sends the next packet down the restart path.
+    static TarvexProcessor* Open(TarvexEngine* engine, TarvexAudioOutputData* restart,
+                                 TarvexAudioPort* const* audioTargets, UnitFactory makeUnit);
+    static QVAudioProcessing* fromProcessor(TarvexProcessor* processor);
+
+    // The parameters input: complete 104-byte blocks in and out; both answer 1.
+    int SetParameters(const void* block);
+    int GetParameters(void* block);
+
+    // The intercepted port's Open, PutBuffer and Close.
+    int OnStart(TarvexInstance* instance, uint32_t bits, uint32_t rate, int mode);
+    void ProcessPacket(TarvexAudioPacket* packet, TarvexInstance* instance);
+    // May dispose of the instance (the port's last use with a disposal pending).
+    void OnStop(TarvexInstance* instance);
+
+    ~QVAudioProcessing();
+    QVAudioProcessing(const QVAudioProcessing&) = delete;
+    QVAudioProcessing& operator=(const QVAudioProcessing&) = delete;
+
+private:
+    struct Record;
+
+    QVAudioProcessing(Record* record, TarvexEngine* engine, TarvexAudioOutputData* restart,
+                      UnitFactory makeUnit);
+
+    // All with m_lock held.
+    void reconfigure(TarvexAudioPacket* packet, TarvexInstance* instance, bool restart);
+    void applyRatio(double ratio, TarvexInstance* instance);
+    void installClock();
+    void retireClock();
+    TarvexClock* engineClock() const;
+
+    // Audio thread. EmitBlock takes m_lock for a pending ratio unless `locked`.
+    void gather(TarvexAudioPacket* packet, TarvexInstance* instance);
+    void EmitBlock(TarvexInstance* instance, const TarvexPacketInfo* info, bool locked);
+    int64_t blockStartPts() const;
+
+    Record* m_record;
+    TarvexProcessorAudioPort* m_port = nullptr;
+    TarvexEngine* m_engine;
+    TarvexAudioOutputData* m_restart;
+    UnitFactory m_makeUnit;
+    TarvexProcessorInput m_parametersInput{};
+
+    std::mutex m_lock;
+    QVAudioProcessingParams m_params{};
+    bool m_paramsChanged = false;
+    bool m_eqChanged = false;
+    bool m_restartPending = false;
+    std::unique_ptr<SpeedClock> m_clock;
+    TarvexClock* m_clockHost = nullptr;  // the engine clock m_clock is registered with
+
+    // Audio-path state (audio thread; set in reconfigure).
+    std::unique_ptr<DVDSlowDown> m_unit;
+    int m_activeType = 3;
+    int m_activeQuality = 2;
+    bool m_processing = false;
+    bool m_ratioPending = false;  // a live update the engine takes over at its next block
+    double m_factor = 1.0;        // the time factor blocks are sized with
+    double m_pitch = 0.0;
+    double m_ratio = 1.0;  // the ratio the engine applies; audio rate and clock follow it
+    uint32_t m_bits = 0;
+    uint32_t m_rate = 0;
+    uint32_t m_mode = 0;
+    int m_channels = 0;
+    int m_bytesPerFrame = 0;
+    std::vector<uint8_t> m_gather;
+    std::vector<uint8_t> m_output;
+    int m_inFramesPerBlock = 1;
+    int m_gatheredFrames = 0;
+    // The next block starts at m_ptsBase + the input frames since it; unknown until a
+    // packet with a timestamp arrives.
+    bool m_ptsKnown = false;
+    int64_t m_ptsBase = 0;
+    int64_t m_framesSinceBase = 0;
+};
