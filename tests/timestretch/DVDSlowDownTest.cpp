@@ -120,6 +120,23 @@ INSTANTIATE_TEST_SUITE_P(QuantisedRatios, FifoLongRun,
                                            LongRunCase{1.0f, 3.0f}, LongRunCase{4.0f, 12.0f},
                                            LongRunCase{0.75f, -12.0f}));
 
+TEST(PvocBase, WorkBuffersAreAlignedAndDisjoint)
+{
+    auto engine = std::make_unique<FakeEngine>();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(engine->work(i)) % 16, 0u) << i;
+        if (i > 0)
+            EXPECT_GE(engine->work(i) - engine->work(i - 1), PvocBase::kWorkFloats) << i;
+    }
+    // Every float of each buffer is usable without touching the next.
+    for (int i = 0; i < 3; ++i)
+        std::fill(engine->work(i), engine->work(i) + PvocBase::kWorkFloats, static_cast<float>(i));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(engine->work(i)[0], static_cast<float>(i));
+        EXPECT_EQ(engine->work(i)[PvocBase::kWorkFloats - 1], static_cast<float>(i));
+    }
+}
+
 TEST(DVDSlowDown, FullInitReachesTheEngineAtOnce)
 {
     Unit u = makeUnit(std::make_unique<FakeEngine>(), kPvocNew);

@@ -89,6 +89,7 @@ public:
     int hop() const { return m_ha; }
     int outPerHop() const { return m_outPerHop; }
     bool isInitialised() const { return initialised; }
+    float* work(int i) const { return workBuffers[i]; }
     const PvocInitParams& pending() const { return params; }
 
     std::vector<PvocInitParams> inits;
