@@ -125,8 +125,9 @@ TEST(PvocBase, WorkBuffersAreAlignedAndDisjoint)
     auto engine = std::make_unique<FakeEngine>();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(engine->work(i)) % 16, 0u) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(engine->work(i) - engine->work(i - 1), PvocBase::kWorkFloats) << i;
+        }
     }
     // Every float of each buffer is usable without touching the next.
     for (int i = 0; i < 3; ++i)
