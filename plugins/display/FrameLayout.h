@@ -1,0 +1,26 @@
+// The frame formats the video output takes and the plane layout of its frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kFourccYv12 = 0x32315659; // 'YV12': planes Y, U, V (4:2:0)
+constexpr uint32_t kFourccYuy2 = 0x32595559; // 'YUY2': one plane Y0 U Y1 V (4:2:2)
+
+inline bool isDisplayableFormat(uint32_t fourcc)
+{
+    return fourcc == kFourccYv12 || fourcc == kFourccYuy2;
+}
+
+struct FramePlaneLayout {
+    int pitches[3];
+    size_t planeBytes[3]; // 0: no such plane
+    size_t frameBytes;    // the frame's size as the driver records it
+};
+
+// YV12: luma pitch the multiple of 8 not below width, chroma pitches 8 x ((width + 15)
+// / 16), chroma planes of (height + 1) / 2 lines. YUY2: pitch 8 x ((width + 3) / 4) and
+// one plane of pitch x height x 2 bytes. A format the output does not take gets planes
+// that hold a 4:2:0 planar or a packed 4:2:2 picture of the size, so a writer of either
+// kind stays inside them; such a frame is never shown.
+FramePlaneLayout framePlaneLayout(uint32_t fourcc, int width, int height);
