@@ -1,0 +1,495 @@
+// The video output's logic without a display: aspect fitting, screen formats, frame
+// layouts and references, and the driver on a fake surface device.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "AspectFit.h"
+#include "FakeSurfaceDevice.h"
+#include "FrameCopy.h"
+#include "FrameLayout.h"
+#include "FrameScaler.h"
+#include "ScaleviewDriver.h"
+#include "ScreenFormat.h"
+#include "ShownFrame.h"
+#include "TestFrames.h"
+
+namespace
+{
+
+const SurfaceRect kScreen{0, 0, 1920, 1080};
+
+// ---- aspect fit --------------------------------------------------------------------
+
+struct FitCase {
+    const char *name;
+    int clientWidth, clientHeight;
+    double ratio;
+    SurfaceRect picture;
+    int surfaceWidth, surfaceHeight;
+};
+
+class AspectFitTable : public ::testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(AspectFitTable, FitsThePictureAndSizesTheSurface)
+{
+    const FitCase &c = GetParam();
+    PictureFit fit{};
+    ASSERT_TRUE(
+        fitPicture(SurfaceRect{0, 0, c.clientWidth, c.clientHeight}, c.ratio, kScreen, 0, 0, &fit));
+    EXPECT_EQ(fit.picture, c.picture);
+    int w = 0, h = 0;
+    surfaceSizeFor(fit.pictureWidth, fit.pictureHeight, 720, 576, &w, &h);
+    EXPECT_EQ(w, c.surfaceWidth);
+    EXPECT_EQ(h, c.surfaceHeight);
+    // On screen nothing is cut: the whole surface fills the picture.
+    ASSERT_TRUE(
+        fitPicture(SurfaceRect{0, 0, c.clientWidth, c.clientHeight}, c.ratio, kScreen, w, h, &fit));
+    EXPECT_TRUE(fit.valid);
+    EXPECT_EQ(fit.destination, c.picture);
+    EXPECT_EQ(fit.source, (SurfaceRect{0, 0, w, h}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AspectFitTable,
+    ::testing::Values(FitCase{"Wide4to3", 1280, 720, 4.0 / 3.0, {160, 0, 1120, 720}, 960, 720},
+                      FitCase{"Tall16to9", 800, 600, 16.0 / 9.0, {0, 75, 800, 525}, 800, 576},
+                      FitCase{"OddWidth", 1001, 600, 16.0 / 9.0, {0, 18, 1001, 581}, 1000, 576},
+                      FitCase{"SmallerThanSource", 640, 480, 4.0 / 3.0, {0, 0, 640, 480}, 720, 576},
+                      FitCase{"ExactFit", 768, 576, 4.0 / 3.0, {0, 0, 768, 576}, 768, 576}),
+    [](const ::testing::TestParamInfo<FitCase> &info) { return info.param.name; });
+
+TEST(AspectFit, RatioZeroLeavesTheFitAlone)
+{
+    PictureFit fit{};
+    fit.picture = SurfaceRect{1, 2, 3, 4};
+    EXPECT_FALSE(fitPicture(SurfaceRect{0, 0, 1280, 720}, 0.0, kScreen, 960, 720, &fit));
+    EXPECT_EQ(fit.picture, (SurfaceRect{1, 2, 3, 4}));
+}
+
+TEST(AspectFit, ScreenEdgesCutTheSourceByThePicturesFraction)
+{
+    // A 1200 x 600 window half off the left edge: the 800 x 600 picture spans -400..400.
+    PictureFit fit{};
+    ASSERT_TRUE(fitPicture(SurfaceRect{-600, 0, 600, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
+    EXPECT_TRUE(fit.valid);
+    EXPECT_EQ(fit.destination, (SurfaceRect{0, 0, 400, 600}));
+    EXPECT_EQ(fit.source, (SurfaceRect{400, 0, 800, 600}));
+
+    // Past the right edge by half the picture.
+    ASSERT_TRUE(fitPicture(SurfaceRect{1320, 0, 2520, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
+    EXPECT_TRUE(fit.valid);
+    EXPECT_EQ(fit.destination, (SurfaceRect{1520, 0, 1920, 600}));
+    EXPECT_EQ(fit.source, (SurfaceRect{0, 0, 400, 600}));
+
+    // A quarter above the top, surface twice the picture's height.
+    ASSERT_TRUE(fitPicture(SurfaceRect{0, -150, 800, 450}, 4.0 / 3.0, kScreen, 800, 1200, &fit));
+    EXPECT_EQ(fit.destination, (SurfaceRect{0, 0, 800, 450}));
+    EXPECT_EQ(fit.source, (SurfaceRect{0, 300, 800, 1200}));
+
+    // Wholly off screen.
+    ASSERT_TRUE(fitPicture(SurfaceRect{-2000, 0, -1200, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
+    EXPECT_FALSE(fit.valid);
+}
+
+TEST(AspectFit, EmptyWindowIsNotValid)
+{
+    PictureFit fit{};
+    ASSERT_TRUE(fitPicture(SurfaceRect{0, 0, 0, 0}, 4.0 / 3.0, kScreen, 720, 576, &fit));
+    EXPECT_FALSE(fit.valid);
+    int w = 0, h = 0;
+    surfaceSizeFor(0, 0, 0, 0, &w, &h);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+}
+
+// ---- screen formats ----------------------------------------------------------------
+
+struct ModeCase {
+    int bits;
+    uint32_t redMask;
+    ScreenMode mode;
+    AVPixelFormat format;
+};
+
+TEST(ScreenFormat, ModeAndSurfaceFormatByBitsAndRedMask)
+{
+    const ModeCase cases[] = {
+        {15, 0x7C00, ScreenMode15Rgb, AV_PIX_FMT_NONE},
+        {15, 0x001F, ScreenMode15Other, AV_PIX_FMT_NONE},
+        {16, 0xF800, ScreenMode16Rgb, AV_PIX_FMT_NONE},
+        {16, 0x001F, ScreenMode16Other, AV_PIX_FMT_NONE},
+        {24, 0xFF0000, ScreenMode24Rgb, AV_PIX_FMT_BGR24},
+        {24, 0x0000FF, ScreenMode24Other, AV_PIX_FMT_RGB24},
+        {32, 0xFF0000, ScreenMode32Rgb, AV_PIX_FMT_BGR0},
+        {32, 0x0000FF, ScreenMode32Other, AV_PIX_FMT_RGB0},
+        {8, 0xE0, ScreenModeOther, AV_PIX_FMT_NONE},
+    };
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, red mask " << std::hex << c.redMask);
+        EXPECT_EQ(screenModeFor(c.bits, c.redMask), c.mode);
+        EXPECT_EQ(rgbSurfaceFormat(c.mode), c.format);
+    }
+}
+
+// A red frame converted for each RGB screen lands with red where the mask puts it.
+TEST(ScreenFormat, RedStaysRedInMemory)
+{
+    struct Case {
+        int bits;
+        uint32_t redMask;
+        int redByte, blueByte;
+    };
+    const Case cases[] = {
+        {24, 0xFF0000, 2, 0}, {24, 0x0000FF, 0, 2}, {32, 0xFF0000, 2, 0}, {32, 0x0000FF, 0, 2}};
+    const TestFrame red(kFourccYv12, 16, 16, 1.0, kRed.y, kRed.u, kRed.v);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, red mask " << std::hex << c.redMask);
+        FrameScaler scaler;
+        ASSERT_TRUE(scaler.configure(16, 16, AV_PIX_FMT_YUV420P, 16, 16,
+                                     rgbSurfaceFormat(screenModeFor(c.bits, c.redMask))));
+        scaler.scale(red.data.planes, red.data.pitches);
+        const uint8_t *pixel = scaler.plane(0) + scaler.stride(0) * 8 + (c.bits / 8) * 8;
+        EXPECT_GT(pixel[c.redByte], 220);
+        EXPECT_LT(pixel[c.blueByte], 35);
+        EXPECT_LT(pixel[1], 35);
+    }
+}
+
+// ---- frames ------------------------------------------------------------------------
+
+TEST(FrameLayout, PitchesAndPlanes)
+{
+    struct Case {
+        uint32_t fourcc;
+        int width, height;
+        int pitches[3];
+        size_t bytes[3];
+    };
+    const Case cases[] = {
+        {kFourccYv12, 720, 576, {720, 360, 360}, {720 * 576, 360 * 288, 360 * 288}},
+        {kFourccYv12, 17, 9, {24, 16, 16}, {24 * 9, 16 * 5, 16 * 5}},
+        {kFourccYuy2, 720, 576, {1440, 0, 0}, {1440 * 576 * 2, 0, 0}},
+        {kFourccYuy2, 17, 9, {40, 0, 0}, {40 * 9 * 2, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.fourcc << std::dec << " " << c.width << "x" << c.height);
+        const FramePlaneLayout l = framePlaneLayout(c.fourcc, c.width, c.height);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(l.pitches[i], c.pitches[i]);
+            EXPECT_EQ(l.planeBytes[i], c.bytes[i]);
+        }
+        EXPECT_EQ(l.frameBytes, static_cast<size_t>(c.height) * c.pitches[0] * 2);
+    }
+}
+
+TEST(FrameLayout, AnUnknownFormatGetsPlanesThatHoldEitherLayout)
+{
+    const uint32_t nv12 = 0x3231564E;
+    EXPECT_FALSE(isDisplayableFormat(nv12));
+    const FramePlaneLayout l = framePlaneLayout(nv12, 721, 577);
+    const FramePlaneLayout yv12 = framePlaneLayout(kFourccYv12, 721, 577);
+    EXPECT_GE(l.pitches[0], 721 * 2);
+    EXPECT_GE(l.planeBytes[0], static_cast<size_t>(721 * 2 * 577));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(l.pitches[i], yv12.pitches[i]);
+        EXPECT_EQ(l.planeBytes[i], yv12.planeBytes[i]);
+    }
+}
+
+struct CountedFrame {
+    int references = 1;
+};
+
+void releaseCounted(CountedFrame *frame)
+{
+    --frame->references;
+}
+
+TEST(ShownFrame, KeepsOneReferenceToTheFrameOnScreen)
+{
+    CountedFrame a, b;
+    ShownFrame<CountedFrame> shown(releaseCounted);
+    shown.show(&a);
+    EXPECT_EQ(a.references, 1);
+    // Shown again, it came with a second reference: one is given back.
+    ++a.references;
+    shown.show(&a);
+    EXPECT_EQ(a.references, 1);
+    shown.show(&b);
+    EXPECT_EQ(a.references, 0);
+    EXPECT_EQ(b.references, 1);
+    EXPECT_EQ(shown.current(), &b);
+}
+
+TEST(FrameCopy, CopiesThePictureAndRefusesOtherFormats)
+{
+    const TestFrame frame(kFourccYv12, 33, 17, 1.0, 50, 60, 70);
+    FrameCopy copy;
+    ASSERT_TRUE(copy.copyFrom(kFourccYv12, 33, 17, frame.data.planes, frame.data.pitches));
+    EXPECT_EQ(copy.planes()[0][copy.pitches()[0] * 16 + 32], 50);
+    EXPECT_EQ(copy.planes()[1][copy.pitches()[1] * 8 + 16], 60);
+    EXPECT_EQ(copy.planes()[2][copy.pitches()[2] * 8 + 16], 70);
+    copy.planes()[0][0] = 255;
+    EXPECT_EQ(frame.planes[0][0], 50);
+    EXPECT_FALSE(copy.copyFrom(0x3231564E, 33, 17, frame.data.planes, frame.data.pitches));
+}
+
+// ---- the driver on a fake device ---------------------------------------------------
+
+class DriverTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ScaleviewDriver> create()
+    {
+        auto d = std::make_unique<FakeSurfaceDevice>(screen);
+        device = d.get();
+        return ScaleviewDriver::create(std::move(d), SurfaceResult::Ok,
+                                       WindowRecordAccess{&window, &fullScreen, picture});
+    }
+    SurfaceRect pictureRect() const
+    {
+        return SurfaceRect{picture[0], picture[1], picture[2], picture[3]};
+    }
+
+    FakeScreen screen;
+    FakeSurfaceDevice *device = nullptr;
+    unsigned long window = 1;
+    int32_t fullScreen = 0;
+    int32_t picture[4] = {};
+};
+
+TEST_F(DriverTest, MakesRgbSurfacesWithoutOverlays)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->screenMode(), ScreenMode32Rgb);
+    EXPECT_EQ(driver->surfaceFormat(), ScaleviewDriver::kRgbSurface);
+    EXPECT_EQ(driver->surfaceWidth(), 720);
+    EXPECT_EQ(driver->surfaceHeight(), 576);
+    // One probe surface per frame format, each in the first RGB kind offered.
+    EXPECT_EQ(screen.surfacesMade,
+              (std::vector<SurfaceKind>{SurfaceKind::RgbVideoMemory, SurfaceKind::RgbVideoMemory}));
+}
+
+TEST_F(DriverTest, SixteenBitScreenWithoutOverlayMakesNoSurface)
+{
+    screen.format = PixelFormat{16, 0xF800, 0x07E0, 0x001F, false};
+    testing::internal::CaptureStdout();
+    auto driver = create();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver, nullptr);
+    EXPECT_TRUE(screen.surfacesMade.empty());
+    EXPECT_NE(out.find("Could not initialize conversion context!"), std::string::npos);
+}
+
+TEST_F(DriverTest, SixteenBitScreenWithOverlayUsesIt)
+{
+    screen.format = PixelFormat{16, 0xF800, 0x07E0, 0x001F, false};
+    screen.overlays = true;
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->surfaceFormat(), kFourccYuy2);
+}
+
+TEST_F(DriverTest, RefusesPaletteScreensAndMissingDevices)
+{
+    screen.format.palette = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("This screen pixel format is unsupported"),
+        std::string::npos);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScaleviewDriver::create(nullptr, SurfaceResult::NoDisplay,
+                                      WindowRecordAccess{&window, &fullScreen, picture}),
+              nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("DirectDrawCreate failed\nSURFACE_NO_DISPLAY\n"), std::string::npos);
+
+    window = 99;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SetCooperativeLevel failed"),
+              std::string::npos);
+}
+
+TEST_F(DriverTest, DisplaysTheFittedPictureAndWritesItsRectangle)
+{
+    screen.client = SurfaceRect{100, 50, 1380, 770};
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    const TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, kRed.y, kRed.u, kRed.v);
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    EXPECT_EQ(pictureRect(), (SurfaceRect{160, 0, 1120, 720}));
+    EXPECT_EQ(driver->surfaceWidth(), 960);
+    EXPECT_EQ(driver->surfaceHeight(), 720);
+    ASSERT_EQ(screen.blits.size(), 1u);
+    EXPECT_EQ(screen.blits[0].source, (SurfaceRect{0, 0, 960, 720}));
+    EXPECT_EQ(screen.blits[0].destination, (SurfaceRect{260, 50, 1220, 770}));
+    // The surface holds the scaled red picture, blue first in memory.
+    const FakeSurface *s = device->lastSurface;
+    const uint8_t *pixel = s->pixels().data() + s->pitch() * 360 + 4 * 480;
+    EXPECT_GT(pixel[2], 220);
+    EXPECT_LT(pixel[0], 35);
+
+    // Another frame of the same size reuses the surface.
+    const size_t made = screen.surfacesMade.size();
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    EXPECT_EQ(screen.surfacesMade.size(), made);
+}
+
+TEST_F(DriverTest, RatioZeroBlitsNothingAndKeepsTheRectangle)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    picture[0] = 1, picture[1] = 2, picture[2] = 3, picture[3] = 4;
+    const TestFrame frame(kFourccYv12, 720, 576, 0.0, 16, 128, 128);
+    driver->displayFrame(frame.data);
+    EXPECT_TRUE(screen.blits.empty());
+    EXPECT_EQ(pictureRect(), (SurfaceRect{1, 2, 3, 4}));
+}
+
+TEST_F(DriverTest, FrameOfAnotherFormatIsNotShown)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, 16, 128, 128);
+    frame.data.format = 0x3231564E;
+    EXPECT_FALSE(driver->displayFrame(frame.data));
+    EXPECT_TRUE(screen.blits.empty());
+    // The next good frame still shows.
+    frame.data.format = kFourccYv12;
+    EXPECT_TRUE(driver->displayFrame(frame.data));
+    EXPECT_EQ(screen.blits.size(), 1u);
+}
+
+TEST_F(DriverTest, YuvOverlayGetsLumaThenVThenU)
+{
+    screen.overlays = true;
+    screen.client = SurfaceRect{0, 0, 720, 576};
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    const TestFrame frame(kFourccYv12, 720, 576, 720.0 / 576.0, 30, 100, 200);
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    EXPECT_EQ(driver->surfaceFormat(), kFourccYv12);
+    const FakeSurface *s = device->lastSurface;
+    const uint8_t *p = s->pixels().data();
+    const int pitch = s->pitch();
+    EXPECT_EQ(p[pitch * 575 + 719], 30);
+    const uint8_t *v = p + pitch * 576;
+    const uint8_t *u = v + (pitch / 2) * 288;
+    EXPECT_EQ(v[0], 200);
+    EXPECT_EQ(v[(pitch / 2) * 287 + 359], 200);
+    EXPECT_EQ(u[0], 100);
+    EXPECT_EQ(u[(pitch / 2) * 287 + 359], 100);
+}
+
+TEST_F(DriverTest, LostSurfacesAreRestoredOnce)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    const TestFrame frame(kFourccYuy2, 720, 576, 4.0 / 3.0, 16, 128, 128);
+    screen.loseSurfaceLocks = 1;
+    screen.loseBlits = 1;
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    EXPECT_EQ(screen.surfaceRestores, 2); // once for the lock, once for the blit
+    EXPECT_EQ(screen.primaryRestores, 1);
+    EXPECT_EQ(screen.blits.size(), 1u);
+
+    // Lost again after the restore: the frame is not drawn.
+    screen.loseSurfaceLocks = 2;
+    EXPECT_FALSE(driver->displayFrame(frame.data));
+    EXPECT_EQ(screen.blits.size(), 1u);
+}
+
+TEST_F(DriverTest, WindowChangePaintsTheBordersOfTheNewPicture)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    const TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, 16, 128, 128);
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    ASSERT_EQ(pictureRect(), (SurfaceRect{160, 0, 1120, 720}));
+
+    // Narrower: the picture moves to 20..980, and its old place to the right turns black.
+    screen.client = SurfaceRect{0, 0, 1000, 720};
+    screen.blits.clear();
+    EXPECT_EQ(driver->guiDataExchange(ScaleviewDriver::GuiWindowMoved, nullptr), 0);
+    EXPECT_EQ(pictureRect(), (SurfaceRect{20, 0, 980, 720}));
+    const std::vector<SurfaceRect> strips{
+        {0, 0, 22, 720}, {978, 0, 1000, 720}, {0, 0, 1000, 2}, {0, 718, 1000, 720}};
+    EXPECT_EQ(screen.fills, strips);
+    // The last picture is drawn again at once, scaled by the blit until the next frame.
+    ASSERT_EQ(screen.blits.size(), 1u);
+    EXPECT_EQ(screen.blits[0].destination, (SurfaceRect{20, 0, 980, 720}));
+    EXPECT_EQ(screen.blits[0].source, (SurfaceRect{0, 0, 960, 720}));
+
+    screen.fills.clear();
+    driver->guiDataExchange(ScaleviewDriver::GuiFillWindow, nullptr);
+    EXPECT_EQ(screen.fills, (std::vector<SurfaceRect>{{20, 0, 980, 720}}));
+}
+
+TEST_F(DriverTest, DrawableChangeTakesOnlyAWindowThatExists)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    testing::internal::CaptureStderr();
+    driver->guiDataExchange(ScaleviewDriver::GuiDrawableChanged, reinterpret_cast<void *>(77));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Direct X SetCooperativeLevel() failed"),
+              std::string::npos);
+    EXPECT_EQ(window, 1u);
+    EXPECT_EQ(screen.target, 1u);
+    driver->guiDataExchange(ScaleviewDriver::GuiDrawableChanged, reinterpret_cast<void *>(2));
+    EXPECT_EQ(window, 2u);
+    EXPECT_EQ(screen.target, 2u);
+}
+
+TEST_F(DriverTest, FullScreenUsesTheMonitorUnderTheWindowsCentre)
+{
+    fullScreen = 1;
+    screen.client = SurfaceRect{2000, 100, 2800, 700};
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->windowRect(), (SurfaceRect{0, 0, 1920, 1080})); // one monitor
+
+    screen.metrics = ScreenMetrics{1920, 1080, 0, 0, 3200, 1080, 2};
+    screen.monitors = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    driver->guiDataExchange(ScaleviewDriver::GuiWindowMoved, nullptr);
+    EXPECT_EQ(driver->windowRect(), (SurfaceRect{1920, 0, 3200, 1024}));
+
+    // No monitor found: the client area stays.
+    screen.monitors.clear();
+    driver->guiDataExchange(ScaleviewDriver::GuiWindowMoved, nullptr);
+    EXPECT_EQ(driver->windowRect(), (SurfaceRect{2000, 100, 2800, 700}));
+
+    fullScreen = 0;
+    driver->guiDataExchange(ScaleviewDriver::GuiWindowMoved, nullptr);
+    EXPECT_EQ(driver->windowRect(), (SurfaceRect{2000, 100, 2800, 700}));
+}
+
+// Frames on one thread, window exchanges of every type on another: the surface
+// device must never be entered twice at once.
+TEST_F(DriverTest, WindowExchangesAndFramesNeverOverlap)
+{
+    screen.client = SurfaceRect{0, 0, 64, 48};
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    screen.slowCalls = true;
+    const TestFrame frame(kFourccYv12, 64, 48, 4.0 / 3.0, 16, 128, 128);
+    std::thread video([&] {
+        for (int i = 0; i < 400; ++i)
+            driver->displayFrame(frame.data);
+    });
+    const int types[] = {ScaleviewDriver::GuiWindowMoved, ScaleviewDriver::GuiDrawableChanged,
+                         ScaleviewDriver::GuiFillWindow};
+    for (int i = 0; i < 1200; ++i)
+        driver->guiDataExchange(types[i % 3], reinterpret_cast<void *>(1));
+    video.join();
+    EXPECT_EQ(screen.overlaps.load(), 0);
+}
+
+} // namespace
