@@ -67,6 +67,12 @@ inline void TarvexFlushDemuxer(TarvexInstance *instance)
 {
     _x_demux_flush_engine(instance);
 }
+// Nonzero while the engine wants the input thread back (stop, seek, close):
+// an input that waits should give up.
+inline int TarvexActionPending(TarvexInstance *instance)
+{
+    return _x_action_pending(instance);
+}
 // Messages to the player: the arguments are strings, ended by a null pointer.
 template <typename... Texts>
 inline int TarvexPostMessageToMainApplication(TarvexInstance *instance, int type, Texts... texts)

@@ -1,0 +1,222 @@
+// The DVD reader's ReadBlock: pulls blocks and events from the navigator and
+// turns them into demultiplexer packets, lending read-ahead blocks without a
+// copy. Runs on the engine's input thread, except ReleaseBlock, which runs on
+// the thread that releases a lent packet.
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "DvdReader.h"
+#include "DvdUnitClass.h"
+#include "engine/Tarvex.h"
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+void pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+}
+
+int64_t now()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int queued(TarvexPacketQueue *queue)
+{
+    return queue ? queue->size(queue) : 0;
+}
+
+}  // namespace
+
+TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
+{
+    if (!queue)
+        return nullptr;
+    TarvexDemuxPacket *packet = queue->buffer_pool_alloc(queue);
+    uint8_t *const own = packet->mem;
+    uint8_t *block = own;
+    packet->content = own;
+    packet->size = 0;
+    packet->decoder_flags = 0;
+    std::memset(packet->decoder_info, 0, sizeof packet->decoder_info);
+
+    // Ends the stream: gives back a cache block and the packet.
+    auto end = [&]() -> TarvexDemuxPacket * {
+        if (block != own)
+            DvdNavigator::giveBack(m_navigator.handle(), block);
+        packet->free_buffer(packet);
+        return nullptr;
+    };
+
+    bool finished = false;
+    while (!finished) {
+        HandleUserEvents();
+        if (block != own) {
+            DvdNavigator::giveBack(m_navigator.handle(), block);
+            block = own;
+        }
+        int event = 0, length = 0;
+        if (!m_navigator.nextBlock(&block, &event, &length)) {
+            TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError,
+                                               m_navigator.errorText(), nullptr);
+            return end();
+        }
+
+        switch (event) {
+        case DVDNAV_BLOCK_OK:
+            packet->content = block;
+            packet->size = BlockPool::kBlockSize;
+            packet->type = BUF_DEMUX_BLOCK;
+            m_stillTimer = 0;
+            m_seekable = true;
+            finished = true;
+            break;
+        case DVDNAV_STILL_FRAME: {
+            const auto *still = reinterpret_cast<const dvdnav_still_event_t *>(block);
+            packet->type = BUF_CONTROL_NOP;
+            m_seekable = false;
+            if (m_stillTimer == 0) {
+                m_stillTimer = still->length;
+                m_stillEnd = now() + m_stillTimer;
+            } else if (m_stillTimer == 255) {
+                pause();
+            } else if (now() >= m_stillEnd) {
+                m_stillTimer = 0;
+                m_stillEnd = 0;
+                m_navigator.stillSkip();
+            } else {
+                pause();
+            }
+            finished = true;
+            break;
+        }
+        case DVDNAV_SPU_STREAM_CHANGE: {
+            const auto *change = reinterpret_cast<const dvdnav_spu_stream_change_event_t *>(block);
+            packet->content = block;
+            packet->type = BUF_CONTROL_SPU_CHANNEL;
+            packet->decoder_info[0] = change->physical_wide;
+            packet->decoder_info[1] = change->physical_letterbox;
+            packet->decoder_info[2] = change->physical_pan_scan;
+            finished = true;
+            break;
+        }
+        case DVDNAV_AUDIO_STREAM_CHANGE: {
+            const auto *change =
+                reinterpret_cast<const dvdnav_audio_stream_change_event_t *>(block);
+            packet->content = block;
+            packet->type = BUF_CONTROL_AUDIO_CHANNEL;
+            packet->decoder_info[0] = change->physical;
+            finished = true;
+            break;
+        }
+        case DVDNAV_VTS_CHANGE:
+            packet->type = BUF_VIDEO_MPEG;
+            packet->decoder_flags = BUF_FLAG_SPECIAL;
+            packet->decoder_info[1] = BUF_SPECIAL_ASPECT;
+            packet->decoder_info[2] = m_navigator.videoAspect();
+            packet->decoder_info[3] = m_navigator.scalePermission();
+            finished = true;
+            break;
+        case DVDNAV_CELL_CHANGE:
+            postChannelsChanged();
+            if (!UpdateTitleInfo())
+                return end();
+            noteCellChange(block);
+            break;
+        case DVDNAV_NAV_PACKET:
+            packet->content = block;
+            packet->size = BlockPool::kBlockSize;
+            packet->type = BUF_DEMUX_BLOCK;
+            finished = true;
+            break;
+        case DVDNAV_STOP:
+            return end();
+        case DVDNAV_HIGHLIGHT:
+            UpdateButton(0);
+            break;
+        case DVDNAV_SPU_CLUT_CHANGE:
+            packet->content = block;
+            packet->type = BUF_SPU_DVD;
+            packet->decoder_flags |= BUF_FLAG_SPECIAL;
+            packet->decoder_info[1] = BUF_SPECIAL_SPU_DVD_SUBTYPE;
+            packet->decoder_info[2] = SPU_DVD_SUBTYPE_CLUT;
+            finished = true;
+            break;
+        case DVDNAV_HOP_CHANNEL:
+            TarvexFlushDemuxer(m_instance);
+            break;
+        case DVDNAV_WAIT:
+            if (queued(m_instance->video_fifo) + queued(m_instance->audio_fifo) > 1)
+                pause();
+            else
+                m_navigator.waitSkip();
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (block != own &&
+        !m_pool.lend(packet, block, m_navigator.handle(), &DvdReader::ReleaseBlock)) {
+        // No record to be had: the block travels as a copy.
+        std::memcpy(own, block, BlockPool::kBlockSize);
+        DvdNavigator::giveBack(m_navigator.handle(), block);
+        packet->content = own;
+    }
+    stampTimes(packet);
+    return packet;
+}
+
+void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)
+{
+    bool freeReader = false;
+    auto *reader = static_cast<DvdReader *>(BlockPool::giveBack(packet, &freeReader));
+    packet->free_buffer(packet);
+    if (freeReader)
+        delete reader;
+}
+
+// Chain length comes with the event in 90 kHz; libdvdnav gives the starts and
+// the program length in sectors, so times come from the navigator's clock and
+// the title's chapter table instead.
+void DvdReader::noteCellChange(const void *event)
+{
+    const auto *cell = static_cast<const dvdnav_cell_change_event_t *>(event);
+    m_chainLength = cell->pgc_length;
+    m_cellStart = m_navigator.currentTime();
+    int title = -1, chapter = -1;
+    m_navigator.titleInfo(&title, &chapter);
+    if (title < 1) {
+        m_programStart = 0;
+        m_programLength = m_chainLength;
+        return;
+    }
+    if (title != m_timesTitle) {
+        m_chapterEnds = m_navigator.chapterEnds(title);
+        m_timesTitle = title;
+    }
+    if (chapter >= 1 && chapter <= static_cast<int>(m_chapterEnds.size())) {
+        m_programStart = chapter > 1 ? static_cast<int64_t>(m_chapterEnds[chapter - 2]) : 0;
+        m_programLength = static_cast<int64_t>(m_chapterEnds[chapter - 1]) - m_programStart;
+    } else {
+        m_programStart = 0;
+        m_programLength = 0;
+    }
+}
+
+void DvdReader::stampTimes(TarvexDemuxPacket *packet)
+{
+    if (!m_programLength || !m_chainLength || !packet->extra_info)
+        return;
+    if (m_class->seekStyle() == 0) {
+        packet->extra_info->total_time = static_cast<int>(m_chainLength / 90);
+        packet->extra_info->input_time = static_cast<int>(m_cellStart / 90);
+    } else {
+        packet->extra_info->total_time = static_cast<int>(m_programLength / 90);
+        packet->extra_info->input_time = static_cast<int>((m_cellStart - m_programStart) / 90);
+    }
+}

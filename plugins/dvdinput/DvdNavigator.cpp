@@ -1,0 +1,298 @@
+#include "DvdNavigator.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool ok(dvdnav_status_t status)
+{
+    return status == DVDNAV_STATUS_OK;
+}
+
+pci_t *pci(void *record)
+{
+    return static_cast<pci_t *>(record);
+}
+
+}  // namespace
+
+DvdNavigator::~DvdNavigator()
+{
+    close();
+}
+
+bool DvdNavigator::open(const std::string &path)
+{
+    close();
+    dvdnav_t *nav = nullptr;
+    if (!ok(dvdnav_open(&nav, path.c_str())))
+        return false;
+    m_nav = nav;
+    return true;
+}
+
+bool DvdNavigator::reset()
+{
+    return m_nav && ok(dvdnav_reset(m_nav));
+}
+
+void DvdNavigator::close()
+{
+    if (m_nav)
+        dvdnav_close(m_nav);
+    m_nav = nullptr;
+}
+
+const char *DvdNavigator::errorText() const
+{
+    return dvdnav_err_to_string(m_nav);
+}
+
+bool DvdNavigator::nextBlock(uint8_t **block, int *event, int *length)
+{
+    int32_t ev = 0, len = 0;
+    const bool result = m_nav && ok(dvdnav_get_next_cache_block(m_nav, block, &ev, &len));
+    *event = ev;
+    *length = len;
+    return result;
+}
+
+void DvdNavigator::giveBack(dvdnav_t *handle, uint8_t *block)
+{
+    dvdnav_free_cache_block(handle, block);
+}
+
+std::string DvdNavigator::titleString() const
+{
+    const char *text = nullptr;
+    if (!m_nav || !ok(dvdnav_get_title_string(m_nav, &text)) || !text)
+        return {};
+    return text;
+}
+
+std::string DvdNavigator::serialString() const
+{
+    const char *text = nullptr;
+    if (!m_nav || !ok(dvdnav_get_serial_string(m_nav, &text)) || !text)
+        return {};
+    return text;
+}
+
+void DvdNavigator::setRegionMask(int mask)
+{
+    dvdnav_set_region_mask(m_nav, mask);
+}
+
+void DvdNavigator::setReadAhead(bool on)
+{
+    dvdnav_set_readahead_flag(m_nav, on ? 1 : 0);
+}
+
+void DvdNavigator::setTitleBasedPositions(bool titleBased)
+{
+    dvdnav_set_PGC_positioning_flag(m_nav, titleBased ? 1 : 0);
+}
+
+void DvdNavigator::selectLanguages(const char code[2])
+{
+    char text[3] = {code[0], code[1], 0};
+    dvdnav_menu_language_select(m_nav, text);
+    dvdnav_audio_language_select(m_nav, text);
+    dvdnav_spu_language_select(m_nav, text);
+}
+
+bool DvdNavigator::titlePlay(int title)
+{
+    return ok(dvdnav_title_play(m_nav, title));
+}
+
+bool DvdNavigator::stillSkip()
+{
+    return ok(dvdnav_still_skip(m_nav));
+}
+
+bool DvdNavigator::waitSkip()
+{
+    return ok(dvdnav_wait_skip(m_nav));
+}
+
+uint8_t DvdNavigator::videoAspect()
+{
+    return dvdnav_get_video_aspect(m_nav);
+}
+
+uint8_t DvdNavigator::scalePermission()
+{
+    return dvdnav_get_video_scale_permission(m_nav);
+}
+
+bool DvdNavigator::sectorSearch(int64_t sector, int origin)
+{
+    return m_nav && ok(dvdnav_sector_search(m_nav, sector, origin));
+}
+
+bool DvdNavigator::timeSearch(uint64_t ticks)
+{
+    return m_nav && ok(dvdnav_time_search(m_nav, ticks));
+}
+
+bool DvdNavigator::position(uint32_t *position, uint32_t *length)
+{
+    return m_nav && ok(dvdnav_get_position(m_nav, position, length));
+}
+
+int64_t DvdNavigator::currentTime()
+{
+    return m_nav ? dvdnav_get_current_time(m_nav) : 0;
+}
+
+std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
+{
+    std::vector<uint64_t> ends;
+    uint64_t *times = nullptr;
+    uint64_t duration = 0;
+    const uint32_t count = m_nav ? dvdnav_describe_title_chapters(m_nav, title, &times, &duration)
+                                 : 0;
+    if (times)
+        ends.assign(times, times + count);
+    std::free(times);
+    return ends;
+}
+
+int DvdNavigator::inTitle()
+{
+    const int8_t answer = m_nav ? dvdnav_is_domain_vts(m_nav) : -1;
+    return answer < 0 ? -1 : answer != 0;
+}
+
+int DvdNavigator::audioLogicalStream(int channel)
+{
+    return dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(channel));
+}
+
+int DvdNavigator::spuLogicalStream(int channel)
+{
+    return dvdnav_get_spu_logical_stream(m_nav, static_cast<uint8_t>(channel));
+}
+
+uint16_t DvdNavigator::audioLanguage(int logical)
+{
+    return dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(logical));
+}
+
+uint16_t DvdNavigator::spuLanguage(int logical)
+{
+    return dvdnav_spu_stream_to_lang(m_nav, static_cast<uint8_t>(logical));
+}
+
+bool DvdNavigator::titleInfo(int *title, int *chapter)
+{
+    int32_t t = -1, c = -1;
+    if (!m_nav || !ok(dvdnav_current_title_info(m_nav, &t, &c))) {
+        *title = -1;
+        *chapter = -1;
+        return false;
+    }
+    *title = t;
+    *chapter = c;
+    return true;
+}
+
+int DvdNavigator::titleCount()
+{
+    int32_t titles = 0;
+    return m_nav && ok(dvdnav_get_number_of_titles(m_nav, &titles)) ? titles : 0;
+}
+
+int DvdNavigator::partCount(int title)
+{
+    int32_t parts = 0;
+    return m_nav && ok(dvdnav_get_number_of_parts(m_nav, title, &parts)) ? parts : 0;
+}
+
+bool DvdNavigator::angleInfo(int *angle, int *count)
+{
+    int32_t a = 0, n = 0;
+    const bool result = m_nav && ok(dvdnav_get_angle_info(m_nav, &a, &n));
+    *angle = a;
+    *count = n;
+    return result;
+}
+
+bool DvdNavigator::angleChange(int angle)
+{
+    return ok(dvdnav_angle_change(m_nav, angle));
+}
+
+bool DvdNavigator::menuCall(int menu)
+{
+    return ok(dvdnav_menu_call(m_nav, static_cast<DVDMenuID_t>(menu)));
+}
+
+bool DvdNavigator::nextProgram()
+{
+    return ok(dvdnav_next_pg_search(m_nav));
+}
+
+bool DvdNavigator::previousProgram()
+{
+    return ok(dvdnav_prev_pg_search(m_nav));
+}
+
+bool DvdNavigator::partPlay(int title, int chapter)
+{
+    return ok(dvdnav_part_play(m_nav, title, chapter));
+}
+
+bool DvdNavigator::currentHighlight(int *button)
+{
+    int32_t b = 0;
+    const bool result = m_nav && ok(dvdnav_get_current_highlight(m_nav, &b));
+    *button = b;
+    return result;
+}
+
+bool DvdNavigator::upperButton(void *record)
+{
+    return ok(dvdnav_upper_button_select(m_nav, pci(record)));
+}
+
+bool DvdNavigator::lowerButton(void *record)
+{
+    return ok(dvdnav_lower_button_select(m_nav, pci(record)));
+}
+
+bool DvdNavigator::leftButton(void *record)
+{
+    return ok(dvdnav_left_button_select(m_nav, pci(record)));
+}
+
+bool DvdNavigator::rightButton(void *record)
+{
+    return ok(dvdnav_right_button_select(m_nav, pci(record)));
+}
+
+bool DvdNavigator::buttonActivate(void *record)
+{
+    return ok(dvdnav_button_activate(m_nav, pci(record)));
+}
+
+bool DvdNavigator::buttonSelect(void *record, int button)
+{
+    return ok(dvdnav_button_select(m_nav, pci(record), button));
+}
+
+bool DvdNavigator::buttonSelectAndActivate(void *record, int button)
+{
+    return ok(dvdnav_button_select_and_activate(m_nav, pci(record), button));
+}
+
+bool DvdNavigator::mouseSelect(void *record, int x, int y)
+{
+    return ok(dvdnav_mouse_select(m_nav, pci(record), x, y));
+}
+
+bool DvdNavigator::mouseActivate(void *record, int x, int y)
+{
+    return ok(dvdnav_mouse_activate(m_nav, pci(record), x, y));
+}

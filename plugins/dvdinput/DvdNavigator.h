@@ -1,0 +1,88 @@
+// One libdvdnav handle: the Navigator operations plus the reading, settings,
+// position and language operations the DVD reader needs. Owned by a DvdReader
+// and used on the engine's input thread; the settings calls may also come from
+// the thread that changes a setting (libdvdnav locks its own state).
+//
+// Lent blocks: the navigator's read-ahead blocks handed out by nextBlock stay
+// valid until given back with giveBack(handle, block), also after close():
+// libdvdnav frees a closed handle only when its last block has come back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <dvdnav/dvdnav.h>
+
+#include "Navigator.h"
+
+class DvdNavigator : public Navigator {
+public:
+    DvdNavigator() = default;
+    ~DvdNavigator() override;
+    DvdNavigator(const DvdNavigator &) = delete;
+    DvdNavigator &operator=(const DvdNavigator &) = delete;
+
+    bool open(const std::string &path);
+    bool reset();
+    void close();
+    bool isOpen() const { return m_nav != nullptr; }
+    dvdnav_t *handle() const { return m_nav; }
+    const char *errorText() const;
+
+    // Next block or event; *block starts as the caller's own 2048-byte buffer
+    // and may come back pointing into the read-ahead cache.
+    bool nextBlock(uint8_t **block, int *event, int *length);
+    static void giveBack(dvdnav_t *handle, uint8_t *block);
+
+    std::string titleString() const;
+    std::string serialString() const;
+    void setRegionMask(int mask);
+    void setReadAhead(bool on);
+    void setTitleBasedPositions(bool titleBased);
+    void selectLanguages(const char code[2]);
+
+    bool titlePlay(int title);
+    bool stillSkip();
+    bool waitSkip();
+    uint8_t videoAspect();
+    uint8_t scalePermission();
+
+    bool sectorSearch(int64_t sector, int origin);
+    bool timeSearch(uint64_t ticks);
+    bool position(uint32_t *position, uint32_t *length);
+    int64_t currentTime();
+    // End times (90 kHz) of the chapters of a title; empty when unknown.
+    std::vector<uint64_t> chapterEnds(int title);
+
+    // 1 inside a title, 0 in the menus, -1 when the navigator cannot tell.
+    int inTitle();
+    int audioLogicalStream(int channel);
+    int spuLogicalStream(int channel);
+    uint16_t audioLanguage(int logical);
+    uint16_t spuLanguage(int logical);
+
+    // Navigator
+    bool titleInfo(int *title, int *chapter) override;
+    int titleCount() override;
+    int partCount(int title) override;
+    bool angleInfo(int *angle, int *count) override;
+    bool angleChange(int angle) override;
+    bool menuCall(int menu) override;
+    bool nextProgram() override;
+    bool previousProgram() override;
+    bool partPlay(int title, int chapter) override;
+    bool currentHighlight(int *button) override;
+    bool upperButton(void *record) override;
+    bool lowerButton(void *record) override;
+    bool leftButton(void *record) override;
+    bool rightButton(void *record) override;
+    bool buttonActivate(void *record) override;
+    bool buttonSelect(void *record, int button) override;
+    bool buttonSelectAndActivate(void *record, int button) override;
+    bool mouseSelect(void *record, int x, int y) override;
+    bool mouseActivate(void *record, int x, int y) override;
+
+private:
+    dvdnav_t *m_nav = nullptr;
+};

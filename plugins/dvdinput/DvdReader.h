@@ -1,0 +1,136 @@
+// One opened dvd:/ MRL: the navigator on the disc, the block loop that feeds
+// the engine's demultiplexer (DvdBlockLoop.cpp), the player's input events
+// applied inside it (DvdUserEvents.cpp), and what the reader tells the engine:
+// meta 12/13, stream information 23 and 30-35, events 2, 3 and 11.
+//
+// Threads: the engine's input thread calls every slot; lent blocks come back
+// on decoder and output threads (ReleaseBlock). The class reaches the
+// navigator from other threads only under its lock (DvdUnitClass).
+// Lifetime: Close() frees the reader at once, or, while blocks are lent, the
+// last ReleaseBlock frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BlockPool.h"
+#include "DvdNavigator.h"
+#include "UserEventHandler.h"
+#include "engine/TarvexPlugin.h"
+
+class DvdUnitClass;
+
+class DvdReader : private UserEventHandler::Host {
+public:
+    // Null unless the MRL begins with "dvd:/" (any case), or when the reader
+    // cannot be made. The new reader becomes the class's newest reader.
+    static DvdReader *Create(DvdUnitClass *cls, TarvexInstance *instance, const char *mrl);
+
+    TarvexReader *slots() { return &m_record.slots; }
+    static DvdReader *from(TarvexReader *slots)
+    {
+        return reinterpret_cast<Record *>(slots)->owner;
+    }
+
+    // Reader slots.
+    int Open();
+    uint32_t GetCapabilities();
+    int64_t Read(void *buffer, int64_t length);
+    TarvexDemuxPacket *ReadPacket(TarvexPacketQueue *queue, int64_t length);
+    int64_t Seek(int64_t offset, int origin);
+    int64_t SeekTime(int ms, int origin);
+    int64_t GetCurrentPos();
+    int64_t GetLength();
+    uint32_t GetBlockSize() { return BlockPool::kBlockSize; }
+    const char *GetUrl() { return m_mrl.c_str(); }
+    int QueryStreamLanguage(void *data, int type);
+    void Close();
+
+    // Release hook of lent packets.
+    static void ReleaseBlock(TarvexDemuxPacket *packet);
+
+    // Reports title, chapter and angle (event 3, information 30-35). 0 ends
+    // playback: without an instance, or when DVDChapterOnly is set and a named
+    // title or chapter was left.
+    int UpdateTitleInfo();
+
+    // Under the class lock, from the class.
+    bool navigatorOpen() const { return m_navigator.isOpen(); }
+    DvdNavigator &navigator() { return m_navigator; }
+    TarvexMrl **browseList(int *count);
+
+    // For tests: blocks out, and pool capacity.
+    int lentBlocks() { return m_pool.lentCount(); }
+    static int liveReaders();
+
+private:
+    struct Record {
+        TarvexReader slots;
+        DvdReader *owner;
+    };
+
+    DvdReader(DvdUnitClass *cls, TarvexInstance *instance, const char *mrl);
+    ~DvdReader();
+
+    bool OpenDisc(const std::string &path);
+    void publishIdentity();
+    std::string serialFallback();
+    bool playTitlePart(const std::string &titlePart);
+    void rebuildBrowseList();
+    void noteCellChange(const void *event);
+    void stampTimes(TarvexDemuxPacket *packet);
+    void postChannelsChanged();
+    void postTitleText(const std::string &text);
+
+    // User events (DvdUserEvents.cpp).
+    void HandleUserEvents();
+    void UpdateButton(int mode);
+    bool decoderReady();
+    UserEvent decode(const TarvexEvent *event);
+    void *navigationRecord() override;
+    void updateButton(int mode) override { UpdateButton(mode); }
+    void postHighlight(int show, int button) override;
+    int skipStyle() override;
+    void updateTitleInfo() override { UpdateTitleInfo(); }
+
+    Record m_record{};
+    DvdUnitClass *m_class;
+    TarvexInstance *m_instance;
+    TarvexEventQueue *m_eventQueue = nullptr;
+
+    int m_stillTimer = 0;
+    int64_t m_stillEnd = 0;
+    int64_t m_programLength = 0;
+    int64_t m_chainLength = 0;
+    int64_t m_cellStart = 0;
+    int64_t m_programStart = 0;
+    int m_lastButton = 0;
+    UserEventHandler m_events;
+    // Seekable only once a data block has come: the engine's block demuxer
+    // previews a seekable input at open, which would walk the navigator away
+    // from the place Open chose (and wait out menu stills).
+    bool m_seekable = false;
+    int m_mode = 0;
+    int m_startTitle = 0;
+    int m_startChapter = 0;
+
+    std::string m_mrl;         // the MRL as given; GetUrl answers it unchanged
+    std::string m_discPath;    // the path the navigator was opened on
+    DvdNavigator m_navigator;
+    std::string m_discName;    // the navigator's title string
+    std::string m_discSerial;  // the navigator's serial string
+    BlockPool m_pool;
+
+    // Chapter end times of m_timesTitle, for the packets' times.
+    int m_timesTitle = -1;
+    std::vector<uint64_t> m_chapterEnds;
+
+    // The current menu's highlight record, copied from the subpicture decoder.
+    pci_t m_pci{};
+
+    std::vector<std::string> m_browseText;
+    std::vector<TarvexMrl> m_browseItems;
+    std::vector<TarvexMrl *> m_browseList;
+};

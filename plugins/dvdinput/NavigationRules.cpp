@@ -1,0 +1,68 @@
+#include "NavigationRules.h"
+
+namespace NavigationRules {
+
+bool needsRecord(int type)
+{
+    switch (type) {
+    case MouseButton:
+    case MouseMove:
+    case Up:
+    case Down:
+    case Left:
+    case Right:
+    case Select:
+    case Button:
+        return true;
+    default:
+        return type >= Digit0 && type <= Digit9;
+    }
+}
+
+int menuFor(int type)
+{
+    switch (type) {
+    case MenuResume:
+        return 0;
+    case MenuTitle:
+        return 2;
+    case MenuRoot:
+        return 3;
+    case MenuSubpicture:
+        return 4;
+    case MenuAudio:
+        return 5;
+    case MenuAngle:
+        return 6;
+    case MenuPart:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+int nextAngle(int angle, int count)
+{
+    return angle + 1 > count ? 1 : angle + 1;
+}
+
+int previousAngle(int angle, int count)
+{
+    return angle - 1 <= 0 ? count : angle - 1;
+}
+
+SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int chapter)
+{
+    SkipTarget target;
+    const int step = forward ? 1 : -1;
+    if (style == 0) {
+        target.kind = SkipTarget::Program;
+    } else if ((style == 1 || style == 2) && haveTitle && title > 0) {
+        target.kind = SkipTarget::Part;
+        target.title = style == 1 ? title : title + step;
+        target.chapter = style == 1 ? chapter + step : 1;
+    }
+    return target;
+}
+
+}  // namespace NavigationRules
