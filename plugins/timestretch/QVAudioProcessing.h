@@ -39,6 +39,12 @@ public:
                                  TarvexAudioPort* const* audioTargets, UnitFactory makeUnit);
     static QVAudioProcessing* fromProcessor(TarvexProcessor* processor);
 
+    // The component over an intercepted port, with the default settings and a unit for
+    // them (not initialised until the first packet). Open makes one per instance; tests
+    // make one over a port of their own. engine: see Open.
+    QVAudioProcessing(TarvexProcessorAudioPort* port, TarvexEngine* engine,
+                      TarvexAudioOutputData* restart, UnitFactory makeUnit);
+
     // The parameters input: complete 104-byte blocks in and out; both answer 1.
     int SetParameters(const void* block);
     int GetParameters(void* block);
@@ -56,9 +62,6 @@ public:
 private:
     struct Record;
 
-    QVAudioProcessing(Record* record, TarvexEngine* engine, TarvexAudioOutputData* restart,
-                      UnitFactory makeUnit);
-
     // All with m_lock held.
     void reconfigure(TarvexAudioPacket* packet, TarvexInstance* instance, bool restart);
     void applyRatio(double ratio, TarvexInstance* instance);
@@ -71,8 +74,7 @@ private:
     void EmitBlock(TarvexInstance* instance, const TarvexPacketInfo* info, bool locked);
     int64_t blockStartPts() const;
 
-    Record* m_record;
-    TarvexProcessorAudioPort* m_port = nullptr;
+    TarvexProcessorAudioPort* m_port;
     TarvexEngine* m_engine;
     TarvexAudioOutputData* m_restart;
     UnitFactory m_makeUnit;
