@@ -73,6 +73,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             packet->type = BUF_DEMUX_BLOCK;
             m_stillTimer = 0;
             m_seekable = true;
+            m_hasPosition = true;
             finished = true;
             break;
         case DVDNAV_STILL_FRAME: {
@@ -131,6 +132,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             packet->content = block;
             packet->size = BlockPool::kBlockSize;
             packet->type = BUF_DEMUX_BLOCK;
+            m_hasPosition = true;
             finished = true;
             break;
         case DVDNAV_STOP:

@@ -86,12 +86,14 @@ bool DvdReader::OpenDisc(const std::string &path)
     if (m_navigator.isOpen()) {
         if (target == m_discPath) {
             m_navigator.reset();
+            m_hasPosition = false;
             return m_navigator.isOpen();
         }
         m_navigator.close();
     }
     if (m_navigator.open(target))
         m_discPath = target;
+    m_hasPosition = false;
     return m_navigator.isOpen();
 }
 
@@ -210,10 +212,9 @@ int64_t DvdReader::Seek(int64_t offset, int origin)
         return -1;
     if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin))
         return GetCurrentPos();
-    // Until the first cell is read the navigator has no position to search
+    // Until the first block is read the navigator has no position to search
     // from; playback then starts at the beginning, which is where we are.
-    uint32_t position = 0, length = 0;
-    return m_navigator.position(&position, &length) ? -1 : 0;
+    return m_hasPosition ? -1 : 0;
 }
 
 int64_t DvdReader::SeekTime(int ms, int origin)

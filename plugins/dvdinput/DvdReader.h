@@ -112,6 +112,7 @@ private:
     // previews a seekable input at open, which would walk the navigator away
     // from the place Open chose (and wait out menu stills).
     bool m_seekable = false;
+    bool m_hasPosition = false;  // a block has been read since the disc was opened
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;

@@ -1,0 +1,399 @@
+// The DVD reader's block loop driven directly on a real engine and fifo, the
+// way the demultiplexer drives it: blocks are the disc's own sectors, lent
+// packets carry their own memory back, and a reader disposed while packets
+// are out lives until the last one returns. Built with AddressSanitizer, so a
+// packet handed someone else's memory or a reader freed too early shows.
+// Also the file reader's block and position rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "../support/HeadlessEngine.h"
+#include "DvdReader.h"
+#include "DvdUnitClass.h"
+#include "FileReader.h"
+
+namespace {
+
+const std::string kDisc = LYR_SAMPLE_DISC;
+const std::string kTitleVob = kDisc + "/VIDEO_TS/VTS_01_1.VOB";
+constexpr int kBlock = 2048;
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An engine with xine's own plug-ins only; our class made from the linked code.
+class Harness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(e.instance);
+        unit = DvdUnitClass::create(e.engine);
+        ASSERT_NE(unit, nullptr);
+        fifo = _x_fifo_buffer_new(kPoolSize, 8192);
+        ASSERT_NE(fifo, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (fifo)
+            fifo->dispose(fifo);
+        if (unit)
+            unit->dispose();
+    }
+
+    DvdReader *open(const std::string &tail)
+    {
+        const std::string mrl = "dvd:/" + kDisc + tail;
+        DvdReader *reader = DvdReader::Create(unit, e.instance, mrl.c_str());
+        if (reader && reader->Open() != 1) {
+            reader->Close();
+            return nullptr;
+        }
+        return reader;
+    }
+
+    static bool lent(const TarvexDemuxPacket *packet)
+    {
+        return packet->free_buffer == &DvdReader::ReleaseBlock;
+    }
+
+    // Next packet that carries disc data (control packets are given back).
+    TarvexDemuxPacket *nextData(DvdReader *reader)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            TarvexDemuxPacket *packet = reader->ReadPacket(fifo, kBlock);
+            if (!packet)
+                return nullptr;
+            if (packet->type == BUF_DEMUX_BLOCK)
+                return packet;
+            packet->free_buffer(packet);
+        }
+        return nullptr;
+    }
+
+    static constexpr int kPoolSize = 64;
+    HeadlessEngine e{""};
+    DvdUnitClass *unit = nullptr;
+    TarvexPacketQueue *fifo = nullptr;
+};
+
+TEST_F(Harness, NullQueueGivesNull)
+{
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ReadPacket(nullptr, kBlock), nullptr);
+    reader->Close();
+}
+
+TEST_F(Harness, BlocksAreTheDiscSectors)
+{
+    const std::string vob = readAll(kTitleVob);
+    ASSERT_GT(vob.size(), 100u * kBlock);
+    std::unordered_map<std::string, long> sectors;
+    for (size_t at = 0; at + kBlock <= vob.size(); at += kBlock)
+        sectors.emplace(vob.substr(at, kBlock), static_cast<long>(at / kBlock));
+
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    int lentCount = 0;
+    long previous = -1, inOrder = 0;
+    for (int n = 0; n < 200; ++n) {
+        TarvexDemuxPacket *packet = nextData(reader);
+        ASSERT_NE(packet, nullptr) << "after " << n << " blocks";
+        EXPECT_EQ(packet->size, kBlock);
+        const auto found = sectors.find(std::string(reinterpret_cast<char *>(packet->content),
+                                                    kBlock));
+        ASSERT_NE(found, sectors.end()) << "block " << n << " is no sector of the title";
+        if (found->second == previous + 1)
+            ++inOrder;
+        previous = found->second;
+        lentCount += lent(packet);
+        packet->free_buffer(packet);
+    }
+    EXPECT_GT(inOrder, 190);
+    EXPECT_GT(lentCount, 100) << "read-ahead blocks should travel without a copy";
+    EXPECT_EQ(reader->lentBlocks(), 0);
+    reader->Close();
+}
+
+TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
+{
+    // The pool's buffers and their memory before the reader touches them.
+    std::map<TarvexDemuxPacket *, unsigned char *> ownMemory;
+    std::vector<TarvexDemuxPacket *> all;
+    while (TarvexDemuxPacket *b = fifo->buffer_pool_try_alloc(fifo)) {
+        ownMemory[b] = b->mem;
+        all.push_back(b);
+    }
+    ASSERT_EQ(static_cast<int>(all.size()), kPoolSize);
+    for (TarvexDemuxPacket *b : all)
+        b->free_buffer(b);
+
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    std::vector<TarvexDemuxPacket *> held;
+    while (held.size() < 24) {
+        TarvexDemuxPacket *packet = nextData(reader);
+        ASSERT_NE(packet, nullptr);
+        if (lent(packet))
+            held.push_back(packet);
+        else
+            packet->free_buffer(packet);
+    }
+    EXPECT_EQ(reader->lentBlocks(), 24);
+    // Released first-in first-out, the reverse of the order a stack would restore.
+    for (TarvexDemuxPacket *packet : held) {
+        packet->free_buffer(packet);
+        EXPECT_EQ(packet->mem, ownMemory[packet]);
+    }
+    EXPECT_EQ(reader->lentBlocks(), 0);
+    reader->Close();
+
+    all.clear();
+    while (TarvexDemuxPacket *b = fifo->buffer_pool_try_alloc(fifo)) {
+        EXPECT_EQ(b->mem, ownMemory[b]);
+        all.push_back(b);
+    }
+    EXPECT_EQ(static_cast<int>(all.size()), kPoolSize);
+    for (TarvexDemuxPacket *b : all)
+        b->free_buffer(b);
+}
+
+TEST_F(Harness, ReaderDisposedWithBlocksOutLivesUntilTheLastReturns)
+{
+    const int before = DvdReader::liveReaders();
+    DvdReader *reader = open("/2");
+    ASSERT_NE(reader, nullptr);
+    std::vector<TarvexDemuxPacket *> held;
+    while (held.size() < 10) {
+        TarvexDemuxPacket *packet = nextData(reader);
+        ASSERT_NE(packet, nullptr);
+        if (lent(packet))
+            held.push_back(packet);
+        else
+            packet->free_buffer(packet);
+    }
+    reader->Close();
+    EXPECT_EQ(DvdReader::liveReaders(), before + 1);
+    // The blocks stay readable after the navigator has closed.
+    for (size_t i = 0; i + 1 < held.size(); ++i) {
+        EXPECT_EQ(held[i]->content[0], 0);
+        EXPECT_EQ(held[i]->content[2], 1);
+        held[i]->free_buffer(held[i]);
+        EXPECT_EQ(DvdReader::liveReaders(), before + 1);
+    }
+    held.back()->free_buffer(held.back());
+    EXPECT_EQ(DvdReader::liveReaders(), before);
+}
+
+TEST_F(Harness, ReadWritesNoMoreThanAsked)
+{
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    unsigned char buffer[8];
+    std::memset(buffer, 0xee, sizeof buffer);
+    reader->Read(buffer, 2);
+    EXPECT_EQ(buffer[0], 0x00);
+    EXPECT_EQ(buffer[1], 0x00);
+    EXPECT_EQ(buffer[2], 0xee);
+    reader->Read(buffer, 8);
+    EXPECT_EQ(buffer[3], 0xba);
+    EXPECT_EQ(buffer[4], 0xee);
+    reader->Close();
+}
+
+TEST_F(Harness, PositionsAreWholeSectorsAndFailedSearchesSayFailed)
+{
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    // Before the first cell there is no position: the reader is at its start.
+    EXPECT_EQ(reader->Seek(0, SEEK_SET), 0);
+    TarvexDemuxPacket *packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    packet->free_buffer(packet);
+    const int64_t length = reader->GetLength();
+    EXPECT_GT(length, 100 * kBlock);
+    EXPECT_EQ(length % kBlock, 0);
+    EXPECT_NE(reader->Seek(10 * kBlock + 100, SEEK_SET), -1);
+    packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    packet->free_buffer(packet);
+    EXPECT_GE(reader->GetCurrentPos(), 10 * kBlock);
+    EXPECT_LT(reader->GetCurrentPos(), length);
+    EXPECT_EQ(reader->Seek(length + 1000 * kBlock, SEEK_SET), -1);
+    EXPECT_EQ(reader->SeekTime(-5, SEEK_SET), -1);
+    EXPECT_EQ(reader->SeekTime(1000, SEEK_CUR), -1);
+    reader->Close();
+}
+
+TEST_F(Harness, LanguagesOfTheTitle)
+{
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    TarvexDemuxPacket *packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    packet->free_buffer(packet);
+
+    struct {
+        int type, channel, answer;
+        const char *text;
+    } cases[] = {
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 0, 1, "en"}, {INPUT_OPTIONAL_DATA_AUDIOLANG, 1, 1, "de"},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 5, 0, "none"}, {INPUT_OPTIONAL_DATA_SPULANG, 0, 1, "en"},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 32, 0, nullptr}, {INPUT_OPTIONAL_DATA_SPULANG, -2, 0, nullptr},
+        {7, 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        char data[XINE_LANG_MAX] = {};
+        std::memcpy(data, &c.channel, sizeof c.channel);
+        EXPECT_EQ(reader->QueryStreamLanguage(data, c.type), c.answer) << c.type << "/" << c.channel;
+        if (c.text) {
+            EXPECT_STREQ(data, c.text) << c.type << "/" << c.channel;
+        }
+    }
+    reader->Close();
+}
+
+TEST_F(Harness, MenusAnswerMenu)
+{
+    DvdReader *reader = open("");
+    ASSERT_NE(reader, nullptr);
+    TarvexDemuxPacket *packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    packet->free_buffer(packet);
+    char data[XINE_LANG_MAX] = {};
+    int channel = 0;
+    std::memcpy(data, &channel, sizeof channel);
+    EXPECT_EQ(reader->QueryStreamLanguage(data, INPUT_OPTIONAL_DATA_AUDIOLANG), 1);
+    EXPECT_STREQ(data, "menu");
+    reader->Close();
+}
+
+TEST_F(Harness, CreateRefusesOtherSchemes)
+{
+    EXPECT_EQ(DvdReader::Create(unit, e.instance, "file:/tmp/x.vob"), nullptr);
+    EXPECT_EQ(DvdReader::Create(unit, e.instance, "dvd:"), nullptr);
+}
+
+// The file reader.
+
+class FileHarness : public Harness {
+protected:
+    std::string makeFile(const std::string &name, off_t size, bool sparse)
+    {
+        const std::string path = testing::TempDir() + name;
+        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        EXPECT_GE(fd, 0);
+        if (sparse) {
+            EXPECT_EQ(ftruncate(fd, size), 0);
+        } else {
+            std::vector<unsigned char> bytes(static_cast<size_t>(size));
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<unsigned char>(i * 7);
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), size);
+        }
+        ::close(fd);
+        return path;
+    }
+
+    FileReader *openFile(const std::string &mrl)
+    {
+        FileReader *reader = FileReader::Create(nullptr, e.instance, mrl.c_str());
+        if (reader && reader->Open() != 1) {
+            reader->Dispose();
+            return nullptr;
+        }
+        return reader;
+    }
+};
+
+TEST_F(FileHarness, BlocksOfTheAskedSizeAndTheRemainderDropped)
+{
+    const std::string path = makeFile("blocks.vob", 5000, false);
+    FileReader *reader = openFile(path);
+    ASSERT_NE(reader, nullptr);
+    const std::string bytes = readAll(path);
+    for (int n = 0; n < 2; ++n) {
+        TarvexDemuxPacket *packet = reader->ReadPacket(fifo, kBlock);
+        ASSERT_NE(packet, nullptr);
+        EXPECT_EQ(packet->size, kBlock);
+        EXPECT_EQ(packet->type, static_cast<uint32_t>(BUF_DEMUX_BLOCK));
+        EXPECT_EQ(std::memcmp(packet->content, bytes.data() + n * kBlock, kBlock), 0);
+        packet->free_buffer(packet);
+    }
+    EXPECT_EQ(reader->ReadPacket(fifo, kBlock), nullptr);
+    reader->Dispose();
+}
+
+TEST_F(FileHarness, LengthLargerThanThePacketIsRefused)
+{
+    const std::string path = makeFile("large.vob", 64 * 1024, false);
+    FileReader *reader = openFile(path);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ReadPacket(fifo, 8192 + 1), nullptr);
+    EXPECT_EQ(reader->ReadPacket(fifo, -1), nullptr);
+    TarvexDemuxPacket *packet = reader->ReadPacket(fifo, 8192);
+    ASSERT_NE(packet, nullptr);
+    packet->free_buffer(packet);
+    reader->Dispose();
+}
+
+TEST_F(FileHarness, PositionsBeyondFourGigabytes)
+{
+    const off_t size = 5LL * 1024 * 1024 * 1024;
+    const std::string path = makeFile("sparse5g.vob", size, true);
+    FileReader *reader = openFile(path);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetLength(), size);
+    const int64_t far = 4LL * 1024 * 1024 * 1024 + 512;
+    EXPECT_EQ(reader->Seek(far, SEEK_SET), far);
+    EXPECT_EQ(reader->GetCurrentPos(), far);
+    EXPECT_EQ(reader->Seek(-512, SEEK_END), size - 512);
+    reader->Dispose();
+    ::unlink(path.c_str());
+}
+
+TEST_F(FileHarness, MetaOfAPlainFile)
+{
+    const std::string path = makeFile("meta.vob", 1073739776, true);
+    FileReader *reader = openFile("file:" + path);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_STREQ(TarvexPGetMetaDescription(e.instance, TarvexMetaDiscSerial), "3ffff800");
+    std::string name = "file:" + path;
+    for (char &c : name)
+        if (c == ':' || c == '/')
+            c = '_';
+    EXPECT_EQ(TarvexPGetMetaDescription(e.instance, TarvexMetaDiscName), name);
+    EXPECT_EQ(reader->GetCapabilities() & INPUT_CAP_SEEKABLE, INPUT_CAP_SEEKABLE);
+    reader->Dispose();
+    ::unlink(path.c_str());
+}
+
+TEST_F(FileHarness, NoFileNoReading)
+{
+    FileReader *reader = FileReader::Create(nullptr, e.instance, "/nonexistent/a.vob");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Open(), -1);
+    EXPECT_EQ(reader->GetCapabilities(), 0u);
+    EXPECT_EQ(reader->GetLength(), 0);
+    EXPECT_EQ(reader->GetCurrentPos(), 0);
+    EXPECT_EQ(reader->Seek(0, SEEK_SET), -1);
+    char byte;
+    EXPECT_EQ(reader->Read(&byte, 1), -1);
+    reader->Dispose();
+}
+
+}  // namespace
