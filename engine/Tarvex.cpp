@@ -48,14 +48,17 @@ TarvexVideoPort *TarvexVideoOpen(TarvexEngine *engine, const char *id, int windo
 {
     TarvexVideoPort *port = nullptr;
     std::function<void()> release;
-    if (id && std::strcmp(id, RegularBlitview::id) == 0)
+    // Only our window record carries the audio offset.
+    const bool windowRecord = windowKind == TarvexWindowKindDirectX ||
+                              (id && std::strcmp(id, RegularBlitview::id) == 0);
+    const char *standIn = std::getenv(TARVEX_VIDEO_DRIVER_VARIABLE);
+    if (windowRecord && standIn && *standIn)
+        port = xine_open_video_driver(engine, standIn, XINE_VISUAL_TYPE_NONE, nullptr);
+    else if (id && std::strcmp(id, RegularBlitview::id) == 0)
         port = RegularBlitview::open(engine, static_cast<TarvexVideoWindowInfo *>(data), &release);
     else
         port = xine_open_video_driver(engine, id, windowKind, data);
     if (port) {
-        // Only our window record carries the audio offset.
-        const bool windowRecord = windowKind == TarvexWindowKindDirectX ||
-                                  (id && std::strcmp(id, RegularBlitview::id) == 0);
         registry().addVideoPort(port,
                                 windowRecord ? static_cast<TarvexVideoWindowInfo *>(data)
                                              : nullptr,

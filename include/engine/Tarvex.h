@@ -12,6 +12,10 @@
 // Names a specific xine audio output for "WindowsAudioOutputNew" ("none", or
 // "file", which writes a WAV named by XINE_WAVE_OUTPUT); unset: auto-probe.
 #define TARVEX_AUDIO_DRIVER_VARIABLE "LYRANDEL_AUDIO_DRIVER"
+// Names a xine video output that needs no window (e.g. "none") to stand in for
+// any output opened on the player's window record; for running without a
+// display. Unset: the output asked for opens.
+#define TARVEX_VIDEO_DRIVER_VARIABLE "LYRANDEL_VIDEO_DRIVER"
 
 // Engine.
 TarvexEngine *TarvexCreate();
@@ -21,7 +25,9 @@ void TarvexDestroy(TarvexEngine *engine);
 
 // Outputs. "WindowsRegularBlitview" is xine's X11 shared-memory output on the
 // window of a TarvexVideoWindowInfo; "WindowsAudioOutputNew" is xine's audio
-// output (see TARVEX_AUDIO_DRIVER_VARIABLE). Other ids go to xine unchanged.
+// output (see TARVEX_AUDIO_DRIVER_VARIABLE). Other ids go to xine unchanged,
+// except that TARVEX_VIDEO_DRIVER_VARIABLE replaces every output opened on a
+// window record.
 TarvexVideoPort *TarvexVideoOpen(TarvexEngine *engine, const char *id, int windowKind, void *data);
 TarvexAudioPort *TarvexAudioOpen(TarvexEngine *engine, const char *id, void *data);
 void TarvexVideoClose(TarvexEngine *engine, TarvexVideoPort *port);

@@ -1,0 +1,137 @@
+// The player's only door to the engine. Owns the engine with its two output
+// ports for its whole life, and the instance with its two processors and its
+// event queue from construction until CloseAndEject (the next Open makes them
+// again). Keeps the playback settings and pushes them into the engine.
+//
+// Threads: everything runs on the GUI thread except OnEngineEvent, which the
+// engine calls on its listener thread. That thread writes only the atomic
+// channel fields and, under titleLock, titleText; what a finished stream needs
+// (a loop restart or a stop) it hands to the GUI thread through the main
+// thread dispatcher.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "engine/Tarvex.h"
+
+class ProcessorHandle;
+
+class MediaController {
+public:
+    // Shows a fatal start-up error and ends the process with exit code 1. A
+    // handler that returns makes the controller throw std::runtime_error.
+    using FatalErrorHandler = void (*)(const char *text);
+    // Runs a job on the GUI thread, later.
+    using Dispatcher = std::function<void(std::function<void()>)>;
+
+    // The window record as the main window filled it; word 0 is replaced by
+    // the address of audioOffset. Brings the engine and the instance up; a
+    // missing component is fatal.
+    explicit MediaController(TarvexVideoWindowInfo window);
+    ~MediaController();
+    MediaController(const MediaController &) = delete;
+    MediaController &operator=(const MediaController &) = delete;
+
+    static void SetFatalErrorHandler(FatalErrorHandler handler);
+    // Without a dispatcher the listener thread runs the job itself.
+    void SetMainThreadDispatcher(Dispatcher dispatcher);
+
+    // Opens an MRL (at most kMaxMrlBytes; a longer one is refused) in the
+    // instance, making the instance first after CloseAndEject.
+    bool Open(const char *mrl, bool isDvd);
+    void Close();
+    bool Play();
+    bool PlayFromTime(int ms, bool restart);
+    // Stops, destroys the instance and its processors, and with eject ejects
+    // the drive the open MRL named.
+    void CloseAndEject(bool eject);
+
+    int GetStatus() const;
+    std::string GetDiscName() const;
+    // The last title text, or the MRL while there is none.
+    std::string GetTitleText();
+
+    void SetTimeStretch(double dTC, bool restart);
+    void SetPitch(double semitones);
+    void SetPvocType(int type);
+    void SetQualityFactor(int quality);
+    void SetEQPreamp(double gain);
+    void SetEQBands(const double gains[7]);
+    void SetVolume(double level);
+    void SetDeinterlace(int mode);
+    void SetAudioStream(int channel);
+    void SetSubtitleStream(int channel);
+    // The language of a channel, or null when the channel does not exist.
+    const wchar_t *GetAudioLanguageName(int channel);
+    const wchar_t *GetSubtitleLanguageName(int channel);
+    void SetSeekStyle(int choice);
+    void PostEngineEvent(int type);
+
+    // The engine's listener callback (listener thread).
+    static void OnEngineEvent(void *controller, const TarvexEvent *event);
+
+    TarvexEngine *Engine() const { return engine; }
+    TarvexVideoPort *VideoPort() const { return videoPort; }
+    TarvexAudioPort *AudioPort() const { return audioPort; }
+    TarvexInstance *Instance() const { return instance; }
+    TarvexVideoWindowInfo &VideoWindowInfo() { return videoWindowInfo; }
+    // The device or folder of the open disc, for the eject.
+    const std::string &EjectDevice() const { return ejectDevice; }
+
+    // Playback state and settings. The GUI thread is the only writer except
+    // where marked atomic.
+    bool isDvd = false;
+    std::string discName;
+    char mediaPath[256] = {};
+    std::atomic<int> subtitleChannel{-1};  // -1 automatic, -2 off
+    std::atomic<unsigned> subtitleCount{0};
+    std::atomic<bool> channelsChanged{false};
+    std::atomic<int> audioChannel{-1};
+    std::string titleText;  // guarded by titleLock
+    bool isOpen = false;
+    double dTCValue = 1.0;  // duration factor: 2.0 plays at half speed
+    double dPCValue = 0.0;  // semitones
+    int iPvocType = 2;
+    int iQualityFactor = 0;
+    int deinterlaceMode = 0;  // 0 off, 1 good, 2 best
+    bool loopMode = false;
+    int loopStart = 0;  // ms
+    double volume = 1.0;
+    double volumeExponent = 2.0;
+    double dEQPreamp = 1.0;
+    double dEQValue[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    bool iEnableEQ = false;
+    int32_t audioOffset = 0;  // ms; its address is word 0 of the window record
+    bool SeekMode = false;    // DVD positions count within the chapter
+    ProcessorHandle *audioProcessor = nullptr;
+    ProcessorHandle *videoProcessor = nullptr;
+
+private:
+    void InitEngine();
+    void CreatePlayer();
+    void DestroyPlayer();
+    void ShutdownEngine();
+    void BuildDiscName();
+    void StoreSeekStyle(bool chapterRelative);
+    bool IsPlaying() const;
+    int CurrentPosition() const;
+    void OnPlaybackFinished(unsigned openCount);
+    void Fatal(const char *text);
+
+    std::mutex titleLock;
+    TarvexEngine *engine = nullptr;
+    TarvexVideoPort *videoPort = nullptr;
+    TarvexAudioPort *audioPort = nullptr;
+    TarvexInstance *instance = nullptr;
+    TarvexEventQueue *eventQueue = nullptr;
+    TarvexAudioOutputData audioOutputData{};
+    TarvexVideoWindowInfo videoWindowInfo{};
+    std::string ejectDevice;
+    Dispatcher dispatcher;  // guarded by titleLock
+    // Counts opens, so that a finished event handled late never acts on a
+    // medium opened after it.
+    std::atomic<unsigned> openCount{0};
+};

@@ -1,0 +1,11 @@
+#include "platform/SteadyClock.h"
+
+#include <time.h>
+
+uint32_t SteadyMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
