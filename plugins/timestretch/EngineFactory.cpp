@@ -3,6 +3,7 @@
 #include <new>
 
 #include "PvocBypass.h"
+#include "PvocMulti.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ std::unique_ptr<PvocBase> make()
 EngineMaker makerFor(int type)
 {
     switch (type) {
+    case kPvocMulti:
+        return &make<PvocMulti>;
     case kPvocBypass:
         return &make<PvocBypass>;
     default:

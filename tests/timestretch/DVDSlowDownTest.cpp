@@ -266,7 +266,7 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 {
     const int types[] = {-1, kPvocOld, kPvocNew, kPvocMulti, kPvocTransPre, kPvocBypass, 5};
     for (int type : types) {
-        const bool built = type == kPvocBypass;
+        const bool built = type == kPvocBypass || type == kPvocMulti;
         EXPECT_EQ(IsEngineAvailable(type), built) << type;
         DVDSlowDown unit(type, 2);
         EXPECT_EQ(unit.hasEngine(), built) << type;
@@ -277,7 +277,7 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 // Without an engine the unit passes blocks through and reports the normal speed.
 TEST(DVDSlowDown, WithoutAnEngineBlocksPassThrough)
 {
-    DVDSlowDown unit(kPvocMulti, 2);
+    DVDSlowDown unit(5, 2);  // no engine has this type
     ASSERT_FALSE(unit.hasEngine());
     EXPECT_FALSE(unit.Init(1, kRate, 16, 2, 2.0f, 0.0f));
     std::vector<int16_t> in(2 * 480);

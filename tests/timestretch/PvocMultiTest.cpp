@@ -1,0 +1,344 @@
+// The multi-band engine through the slow-down unit, as the component drives it: 48 kHz
+// stereo 16-bit audio in 20 ms blocks.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DVDSlowDown.h"
+#include "EngineFactory.h"
+#include "PvocMulti.h"
+#include "dsp/RealFft.h"
+#include "dsp/SampleFormat.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 960;              // 20 ms
+constexpr int kOutCapacity = 100000;     // the component's output buffer
+constexpr double kPi = 3.141592653589793;
+
+using Stereo = std::vector<float>;  // interleaved L, R
+
+Stereo sine(double hz, int frames, double amplitude = 0.5, double rightPhase = 0.0)
+{
+    Stereo s(2 * static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double w = 2.0 * kPi * hz * i / kRate;
+        s[2 * i] = static_cast<float>(amplitude * std::sin(w));
+        s[2 * i + 1] = static_cast<float>(amplitude * std::sin(w + rightPhase));
+    }
+    return s;
+}
+
+// Where the unit stood after a block: frames in and out so far, and its latency.
+struct Mark {
+    long long in;
+    long long out;
+    int latency;
+};
+
+struct Stretched {
+    Stereo out;
+    float ratio = 0.0f;
+    int latency = 0;
+    std::vector<Mark> marks;
+};
+
+struct Speed {
+    float factor;
+    float semitones = 0.0f;
+    // A live change to changeFactor once this many input frames have gone in (-1: none).
+    int changeAt = -1;
+    float changeFactor = 1.0f;
+};
+
+// Feeds input through a unit in 16-bit blocks of kBlock frames, as the component does.
+Stretched stretch(const Stereo& in, const Speed& speed, int quality)
+{
+    DVDSlowDown unit(kPvocMulti, quality);
+    EXPECT_TRUE(unit.hasEngine());
+    EXPECT_TRUE(unit.Init(1, kRate, 16, 2, speed.factor, speed.semitones));
+    Stretched r;
+    r.ratio = unit.CurrentRatio();
+    const int frames = static_cast<int>(in.size() / 2);
+    std::vector<int16_t> block(2 * kBlock);
+    std::vector<int16_t> out(kOutCapacity / 2);
+    r.out.reserve(static_cast<size_t>(frames * 4.5 * 2) + 8192);
+    for (int start = 0; start + kBlock <= frames; start += kBlock) {
+        if (start == speed.changeAt)
+            unit.Init(0, kRate, 16, 2, speed.changeFactor, speed.semitones);
+        for (int i = 0; i < 2 * kBlock; ++i)
+            block[i] = FloatToS16(in[2 * start + i]);
+        int outFrames = 0;
+        unit.ProcessSamples(block.data(), kBlock, out.data(), kOutCapacity, &outFrames);
+        for (int i = 0; i < 2 * outFrames; ++i)
+            r.out.push_back(S16ToFloat(out[i]));
+        r.ratio = unit.CurrentRatio();
+        r.marks.push_back({start + kBlock, static_cast<long long>(r.out.size() / 2),
+                           unit.Latency()});
+    }
+    r.latency = unit.Latency();
+    return r;
+}
+
+std::vector<double> channel(const Stereo& s, int c, size_t from, size_t to)
+{
+    std::vector<double> v;
+    for (size_t i = from; i < to; ++i)
+        v.push_back(s[2 * i + c]);
+    return v;
+}
+
+// Frequency from the rising zero crossings, each placed by linear interpolation.
+double frequencyOf(const std::vector<double>& x)
+{
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0 && x[i] >= 0.0) {
+            const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) / (last - first) * kRate;
+}
+
+double rmsOf(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (double v : x)
+        sum += v * v;
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+// Phase of x against a complex tone of hz.
+double phaseAt(const std::vector<double>& x, double hz)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 2.0 * kPi * hz * i / kRate;
+        re += x[i] * std::cos(w);
+        im -= x[i] * std::sin(w);
+    }
+    return std::atan2(im, re);
+}
+
+// The steady part of the output: after the start-up, before the end.
+struct Steady {
+    size_t from;
+    size_t to;
+};
+
+Steady steadyPart(const Stretched& r)
+{
+    const size_t frames = r.out.size() / 2;
+    const size_t skip = static_cast<size_t>(0.25 * kRate * std::max(r.ratio, 1.0f));
+    return {skip, frames - kRate / 20};
+}
+
+struct ToneCase {
+    float factor;
+    int quality;
+    float semitones;
+};
+
+std::vector<ToneCase> toneCases()
+{
+    std::vector<ToneCase> cases;
+    for (float semitones : {0.0f, 2.0f, -2.0f})
+        for (int quality : {0, 2})
+            for (float factor : {0.5f, 0.75f, 1.3328f, 2.0f, 4.0f})
+                cases.push_back({factor, quality, semitones});
+    return cases;
+}
+
+class ToneThroughUnit : public ::testing::TestWithParam<ToneCase> {};
+
+// A 440 Hz tone keeps its pitch (or moves by the semitones asked for) and its level at every
+// speed, the right channel stays a radian ahead of the left, and the output is as long as
+// the input times the ratio, give or take the latency.
+TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
+{
+    const ToneCase c = GetParam();
+    const int frames = kRate * 3 / 2 / kBlock * kBlock;
+    const double amplitude = 0.5;
+    const double rightPhase = 1.0;
+    const Stretched r =
+        stretch(sine(440.0, frames, amplitude, rightPhase), {c.factor, c.semitones}, c.quality);
+    const double pitch = std::pow(2.0, c.semitones / 12.0);
+    ASSERT_GT(r.ratio, 0.0f);
+    // The ratio is quantised to the top band's hop (71 frames at factor 4, pitch -2).
+    if (c.factor * pitch >= 0.5)
+        EXPECT_NEAR(r.ratio, c.factor, c.factor * 0.015);
+    else  // the hops cannot stretch by less than 0.5 before the resampling
+        EXPECT_NEAR(r.ratio, 0.5 / pitch, 0.01);
+
+    const double wantHz = 440.0 * pitch;
+    const double tolerance = c.semitones == 0.0f ? 0.0005 : 0.001;
+    const Steady st = steadyPart(r);
+    ASSERT_GT(st.to, st.from + kRate / 4);
+    std::vector<double> x[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        x[ch] = channel(r.out, ch, st.from, st.to);
+        const double hz = frequencyOf(x[ch]);
+        const double levelDb = 20.0 * std::log10(rmsOf(x[ch]) / (amplitude / std::sqrt(2.0)));
+        if (ch == 0)
+            std::printf("factor %.4f quality %d pitch %+.0f: %.4f Hz (%+.4f %%), %+.2f dB",
+                        c.factor, c.quality, c.semitones, hz, (hz / wantHz - 1.0) * 100.0,
+                        levelDb);
+        EXPECT_NEAR(hz, wantHz, wantHz * tolerance) << "channel " << ch;
+        EXPECT_NEAR(levelDb, 0.0, 1.5) << "channel " << ch;
+    }
+    const double image = std::remainder(phaseAt(x[1], wantHz) - phaseAt(x[0], wantHz), 2 * kPi);
+    EXPECT_NEAR(image, rightPhase, 0.05);
+
+    const double expected = static_cast<double>(frames) * r.ratio;
+    const double outFrames = static_cast<double>(r.out.size() / 2);
+    std::printf(", image %.3f rad, %.0f out of %.0f (latency %d)\n", image, outFrames,
+                expected, r.latency);
+    EXPECT_LE(outFrames, expected);
+    EXPECT_GE(outFrames, expected - r.latency * r.ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()));
+
+// Energy centre, in frames of x, of the part of x[start .. start + size) between f1 and f2 Hz
+// (a zero-phase band-pass with smooth edges).
+double bandCentre(const std::vector<double>& x, long long start, int size, double f1, double f2)
+{
+    std::vector<float> buf(static_cast<size_t>(size) + 2, 0.0f);
+    for (int i = 0; i < size; ++i) {
+        const long long j = start + i;
+        buf[i] = j >= 0 && j < static_cast<long long>(x.size()) ? static_cast<float>(x[j]) : 0.0f;
+    }
+    RealFft fft(true);
+    fft.FftForward(buf.data(), size);
+    for (int k = 0; k <= size / 2; ++k) {
+        const double f = static_cast<double>(k) * kRate / size;
+        double w = 0.0;
+        if (f > f1 && f < f2) {
+            const double s = std::sin(kPi * (f - f1) / (f2 - f1));
+            w = s * s;
+        }
+        buf[2 * k] *= static_cast<float>(w);
+        buf[2 * k + 1] *= static_cast<float>(w);
+    }
+    fft.FftInverse(buf.data(), size);
+    double sum = 0.0;
+    double moment = 0.0;
+    for (int i = 0; i < size; ++i) {
+        const double e = static_cast<double>(buf[i]) * buf[i];
+        sum += e;
+        moment += e * i;
+    }
+    return sum > 0.0 ? start + moment / sum : -1.0;
+}
+
+struct Band {
+    double lo;
+    double hi;
+};
+
+// Pass bands well inside each engine band, by quality (edges 1000 Hz; 689 and 2369 Hz;
+// 700, 2400 and 8000 Hz).
+std::vector<Band> bandsOf(int quality)
+{
+    if (quality == 0)
+        return {{200, 800}, {2000, 12000}};
+    if (quality == 1)
+        return {{150, 550}, {900, 2000}, {3500, 12000}};
+    return {{150, 550}, {900, 2000}, {3000, 7000}, {9500, 18000}};
+}
+
+float ratioFor(float factor, int quality)
+{
+    DVDSlowDown unit(kPvocMulti, quality);
+    unit.Init(1, kRate, 16, 2, factor, 0.0f);
+    return unit.CurrentRatio();
+}
+
+struct ClickCase {
+    float factor;
+    int quality;
+};
+
+class ClicksThroughUnit : public ::testing::TestWithParam<ClickCase> {};
+
+// Clicks come out of every band at the same moment and at the place the unit's latency
+// gives for them. One click moves with its place in each band's frame grid (up to a quarter
+// of band 0's frame when the analysis hop is the whole frame), so the test takes the mean
+// over clicks spread evenly across the grid: within 2 ms of output time.
+TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
+{
+    const ClickCase c = GetParam();
+    // Band 0's analysis hop at this ratio (its synthesis hop is 2048 at 48 kHz); clicks a
+    // sixteenth of it apart on the grid sample it evenly.
+    constexpr int kClicks = 16;
+    const int hop = static_cast<int>(std::lround(2048.0 / ratioFor(c.factor, c.quality)));
+    const int kSpacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
+    const int frames = (kClicks + 1) * kSpacing / kBlock * kBlock;
+    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
+    for (int k = 1; k <= kClicks; ++k)
+        in[2 * k * kSpacing] = in[2 * k * kSpacing + 1] = 0.9f;
+    const Stretched r = stretch(in, {c.factor}, c.quality);
+    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
+
+    const int window = r.ratio < 1.0f ? 8192 : (r.ratio < 3.0f ? 16384 : 32768);
+    const std::vector<Band> bands = bandsOf(c.quality);
+    std::vector<double> skew(bands.size(), 0.0);
+    std::vector<double> spread(bands.size(), 0.0);
+    double place = 0.0;
+    int measured = 0;
+    for (int k = 1; k <= kClicks; ++k) {
+        const long long t = static_cast<long long>(k) * kSpacing;
+        // The output front after a block shows the input the latency before that block's end.
+        const Mark& m = r.marks[static_cast<size_t>(t / kBlock)];
+        const double expected = m.out + r.ratio * (t - (m.in - m.latency));
+        const long long start = static_cast<long long>(expected) - window / 2;
+        if (start + window > static_cast<long long>(left.size()))
+            break;
+        const double centre0 = bandCentre(left, start, window, bands[0].lo, bands[0].hi);
+        place += centre0 - expected;
+        spread[0] = std::max(spread[0], std::fabs(centre0 - expected));
+        for (size_t b = 1; b < bands.size(); ++b) {
+            const double d =
+                bandCentre(left, start, window, bands[b].lo, bands[b].hi) - centre0;
+            skew[b] += d;
+            spread[b] = std::max(spread[b], std::fabs(d));
+        }
+        ++measured;
+    }
+    ASSERT_GE(measured, kClicks - 2);
+    const double toMs = 1000.0 / kRate / measured;
+    std::printf("factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
+                "%.1f ms);",
+                c.factor, c.quality, place * toMs, spread[0] * 1000.0 / kRate);
+    EXPECT_NEAR(place * toMs, 0.0, 2.0);
+    for (size_t b = 1; b < bands.size(); ++b) {
+        std::printf(" band %zu %+.2f ms (%.1f)", b, skew[b] * toMs, spread[b] * 1000.0 / kRate);
+        EXPECT_NEAR(skew[b] * toMs, 0.0, 2.0) << "band " << b;
+    }
+    std::printf("\n");
+}
+
+const ClickCase kClickCases[] = {
+    {0.5f, 0}, {0.75f, 0}, {1.0f, 0}, {1.3328f, 0}, {2.0f, 0}, {4.0f, 0},
+    {0.5f, 1}, {1.3328f, 1}, {2.0f, 1}, {4.0f, 1},
+    {0.5f, 2}, {0.75f, 2}, {1.0f, 2}, {1.3328f, 2}, {2.0f, 2}, {4.0f, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickCases));
+
+}  // namespace
