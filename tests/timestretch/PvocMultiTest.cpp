@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -342,3 +343,179 @@ const ClickCase kClickCases[] = {
 INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickCases));
 
 }  // namespace
+
+// A live change of speed keeps the bands together: they consume and produce the same
+// amounts per step at every ratio, so the frame centres stay on each other.
+TEST(PvocMultiLive, BandsStayAlignedAfterALiveSpeedChange)
+{
+    const float ratio = ratioFor(2.0f, 2);
+    const int hop = static_cast<int>(std::lround(2048.0 / ratio));
+    constexpr int kClicks = 16;
+    const int spacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
+    const int lead = kRate / kBlock * kBlock;  // one second at 1.3328 first
+    const int frames = (lead + (kClicks + 1) * spacing) / kBlock * kBlock;
+    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
+    for (int k = 1; k <= kClicks; ++k)
+        in[2 * (lead + k * spacing)] = in[2 * (lead + k * spacing) + 1] = 0.9f;
+    Speed speed{1.3328f};
+    speed.changeAt = lead;
+    speed.changeFactor = 2.0f;
+    const Stretched r = stretch(in, speed, 2);
+    EXPECT_FLOAT_EQ(r.ratio, ratio);
+    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
+    const std::vector<Band> bands = bandsOf(2);
+    std::vector<double> skew(bands.size(), 0.0);
+    double place = 0.0;
+    int measured = 0;
+    for (int k = 1; k <= kClicks; ++k) {
+        const long long t = lead + static_cast<long long>(k) * spacing;
+        const Mark& m = r.marks[static_cast<size_t>(t / kBlock)];
+        const double expected = m.out + r.ratio * (t - (m.in - m.latency));
+        const long long start = static_cast<long long>(expected) - 8192;
+        if (start + 16384 > static_cast<long long>(left.size()))
+            break;
+        const double centre0 = bandCentre(left, start, 16384, bands[0].lo, bands[0].hi);
+        place += centre0 - expected;
+        for (size_t b = 1; b < bands.size(); ++b)
+            skew[b] += bandCentre(left, start, 16384, bands[b].lo, bands[b].hi) - centre0;
+        ++measured;
+    }
+    ASSERT_GE(measured, kClicks - 2);
+    const double toMs = 1000.0 / kRate / measured;
+    EXPECT_NEAR(place * toMs, 0.0, 2.0);
+    for (size_t b = 1; b < bands.size(); ++b)
+        EXPECT_NEAR(skew[b] * toMs, 0.0, 2.0) << "band " << b;
+}
+
+// --- The engine on its own ----------------------------------------------------------------
+
+PvocInitParams engineParams(int rate, int quality, float factor, float semitones = 0.0f,
+                            int channels = 2)
+{
+    PvocInitParams p;
+    p.reinit = 1;
+    p.unityTime = 1;
+    p.timeFactor = factor;
+    p.pitchSemitones = semitones;
+    p.bitsPerSample = 16;
+    p.sampleRate = rate;
+    p.quality = quality;
+    p.channels = channels;
+    const int32_t options[6] = {3, 2, 2, 2, 1, 2};
+    std::copy(options, options + 6, p.engineOptions);
+    return p;
+}
+
+struct GeometryCase {
+    int rate;
+    int quality;
+    float factor;
+    float semitones;
+    std::vector<int> sizes;  // band 0 first
+    int topAnalysisHop;
+    int topSynthesisHop;
+    float ratio;  // CurrentRatio
+};
+
+class PvocMultiGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(PvocMultiGeometry, SizesHopsRatioAndLatency)
+{
+    const GeometryCase g = GetParam();
+    auto e = std::make_unique<PvocMulti>();
+    e->InitFull(engineParams(g.rate, g.quality, g.factor, g.semitones));
+    ASSERT_EQ(e->bands(), static_cast<int>(g.sizes.size()));
+    const int top = e->bands() - 1;
+    for (int b = 0; b <= top; ++b) {
+        EXPECT_EQ(e->bandFftSize(b), g.sizes[b]) << "band " << b;
+        EXPECT_EQ(e->bandAnalysisHop(b), g.topAnalysisHop << (top - b)) << "band " << b;
+        EXPECT_EQ(e->bandSynthesisHop(b), g.topSynthesisHop << (top - b)) << "band " << b;
+        EXPECT_EQ(e->bandLag(b), (g.sizes[0] - g.sizes[b]) / 2) << "band " << b;
+    }
+    EXPECT_NEAR(e->CurrentRatio(), g.ratio, 1e-5);
+    EXPECT_EQ(e->Latency(), g.sizes[0] / 2);
+    EXPECT_EQ(e->HopBytes(), (g.topAnalysisHop << top) * 4);
+}
+
+const GeometryCase kGeometry[] = {
+    {44100, 0, 1.0f, 0.0f, {4096, 2048}, 1024, 1024, 1.0f},
+    {48000, 2, 1.0f, 0.0f, {4096, 2048, 1024, 512}, 256, 256, 1.0f},
+    {48000, 1, 1.0f, 0.0f, {4096, 2048, 1024}, 512, 512, 1.0f},
+    {22050, 2, 1.0f, 0.0f, {2048, 1024, 512, 256}, 128, 128, 1.0f},
+    {16000, 2, 1.0f, 0.0f, {1024, 512, 256, 128}, 64, 64, 1.0f},
+    // 75 % speed: trunc(2048 / 2.6666) = 768.
+    {44100, 0, 1.3333f, 0.0f, {4096, 2048}, 768, 1024, 1024.0f / 768.0f},
+    // Below 0.5 the hop stops at the frame: ratio 0.5, which a lower pitch then raises.
+    {48000, 0, 0.5f, 0.0f, {4096, 2048}, 2048, 1024, 0.5f},
+    {48000, 0, 0.5f, -2.0f, {4096, 2048}, 2048, 1024, 0.5f / 0.8908987f},
+    // Factor 4 an octave up: ratio 8, hop N/16 even for the smallest top band.
+    {16000, 2, 4.0f, 12.0f, {1024, 512, 256, 128}, 8, 64, 4.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PvocMultiGeometry, ::testing::ValuesIn(kGeometry));
+
+TEST(PvocMultiEngine, InputShorterThanAHopComesBackAsLeftover)
+{
+    auto e = std::make_unique<PvocMulti>();
+    e->InitFull(engineParams(48000, 0, 1.0f));
+    const int hopBytes = e->HopBytes();
+    ASSERT_EQ(hopBytes, 2048 * 4);
+    std::vector<uint8_t> src(static_cast<size_t>(hopBytes) - 4);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> dest(65536);
+    std::vector<uint8_t> leftover(src.size(), 0);
+    int left = -1;
+    EXPECT_EQ(e->Process(dest.data(), static_cast<int>(dest.size()), src.data(),
+                         static_cast<int>(src.size()), &left, leftover.data()),
+              0);
+    EXPECT_EQ(left, static_cast<int>(src.size()));
+    EXPECT_EQ(leftover, src);
+}
+
+// A step whose output does not fit is refused with the message; what was written stays,
+// and the engine carries on with the next call.
+TEST(PvocMultiEngine, TooSmallDestinationAnswersWhatWasWritten)
+{
+    auto e = std::make_unique<PvocMulti>();
+    e->InitFull(engineParams(48000, 0, 1.0f));
+    const int hop = 2048;
+    std::vector<int16_t> src(2 * 8 * hop, 1000);
+    std::vector<uint8_t> dest(4 * 4 * hop);
+    std::vector<uint8_t> leftover(src.size() * 2);
+    int left = -1;
+    // The first step's output is dropped at start-up; the second writes 2048 frames; the third
+    // needs room for 2048 more than a capacity of 3000 frames holds.
+    testing::internal::CaptureStdout();
+    const int written = e->Process(dest.data(), 3000 * 4, src.data(), 4 * hop * 4, &left,
+                                   leftover.data());
+    const std::string message = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, hop * 4);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(message, "PvocMulti::Process() dest buffer too small 12000\n");
+    EXPECT_EQ(e->Process(dest.data(), static_cast<int>(dest.size()), src.data(), 2 * hop * 4,
+                         &left, leftover.data()),
+              2 * hop * 4);
+}
+
+TEST(PvocMultiEngine, MonoToneKeepsItsPitch)
+{
+    DVDSlowDown unit(kPvocMulti, 1);
+    ASSERT_TRUE(unit.Init(1, kRate, 16, 1, 1.3328f, 0.0f));
+    const int frames = kRate / kBlock * kBlock;
+    std::vector<int16_t> in(frames);
+    for (int i = 0; i < frames; ++i)
+        in[i] = FloatToS16(static_cast<float>(0.5 * std::sin(2.0 * kPi * 440.0 * i / kRate)));
+    std::vector<int16_t> out(kOutCapacity / 2);
+    std::vector<double> x;
+    for (int start = 0; start < frames; start += kBlock) {
+        int outFrames = 0;
+        unit.ProcessSamples(in.data() + start, kBlock, out.data(), kOutCapacity, &outFrames);
+        for (int i = 0; i < outFrames; ++i)
+            x.push_back(S16ToFloat(out[i]));
+    }
+    ASSERT_GT(x.size(), static_cast<size_t>(kRate / 2));
+    x.erase(x.begin(), x.begin() + kRate / 4);
+    EXPECT_NEAR(frequencyOf(x), 440.0, 0.22);
+    EXPECT_NEAR(20.0 * std::log10(rmsOf(x) / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
+}
