@@ -84,6 +84,7 @@ void PvocMulti::Init(const PvocInitParams& p)
             std::memset(inputRing[c], 0, sizeof inputRing[c]);
             ringWrite[c] = 0;
         }
+        prepareTransforms();
     }
 
     if (p.reinit || p.unityTime) {
@@ -116,15 +117,27 @@ void PvocMulti::computeGeometry()
     }
 }
 
+// Plans and window tables are made on first use; make them here rather than in Process.
+void PvocMulti::prepareTransforms()
+{
+    float* buf = workBuffers[2];
+    for (int b = 0; b < bandCount; ++b) {
+        std::memset(buf, 0, sizeof(float) * (fftSize[b] + 2));
+        ApplyBandWindow(buf, fftSize[b], fftSize[0]);
+        if (bandFft[b]->planSize() != fftSize[b])
+            bandFft[b]->FftForward(buf, fftSize[b]);
+    }
+}
+
 int PvocMulti::bandLag(int b) const
 {
     return (fftSize[0] - fftSize[b]) / 2;
 }
 
-// A band's newest frame spans its last N[b] samples read and is laid out at the start of
-// its overlap-add buffer, whose front is the next output; with Hs = N/2 in every band its
-// centre lands Hs[0] before the output front in every band. Reading (N[0] - N[b]) / 2
-// samples behind band 0 puts its input centre on band 0's too, whatever the hops.
+// After a step, every band's newest frame (its last N[b] samples read, laid out at the start
+// of the overlap-add buffer before Hs[b] = N[b]/2 samples went out) is centred on the next
+// output sample. Reading (N[0] - N[b]) / 2 samples behind band 0 centres its input on band
+// 0's as well, whatever the hops, so the bands' outputs line up at every ratio.
 void PvocMulti::alignBands()
 {
     for (int b = 1; b < bandCount; ++b)

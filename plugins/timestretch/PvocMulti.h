@@ -11,9 +11,10 @@
 // frame, on which every band is aligned. After a full re-initialisation the output of the
 // first steps is dropped (N[0] - Ha[0] output frames).
 //
-// All buffers are members (the object is about 0.6 MB); Init and Process allocate nothing
-// beyond an FFT re-plan after a size change. Everything runs on the audio thread that feeds
-// the slow-down unit. Channels 1 or 2; samples of 1, 2 or 4 bytes.
+// All buffers are members (the object is about 0.6 MB). A full Init makes the FFT plans and
+// window tables for the band sizes; Process allocates nothing unless a live update changes
+// the rate. Everything runs on the audio thread that feeds the slow-down unit. Channels 1 or
+// 2; samples of 1, 2 or 4 bytes.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,7 @@ public:
 private:
     void computeGeometry();
     void alignBands();
+    void prepareTransforms();
     void gatherHop(int& inPos);
     void runBand(int b, int* outCount);
     void analyse(int b, int c, int lo, int hi, double* analysisGain);

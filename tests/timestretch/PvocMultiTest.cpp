@@ -59,11 +59,15 @@ struct Speed {
 };
 
 // Feeds input through a unit in 16-bit blocks of kBlock frames, as the component does.
-Stretched stretch(const Stereo& in, const Speed& speed, int quality)
+// eqGains: seven band gains for an enabled equaliser (preamp 1), or null.
+Stretched stretch(const Stereo& in, const Speed& speed, int quality,
+                  const float* eqGains = nullptr)
 {
     DVDSlowDown unit(kPvocMulti, quality);
     EXPECT_TRUE(unit.hasEngine());
     EXPECT_TRUE(unit.Init(1, kRate, 16, 2, speed.factor, speed.semitones));
+    if (eqGains)
+        unit.SetEQ(true, 1.0f, eqGains);
     Stretched r;
     r.ratio = unit.CurrentRatio();
     const int frames = static_cast<int>(in.size() / 2);
@@ -121,6 +125,19 @@ double rmsOf(const std::vector<double>& x)
     for (double v : x)
         sum += v * v;
     return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+// Amplitude of the hz component of x.
+double amplitudeAt(const std::vector<double>& x, double hz)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 2.0 * kPi * hz * i / kRate;
+        re += x[i] * std::cos(w);
+        im -= x[i] * std::sin(w);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
 }
 
 // Phase of x against a complex tone of hz.
@@ -385,6 +402,32 @@ TEST(PvocMultiLive, BandsStayAlignedAfterALiveSpeedChange)
     EXPECT_NEAR(place * toMs, 0.0, 2.0);
     for (size_t b = 1; b < bands.size(); ++b)
         EXPECT_NEAR(skew[b] * toMs, 0.0, 2.0) << "band " << b;
+}
+
+// The equaliser works on the magnitudes of every band: halving every band gain takes 6 dB off
+// tones in each of the four bands.
+TEST(PvocMultiEq, ActsInEveryBand)
+{
+    const double tones[] = {440.0, 1500.0, 5000.0, 12000.0};
+    const int frames = kRate / kBlock * kBlock;
+    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
+    for (double hz : tones) {
+        const Stereo s = sine(hz, frames, 0.2);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] += s[i];
+    }
+    const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    const Stretched flat = stretch(in, {1.3328f}, 2);
+    const Stretched shaped = stretch(in, {1.3328f}, 2, half);
+    const Steady st = steadyPart(flat);
+    const std::vector<double> a = channel(flat.out, 0, st.from, st.to);
+    const std::vector<double> b = channel(shaped.out, 0, st.from, st.to);
+    for (double hz : tones) {
+        const double levelDb = 20.0 * std::log10(amplitudeAt(a, hz) / 0.2);
+        EXPECT_NEAR(levelDb, 0.0, 1.5) << hz << " Hz";
+        EXPECT_NEAR(20.0 * std::log10(amplitudeAt(b, hz) / amplitudeAt(a, hz)), -6.02, 0.3)
+            << hz << " Hz";
+    }
 }
 
 // --- The engine on its own ----------------------------------------------------------------
