@@ -1,0 +1,290 @@
+// The plain sample VOB (4 s, 440 Hz) played through QVAudioProcessing into xine's "file"
+// audio output, wired as the player wires it: the processor on the instance's sound, its
+// settings set by name through the parameters input. The WAV shows how long the sound
+// lasted and at what pitch. Playback runs in real time: 4 s for the bypass engine, 5.3 s
+// for PvocMulti.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/HeadlessEngine.h"
+#include "DVDSlowDown.h"
+#include "EngineFactory.h"
+
+// xineutils.h takes EXPECT_TRUE and EXPECT_FALSE for branch hints, which turns the test
+// macros of the same names into no-ops: give them back to the test framework.
+#undef EXPECT_TRUE
+#undef EXPECT_FALSE
+#define EXPECT_TRUE(condition) GTEST_EXPECT_TRUE(condition)
+#define EXPECT_FALSE(condition) GTEST_EXPECT_FALSE(condition)
+
+namespace {
+
+constexpr double kSourceSeconds = 4.0;
+constexpr double kSourceHz = 440.0;
+
+struct Wav {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> left;  // first channel, -1 .. 1
+};
+
+Wav readWav(const std::string& path)
+{
+    Wav wav;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v;
+        std::memcpy(&v, &bytes[at], 2);
+        return v;
+    };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
+        return wav;
+    int bits = 0;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = u32(at + 4);
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
+            wav.channels = u16(at + 10);
+            wav.rate = static_cast<int>(u32(at + 12));
+            bits = u16(at + 22);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            // The output may not have gone back to fill in the size: take what is there.
+            size_t end = bytes.size();
+            if (size != 0 && at + 8 + size <= bytes.size())
+                end = at + 8 + size;
+            if (bits != 16 || wav.channels <= 0)
+                return wav;
+            const size_t frameBytes = 2u * wav.channels;
+            for (size_t p = at + 8; p + frameBytes <= end; p += frameBytes)
+                wav.left.push_back(static_cast<int16_t>(u16(p)) / 32768.0f);
+            return wav;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+// First and last sample above a small level: the span the tone sounded.
+double soundingSeconds(const Wav& wav, size_t* first = nullptr)
+{
+    const float level = 0.02f;
+    size_t a = 0;
+    while (a < wav.left.size() && std::fabs(wav.left[a]) < level)
+        ++a;
+    size_t b = wav.left.size();
+    while (b > a && std::fabs(wav.left[b - 1]) < level)
+        --b;
+    if (first)
+        *first = a;
+    return wav.rate ? static_cast<double>(b - a) / wav.rate : 0.0;
+}
+
+// The strongest frequency of one second from the middle of the sound, to 0.25 Hz.
+double dominantHz(const Wav& wav)
+{
+    size_t first = 0;
+    const double seconds = soundingSeconds(wav, &first);
+    const size_t n = static_cast<size_t>(wav.rate);
+    if (seconds < 1.5)
+        return 0.0;
+    const float* x = wav.left.data() + first + static_cast<size_t>((seconds - 1.0) / 2 * wav.rate);
+    auto power = [&](double hz) {
+        const double w = 2 * M_PI * hz / wav.rate;
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
+            re += hann * x[i] * std::cos(w * i);
+            im -= hann * x[i] * std::sin(w * i);
+        }
+        return re * re + im * im;
+    };
+    double best = 0, bestPower = -1;
+    for (double hz = 50; hz <= 4000; hz += 5) {
+        const double p = power(hz);
+        if (p > bestPower) {
+            bestPower = p;
+            best = hz;
+        }
+    }
+    const double centre = best;
+    for (double hz = centre - 5; hz <= centre + 5; hz += 0.25) {
+        const double p = power(hz);
+        if (p > bestPower) {
+            bestPower = p;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+// The player's way of setting a value: find the row by name, write at its offset.
+void setByName(TarvexProcessor* processor, const char* name, double value)
+{
+    auto* api = static_cast<TarvexParameterApi*>(
+        TarvexProcessorGetInput(processor, "parameters")->data);
+    const TarvexParameterDescriptor* d = api->get_param_descr();
+    std::vector<char> block(static_cast<size_t>(d->struct_size));
+    api->get_parameters(TarvexProcessorSelf(processor), block.data());
+    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
+        if (std::strcmp(row->name, name) != 0)
+            continue;
+        if (row->type == TarvexParamTypeDouble) {
+            std::memcpy(&block[row->offset], &value, sizeof value);
+        } else {
+            const int v = static_cast<int>(value);
+            std::memcpy(&block[row->offset], &v, sizeof v);
+        }
+    }
+    api->set_parameters(TarvexProcessorSelf(processor), block.data());
+}
+
+double readByName(TarvexProcessor* processor, const char* name)
+{
+    auto* api = static_cast<TarvexParameterApi*>(
+        TarvexProcessorGetInput(processor, "parameters")->data);
+    const TarvexParameterDescriptor* d = api->get_param_descr();
+    std::vector<char> block(static_cast<size_t>(d->struct_size));
+    api->get_parameters(TarvexProcessorSelf(processor), block.data());
+    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
+        if (std::strcmp(row->name, name) == 0 && row->type == TarvexParamTypeDouble) {
+            double v;
+            std::memcpy(&v, &block[row->offset], sizeof v);
+            return v;
+        }
+    }
+    return NAN;
+}
+
+struct Result {
+    Wav wav;
+    double readBack = NAN;  // dTCValue while playing
+};
+
+Result play(int type, double factor)
+{
+    char folder[] = "/tmp/lyrandel-e2e-XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    const std::string wavPath = std::string(folder) + "/out.wav";
+    setenv("XINE_WAVE_OUTPUT", wavPath.c_str(), 1);
+    Result result;
+    {
+        HeadlessEngine e(LYR_COMPONENTS_DIR, "file");
+        TarvexAudioOutputData data{};
+        TarvexAudioPort* audio[] = {e.audio, nullptr};
+        TarvexVideoPort* video[] = {e.video, nullptr};
+        TarvexProcessor* p =
+            TarvexGetProcessor(e.engine, "QVAudioProcessing", 0, audio, video, &data);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return result;
+        setByName(p, "iPvocType", type);
+        setByName(p, "iQualityFactor", 2);
+        setByName(p, "dTCValue", factor);
+        TarvexProcessorInput* in =
+            TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
+        EXPECT_TRUE(TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in));
+
+        TarvexEventQueue* queue = TarvexCreateEventQueue(e.instance);
+        EXPECT_TRUE(TarvexOpenInstance(e.instance, LYR_SAMPLE_VOB));
+        EXPECT_TRUE(TarvexStartPlayback(e.instance, 0, 0));
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(kSourceSeconds * factor * 2 + 5);
+        bool playbackDone = false;
+        while (!playbackDone && std::chrono::steady_clock::now() < limit) {
+            while (const TarvexEvent* ev = TarvexGetEvent(queue)) {
+                playbackDone = playbackDone || ev->type == TarvexEventPlaybackFinished;
+                TarvexFreeEvent(ev);
+            }
+            if (std::isnan(result.readBack)) {
+                int ms = 0;
+                if (TarvexGetPosition(e.instance, &ms) && ms > 1000)
+                    result.readBack = readByName(p, "dTCValue");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(playbackDone) << "playback did not finish in time";
+        TarvexDestroyEventQueue(queue);
+        TarvexCloseInstance(e.instance);
+        TarvexDestroyInstance(e.instance);  // wires the sound back to the output first
+        e.instance = nullptr;
+        TarvexRemoveProcessor(e.engine, p);
+    }  // the audio output closes and completes the WAV
+    result.wav = readWav(wavPath);
+    std::remove(wavPath.c_str());
+    rmdir(folder);
+    return result;
+}
+
+// The bypass engine at 1.3328, which runs at ratio 1 with blocks sized for 1.3328: what the
+// engine's path delivers of the VOB through the component (it drops a few tens of ms at the
+// end, and the last unfilled block). Played once, on first use.
+const Result& bypassRun()
+{
+    static const Result result = play(kPvocBypass, 1.3328);
+    return result;
+}
+
+// Input frames a unit of `type` still holds when the stream ends, after the source's full
+// blocks: nothing drains them.
+double heldAtEndSeconds(int type, double factor)
+{
+    const int rate = 48000;
+    DVDSlowDown unit(type, 2);
+    unit.Init(1, rate, 16, 2, static_cast<float>(factor), 0.0f);
+    const int block = static_cast<int>(static_cast<float>(0.02 / factor) * rate);
+    std::vector<int16_t> in(2 * block), out(200000);
+    const int total = static_cast<int>(kSourceSeconds * rate);
+    for (int fed = 0; fed + block <= total; fed += block) {
+        for (int i = 0; i < block; ++i)
+            in[2 * i] = in[2 * i + 1] =
+                static_cast<int16_t>(4000 * std::sin(2 * M_PI * kSourceHz * (fed + i) / rate));
+        int outFrames = 0;
+        unit.ProcessSamples(in.data(), block, out.data(), static_cast<int>(out.size() * 2),
+                            &outFrames);
+    }
+    return static_cast<double>(unit.Latency()) / rate;
+}
+
+TEST(EndToEnd, BypassPlaysTheVobAtItsOwnLengthAndPitch)
+{
+    const Result& r = bypassRun();
+    ASSERT_GT(r.wav.rate, 0) << "no WAV written";
+    EXPECT_NEAR(soundingSeconds(r.wav), kSourceSeconds, 0.06);
+    EXPECT_NEAR(dominantHz(r.wav), kSourceHz, kSourceHz * 0.01);
+    EXPECT_EQ(r.readBack, 1.0);
+}
+
+// The stretched WAV is 1.3328 times the sound the unit was given, to 60 ms. The unit still
+// holds its latency when the stream ends (about 70 ms of input for PvocMulti at 48 kHz),
+// which never leaves it, so that part is taken off what the bypass run delivered.
+TEST(EndToEnd, PvocMultiAtFactor13328PlaysLongerAtThePitch)
+{
+    if (!IsEngineAvailable(kPvocMulti))
+        GTEST_SKIP() << "PvocMulti (engine type 2) is not part of this build yet";
+    const double factor = 1.3328;
+    const double given =
+        soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocMulti, factor);
+    const Result r = play(kPvocMulti, factor);
+    ASSERT_GT(r.wav.rate, 0) << "no WAV written";
+    EXPECT_NEAR(soundingSeconds(r.wav), given * factor, 0.06);
+    EXPECT_NEAR(dominantHz(r.wav), kSourceHz, kSourceHz * 0.01);
+    EXPECT_NEAR(r.readBack, factor, 0.01);
+}
+
+}  // namespace
