@@ -287,40 +287,53 @@ float ratioFor(float factor, int quality)
     return unit.CurrentRatio();
 }
 
-struct ClickCase {
-    float factor;
-    int quality;
+// Clicks spread evenly over band 0's hop grid, from `first` on: one click moves with its
+// place in each band's frame grid (up to a quarter of band 0's frame when the analysis hop
+// is the whole frame), so the measures below take the mean over the grid.
+struct ClickTrain {
+    std::vector<long long> at;
+    int frames;
 };
 
-class ClicksThroughUnit : public ::testing::TestWithParam<ClickCase> {};
-
-// Clicks come out of every band at the same moment and at the place the unit's latency
-// gives for them. One click moves with its place in each band's frame grid (up to a quarter
-// of band 0's frame when the analysis hop is the whole frame), so the test takes the mean
-// over clicks spread evenly across the grid: within 2 ms of output time.
-TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
+ClickTrain clickTrain(float ratio, long long first)
 {
-    const ClickCase c = GetParam();
-    // Band 0's analysis hop at this ratio (its synthesis hop is 2048 at 48 kHz); clicks a
-    // sixteenth of it apart on the grid sample it evenly.
     constexpr int kClicks = 16;
-    const int hop = static_cast<int>(std::lround(2048.0 / ratioFor(c.factor, c.quality)));
-    const int kSpacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
-    const int frames = (kClicks + 1) * kSpacing / kBlock * kBlock;
-    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
+    const int hop = static_cast<int>(std::lround(2048.0 / ratio));  // Hs[0] is 2048 at 48 kHz
+    const int spacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
+    ClickTrain train;
     for (int k = 1; k <= kClicks; ++k)
-        in[2 * k * kSpacing] = in[2 * k * kSpacing + 1] = 0.9f;
-    const Stretched r = stretch(in, {c.factor}, c.quality);
-    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
+        train.at.push_back(first + static_cast<long long>(k) * spacing);
+    train.frames = static_cast<int>((train.at.back() + spacing) / kBlock * kBlock);
+    return train;
+}
 
-    const int window = r.ratio < 1.0f ? 8192 : (r.ratio < 3.0f ? 16384 : 32768);
-    const std::vector<Band> bands = bandsOf(c.quality);
-    std::vector<double> skew(bands.size(), 0.0);
-    std::vector<double> spread(bands.size(), 0.0);
+Stereo clicksOf(const ClickTrain& train)
+{
+    Stereo in(2 * static_cast<size_t>(train.frames), 0.0f);
+    for (long long t : train.at)
+        in[2 * t] = in[2 * t + 1] = 0.9f;
+    return in;
+}
+
+// Means over the clicks, in ms of output time: how far band 0's energy centre lies from the
+// place the unit's latency gives, and how far each band's lies from band 0's.
+struct ClickTiming {
     double place = 0.0;
+    std::vector<double> skew;
+    std::vector<double> worst;  // the largest single-click value of each
     int measured = 0;
-    for (int k = 1; k <= kClicks; ++k) {
-        const long long t = static_cast<long long>(k) * kSpacing;
+};
+
+ClickTiming timeClicks(const Stretched& r, const ClickTrain& train, int quality)
+{
+    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
+    const int window = r.ratio < 1.0f ? 8192 : (r.ratio < 3.0f ? 16384 : 32768);
+    const std::vector<Band> bands = bandsOf(quality);
+    ClickTiming timing;
+    timing.skew.assign(bands.size(), 0.0);
+    timing.worst.assign(bands.size(), 0.0);
+    const double toMs = 1000.0 / kRate;
+    for (long long t : train.at) {
         // The output front after a block shows the input the latency before that block's end.
         const Mark& m = r.marks[static_cast<size_t>(t / kBlock)];
         const double expected = m.out + r.ratio * (t - (m.in - m.latency));
@@ -328,25 +341,47 @@ TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
         if (start + window > static_cast<long long>(left.size()))
             break;
         const double centre0 = bandCentre(left, start, window, bands[0].lo, bands[0].hi);
-        place += centre0 - expected;
-        spread[0] = std::max(spread[0], std::fabs(centre0 - expected));
+        timing.place += (centre0 - expected) * toMs;
+        timing.worst[0] = std::max(timing.worst[0], std::fabs(centre0 - expected) * toMs);
         for (size_t b = 1; b < bands.size(); ++b) {
             const double d =
-                bandCentre(left, start, window, bands[b].lo, bands[b].hi) - centre0;
-            skew[b] += d;
-            spread[b] = std::max(spread[b], std::fabs(d));
+                (bandCentre(left, start, window, bands[b].lo, bands[b].hi) - centre0) * toMs;
+            timing.skew[b] += d;
+            timing.worst[b] = std::max(timing.worst[b], std::fabs(d));
         }
-        ++measured;
+        ++timing.measured;
     }
-    ASSERT_GE(measured, kClicks - 2);
-    const double toMs = 1000.0 / kRate / measured;
+    if (timing.measured > 0) {
+        timing.place /= timing.measured;
+        for (double& d : timing.skew)
+            d /= timing.measured;
+    }
+    return timing;
+}
+
+struct ClickCase {
+    float factor;
+    int quality;
+};
+
+class ClicksThroughUnit : public ::testing::TestWithParam<ClickCase> {};
+
+// Clicks come out of every band at the same moment and at the place the unit's latency gives
+// for them: within 2 ms of output time, on the mean over the hop grid.
+TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
+{
+    const ClickCase c = GetParam();
+    const ClickTrain train = clickTrain(ratioFor(c.factor, c.quality), 0);
+    const Stretched r = stretch(clicksOf(train), {c.factor}, c.quality);
+    const ClickTiming timing = timeClicks(r, train, c.quality);
+    ASSERT_GE(timing.measured, static_cast<int>(train.at.size()) - 2);
     std::printf("factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
                 "%.1f ms);",
-                c.factor, c.quality, place * toMs, spread[0] * 1000.0 / kRate);
-    EXPECT_NEAR(place * toMs, 0.0, 2.0);
-    for (size_t b = 1; b < bands.size(); ++b) {
-        std::printf(" band %zu %+.2f ms (%.1f)", b, skew[b] * toMs, spread[b] * 1000.0 / kRate);
-        EXPECT_NEAR(skew[b] * toMs, 0.0, 2.0) << "band " << b;
+                c.factor, c.quality, timing.place, timing.worst[0]);
+    EXPECT_NEAR(timing.place, 0.0, 2.0);
+    for (size_t b = 1; b < timing.skew.size(); ++b) {
+        std::printf(" band %zu %+.2f ms (%.1f)", b, timing.skew[b], timing.worst[b]);
+        EXPECT_NEAR(timing.skew[b], 0.0, 2.0) << "band " << b;
     }
     std::printf("\n");
 }
@@ -359,49 +394,22 @@ const ClickCase kClickCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickCases));
 
-}  // namespace
-
 // A live change of speed keeps the bands together: they consume and produce the same
 // amounts per step at every ratio, so the frame centres stay on each other.
 TEST(PvocMultiLive, BandsStayAlignedAfterALiveSpeedChange)
 {
-    const float ratio = ratioFor(2.0f, 2);
-    const int hop = static_cast<int>(std::lround(2048.0 / ratio));
-    constexpr int kClicks = 16;
-    const int spacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
     const int lead = kRate / kBlock * kBlock;  // one second at 1.3328 first
-    const int frames = (lead + (kClicks + 1) * spacing) / kBlock * kBlock;
-    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
-    for (int k = 1; k <= kClicks; ++k)
-        in[2 * (lead + k * spacing)] = in[2 * (lead + k * spacing) + 1] = 0.9f;
+    const ClickTrain train = clickTrain(ratioFor(2.0f, 2), lead);
     Speed speed{1.3328f};
     speed.changeAt = lead;
     speed.changeFactor = 2.0f;
-    const Stretched r = stretch(in, speed, 2);
-    EXPECT_FLOAT_EQ(r.ratio, ratio);
-    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
-    const std::vector<Band> bands = bandsOf(2);
-    std::vector<double> skew(bands.size(), 0.0);
-    double place = 0.0;
-    int measured = 0;
-    for (int k = 1; k <= kClicks; ++k) {
-        const long long t = lead + static_cast<long long>(k) * spacing;
-        const Mark& m = r.marks[static_cast<size_t>(t / kBlock)];
-        const double expected = m.out + r.ratio * (t - (m.in - m.latency));
-        const long long start = static_cast<long long>(expected) - 8192;
-        if (start + 16384 > static_cast<long long>(left.size()))
-            break;
-        const double centre0 = bandCentre(left, start, 16384, bands[0].lo, bands[0].hi);
-        place += centre0 - expected;
-        for (size_t b = 1; b < bands.size(); ++b)
-            skew[b] += bandCentre(left, start, 16384, bands[b].lo, bands[b].hi) - centre0;
-        ++measured;
-    }
-    ASSERT_GE(measured, kClicks - 2);
-    const double toMs = 1000.0 / kRate / measured;
-    EXPECT_NEAR(place * toMs, 0.0, 2.0);
-    for (size_t b = 1; b < bands.size(); ++b)
-        EXPECT_NEAR(skew[b] * toMs, 0.0, 2.0) << "band " << b;
+    const Stretched r = stretch(clicksOf(train), speed, 2);
+    EXPECT_FLOAT_EQ(r.ratio, ratioFor(2.0f, 2));
+    const ClickTiming timing = timeClicks(r, train, 2);
+    ASSERT_GE(timing.measured, static_cast<int>(train.at.size()) - 2);
+    EXPECT_NEAR(timing.place, 0.0, 2.0);
+    for (size_t b = 1; b < timing.skew.size(); ++b)
+        EXPECT_NEAR(timing.skew[b], 0.0, 2.0) << "band " << b;
 }
 
 // The equaliser works on the magnitudes of every band: halving every band gain takes 6 dB off
@@ -562,3 +570,5 @@ TEST(PvocMultiEngine, MonoToneKeepsItsPitch)
     EXPECT_NEAR(frequencyOf(x), 440.0, 0.22);
     EXPECT_NEAR(20.0 * std::log10(rmsOf(x) / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
 }
+
+}  // namespace
