@@ -15,16 +15,20 @@ struct HeadlessEngine {
     TarvexInstance *instance = nullptr;
 
     // audioDriver: "none", or "file" to write the sound to $XINE_WAVE_OUTPUT.
+    // videoId, windowKind, visual: another video output, e.g. "WindowsVistaScaleview"
+    // of window kind 7 on a TarvexVideoWindowInfo.
     explicit HeadlessEngine(const std::string &components = LYR_COMPONENTS_DIR,
-                            const char *audioDriver = "none")
+                            const char *audioDriver = "none", const char *videoId = "none",
+                            int windowKind = XINE_VISUAL_TYPE_NONE, void *visual = nullptr)
     {
         setenv(TARVEX_COMPONENT_FOLDER_VARIABLE, components.c_str(), 1);
         setenv(TARVEX_AUDIO_DRIVER_VARIABLE, audioDriver, 1);
         engine = TarvexCreate();
         TarvexInitialize(engine);
-        video = TarvexVideoOpen(engine, "none", XINE_VISUAL_TYPE_NONE, nullptr);
+        video = TarvexVideoOpen(engine, videoId, windowKind, visual);
         audio = TarvexAudioOpen(engine, "WindowsAudioOutputNew", nullptr);
-        instance = TarvexCreateInstance(engine, audio, video);
+        if (video)
+            instance = TarvexCreateInstance(engine, audio, video);
     }
 
     ~HeadlessEngine()
