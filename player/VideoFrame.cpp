@@ -24,7 +24,6 @@ wxString g_versionHistoryFile;
 
 namespace {
 
-constexpr uint32_t kOpenRetryMs = 1000;
 constexpr int kRetryTimerId = 1001;
 
 }  // namespace
@@ -81,8 +80,8 @@ VideoFrame::VideoFrame(const wxString &title)
       m_pLoopFrame(nullptr), m_bFullScreen(false), m_nLastActivity(SteadyMilliseconds()),
       LastMediaType(kMediaDisc), m_bEQWindowOpen(false), m_bDialogOpen(false), m_bBusy(false),
       StartPlayingDiscsFrom(kStartFromLastPosition), OpenInFullScreenMode(false), DVDDevice(0),
-      UseLastWindowPos(true), RewindOnPause(0), m_pCanvas(nullptr), m_nLastOpenAttempt(0),
-      m_bOpenFailed(false), m_retryTimer(this, kRetryTimerId)
+      UseLastWindowPos(true), RewindOnPause(0), m_pCanvas(nullptr),
+      m_retryTimer(this, kRetryTimerId)
 {
     // The video surface fills the client area; it needs its native window
     // before the video output can be opened on it.
@@ -231,24 +230,21 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
     if (!m_bBusy && !mc->isOpen) {
         // A medium that does not open is tried again about once a second, not
         // on every pass: each try blocks the GUI thread.
-        if (m_bOpenFailed) {
-            const uint32_t since = SteadyMilliseconds() - m_nLastOpenAttempt;
-            if (since < kOpenRetryMs) {
-                if (!m_retryTimer.IsRunning())
-                    m_retryTimer.StartOnce(static_cast<int>(kOpenRetryMs - since));
-                return;
-            }
+        const uint32_t now = SteadyMilliseconds();
+        if (!m_openRetry.mayTry(now)) {
+            if (!m_retryTimer.IsRunning())
+                m_retryTimer.StartOnce(static_cast<int>(m_openRetry.waitMs(now)));
+            return;
         }
         ShowStatusText(LastMediaType == kMediaDisc ? "Waiting for a DVD"
                                                    : "Please open a file or DVD");
         m_nCurTitle = m_nCurChapter = 0;
         if (!OpenMedia(0, 0)) {
-            m_bOpenFailed = true;
-            m_nLastOpenAttempt = SteadyMilliseconds();
-            m_retryTimer.StartOnce(static_cast<int>(kOpenRetryMs));
+            m_openRetry.failed(SteadyMilliseconds());
+            m_retryTimer.StartOnce(static_cast<int>(OpenRetryGate::kPauseMs));
             return;
         }
-        m_bOpenFailed = false;
+        m_openRetry.reset();
         ShowStatusText(LastMediaType == kMediaDisc     ? "Loading DVD"
                        : LastMediaType == kMediaFolder ? "Opening a VIDEO_TS folder"
                                                        : "Opening a file");

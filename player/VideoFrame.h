@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 
 #include "BookmarkRecord.h"
+#include "OpenRetryGate.h"
 #include "PlaybackStarter.h"
 #include "WindowPlacement.h"
 #include "engine/TarvexTypes.h"
@@ -148,10 +149,9 @@ private:
     // The open disc's last location and last started bookmark, until the
     // bookmark file is read.
     BookmarkRecord m_lastLocation;
-    // When the last failed open was tried; a failed open is retried at most
-    // once per kOpenRetryMs, woken by m_retryTimer.
-    uint32_t m_nLastOpenAttempt;
-    bool m_bOpenFailed;
+    // A failed open is tried again after a pause; the timer wakes the idle
+    // pass when the pause is over.
+    OpenRetryGate m_openRetry;
     wxTimer m_retryTimer;
 
     wxDECLARE_EVENT_TABLE();

@@ -46,7 +46,7 @@ void VideoFrame::SetPendingMedium(int type, const wxString &value)
 {
     LastMediaType = type;
     LastMediaString = value;
-    m_bOpenFailed = false;  // a new medium is tried at once
+    m_openRetry.reset();  // a new medium is tried at once
 }
 
 bool VideoFrame::FitsMrl(const wxString &mediaString, int mediaType)

@@ -51,6 +51,26 @@ std::string windowTitle(Display *display, Window window, Atom netWmName, Atom ut
     return title;
 }
 
+// A window a user can see or restore: mapped, or managed by a window manager
+// (which keeps WM_STATE on it, also while it is minimised). This passes over
+// the toolkit's hidden leader window, which carries the program's name too.
+bool isUserWindow(Display *display, Window window, Atom wmState)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, wmState,
+                                            &type, &format, &count, &after, &data) == Success &&
+                         type == wmState;
+    if (data)
+        XFree(data);
+    return managed;
+}
+
 // Depth first, so that a window manager's frames are looked through.
 Window findByTitle(Display *display, Window parent, const std::string &title, Atom netWmName,
                    Atom utf8, int depth)
@@ -62,8 +82,10 @@ Window findByTitle(Display *display, Window parent, const std::string &title, At
     std::vector<Window> list(children, children + count);
     if (children)
         XFree(children);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
     for (Window child : list)
-        if (windowTitle(display, child, netWmName, utf8) == title)
+        if (windowTitle(display, child, netWmName, utf8) == title &&
+            isUserWindow(display, child, wmState))
             return child;
     if (depth < 3)
         for (Window child : list)
