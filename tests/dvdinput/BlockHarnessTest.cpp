@@ -282,6 +282,42 @@ TEST_F(Harness, MenusAnswerMenu)
     reader->Close();
 }
 
+TEST_F(Harness, ClosingAnOlderReaderKeepsTheNewest)
+{
+    DvdReader *older = open("/1");
+    DvdReader *newer = open("/2");
+    ASSERT_TRUE(older && newer);
+    older->Close();
+    int count = 0;
+    TarvexMrl **items = unit->listItems(&count);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(count, 6);
+    newer->Close();
+    EXPECT_EQ(unit->listItems(&count), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+// Packet times follow DVDSeekStyle: the whole title (0) or the chapter (1).
+TEST_F(Harness, PacketTimesFollowTheSeekStyle)
+{
+    DvdReader *reader = open("/1.2");
+    ASSERT_NE(reader, nullptr);
+    TarvexDemuxPacket *packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(packet->extra_info->total_time, 6000);
+    EXPECT_EQ(packet->extra_info->input_time, 2000);
+    packet->free_buffer(packet);
+
+    unit->setSeekStyle(1);
+    packet = nextData(reader);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(packet->extra_info->total_time, 2000);
+    EXPECT_EQ(packet->extra_info->input_time, 0);
+    packet->free_buffer(packet);
+    unit->setSeekStyle(0);
+    reader->Close();
+}
+
 TEST_F(Harness, CreateRefusesOtherSchemes)
 {
     EXPECT_EQ(DvdReader::Create(unit, e.instance, "file:/tmp/x.vob"), nullptr);

@@ -149,6 +149,37 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"DefaultPathSlashTitle", "dvd://1", true, 1, 1, 3}),
     [](const ::testing::TestParamInfo<OpenCase> &info) { return info.param.name; });
 
+TEST(DvdEngine, SettingsAreRegistered)
+{
+    HeadlessEngine e;
+    struct {
+        const char *key;
+        int type;
+        int number;
+        const char *text;
+    } settings[] = {
+        {"DVDPath", XINE_CONFIG_TYPE_STRING, 0, "/dev/dvd"},
+        {"DVDRegion", XINE_CONFIG_TYPE_NUM, 1, nullptr},
+        {"DVDSprak", XINE_CONFIG_TYPE_STRING, 0, "en"},
+        {"DVDCache", XINE_CONFIG_TYPE_BOOL, 1, nullptr},
+        {"DVDSkipStyle", XINE_CONFIG_TYPE_ENUM, 0, "Random 1"},
+        {"DVDSeekStyle", XINE_CONFIG_TYPE_ENUM, 0, "Random 4"},
+        {"DVDChapterOnly", XINE_CONFIG_TYPE_ENUM, 0, "Random 6"},
+    };
+    for (const auto &s : settings) {
+        TarvexSettingEntry entry;
+        ASSERT_TRUE(TarvexSettingsFind(e.engine, s.key, &entry)) << s.key;
+        EXPECT_EQ(entry.type, s.type) << s.key;
+        if (s.type == XINE_CONFIG_TYPE_STRING) {
+            EXPECT_STREQ(entry.str_default, s.text) << s.key;
+        } else {
+            EXPECT_EQ(entry.num_default, s.number) << s.key;
+            if (s.text)
+                EXPECT_STREQ(entry.enum_values[0], s.text) << s.key;
+        }
+    }
+}
+
 TEST(DvdEngine, TitleOutsideTheDiscFailsWithoutAMessage)
 {
     HeadlessEngine e;
