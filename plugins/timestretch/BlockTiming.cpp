@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace BlockTiming {
+namespace BlockTiming
+{
 
 int channelsForMode(uint32_t mode)
 {
@@ -91,4 +92,4 @@ double usableRatio(double ratio)
     return ratio;
 }
 
-}  // namespace BlockTiming
+} // namespace BlockTiming

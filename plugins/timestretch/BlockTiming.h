@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-namespace BlockTiming {
+namespace BlockTiming
+{
 
 // Capacity in bytes of the gathered block and of the processed block.
 constexpr int kBlockBufferBytes = 100000;
@@ -56,4 +57,4 @@ int64_t audioRate(uint32_t rate, double ratio);
 // else 1.
 double usableRatio(double ratio);
 
-}  // namespace BlockTiming
+} // namespace BlockTiming

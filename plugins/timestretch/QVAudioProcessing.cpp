@@ -23,52 +23,52 @@
 using namespace BlockTiming;
 
 struct QVAudioProcessing::Record {
-    TarvexProcessor header;  // first: the engine knows the instance by it
-    QVAudioProcessing* self;
+    TarvexProcessor header; // first: the engine knows the instance by it
+    QVAudioProcessing *self;
 };
 
-namespace {
-
-QVAudioProcessing* fromPort(TarvexAudioPort* port)
+namespace
 {
-    auto* p = reinterpret_cast<TarvexProcessorAudioPort*>(port);
+
+QVAudioProcessing *fromPort(TarvexAudioPort *port)
+{
+    auto *p = reinterpret_cast<TarvexProcessorAudioPort *>(port);
     return QVAudioProcessing::fromProcessor(p->post);
 }
 
-int onStart(TarvexAudioPort* port, TarvexInstance* instance, uint32_t bits, uint32_t rate,
-            int mode)
+int onStart(TarvexAudioPort *port, TarvexInstance *instance, uint32_t bits, uint32_t rate, int mode)
 {
     return fromPort(port)->OnStart(instance, bits, rate, mode);
 }
 
-void processPacket(TarvexAudioPort* port, TarvexAudioPacket* packet, TarvexInstance* instance)
+void processPacket(TarvexAudioPort *port, TarvexAudioPacket *packet, TarvexInstance *instance)
 {
     fromPort(port)->ProcessPacket(packet, instance);
 }
 
-void onStop(TarvexAudioPort* port, TarvexInstance* instance)
+void onStop(TarvexAudioPort *port, TarvexInstance *instance)
 {
     fromPort(port)->OnStop(instance);
 }
 
-int setParameters(xine_post_t* self, const void* block)
+int setParameters(xine_post_t *self, const void *block)
 {
-    auto* processor = reinterpret_cast<TarvexProcessor*>(self);
+    auto *processor = reinterpret_cast<TarvexProcessor *>(self);
     return QVAudioProcessing::fromProcessor(processor)->SetParameters(block);
 }
 
-int getParameters(xine_post_t* self, void* block)
+int getParameters(xine_post_t *self, void *block)
 {
-    auto* processor = reinterpret_cast<TarvexProcessor*>(self);
+    auto *processor = reinterpret_cast<TarvexProcessor *>(self);
     return QVAudioProcessing::fromProcessor(processor)->GetParameters(block);
 }
 
-TarvexParameterDescriptor* getDescriptor()
+TarvexParameterDescriptor *getDescriptor()
 {
     return QVAudioProcessingDescriptor();
 }
 
-char* getHelp()
+char *getHelp()
 {
     static char empty[] = "";
     return empty;
@@ -76,73 +76,71 @@ char* getHelp()
 
 TarvexParameterApi kParameterApi = {setParameters, getParameters, getDescriptor, getHelp};
 
-bool sameParams(const QVAudioProcessingParams& a, const QVAudioProcessingParams& b)
+bool sameParams(const QVAudioProcessingParams &a, const QVAudioProcessingParams &b)
 {
     return a.iEnableProcessing == b.iEnableProcessing && a.dTCValue == b.dTCValue &&
            a.dPCValue == b.dPCValue && a.iPvocType == b.iPvocType &&
            a.iQualityFactor == b.iQualityFactor;
 }
 
-bool sameEq(const QVAudioProcessingParams& a, const QVAudioProcessingParams& b)
+bool sameEq(const QVAudioProcessingParams &a, const QVAudioProcessingParams &b)
 {
-    return a.iEnableEQ == b.iEnableEQ && a.dEQPreamp == b.dEQPreamp &&
-           a.dEQValue1 == b.dEQValue1 && a.dEQValue2 == b.dEQValue2 &&
-           a.dEQValue3 == b.dEQValue3 && a.dEQValue4 == b.dEQValue4 &&
-           a.dEQValue5 == b.dEQValue5 && a.dEQValue6 == b.dEQValue6 &&
-           a.dEQValue7 == b.dEQValue7;
+    return a.iEnableEQ == b.iEnableEQ && a.dEQPreamp == b.dEQPreamp && a.dEQValue1 == b.dEQValue1 &&
+           a.dEQValue2 == b.dEQValue2 && a.dEQValue3 == b.dEQValue3 && a.dEQValue4 == b.dEQValue4 &&
+           a.dEQValue5 == b.dEQValue5 && a.dEQValue6 == b.dEQValue6 && a.dEQValue7 == b.dEQValue7;
 }
 
-bool isRealStream(TarvexInstance* instance)
+bool isRealStream(TarvexInstance *instance)
 {
     return instance && instance != XINE_ANON_STREAM;
 }
 
 // The header's Dispose: frees nothing while a port is still in use; the port's last Close
 // calls it again.
-void disposeProcessor(TarvexProcessor* header)
+void disposeProcessor(TarvexProcessor *header)
 {
+    // Read before the engine releases (and scribbles over) the header.
+    QVAudioProcessing *self = QVAudioProcessing::fromProcessor(header);
     if (!TarvexProcessorMayFree(header))
         return;
-    QVAudioProcessing* self = QVAudioProcessing::fromProcessor(header);
     delete self;
     std::free(header);
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<DVDSlowDown> QVAudioProcessing::MakeUnit(int type, int quality)
 {
     try {
         return std::make_unique<DVDSlowDown>(type, quality);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
 }
 
-TarvexProcessor* QVAudioProcessing::Open(TarvexEngine* engine, TarvexAudioOutputData* restart,
-                                         TarvexAudioPort* const* audioTargets,
-                                         UnitFactory makeUnit)
+TarvexProcessor *QVAudioProcessing::Open(TarvexEngine *engine, TarvexAudioOutputData *restart,
+                                         TarvexAudioPort *const *audioTargets, UnitFactory makeUnit)
 {
     if (!audioTargets || !audioTargets[0])
         return nullptr;
-    auto* record = static_cast<Record*>(std::calloc(1, sizeof(Record)));
+    auto *record = static_cast<Record *>(std::calloc(1, sizeof(Record)));
     if (!record)
         return nullptr;
     // Everything that can fail comes before the engine's part of the header.
-    QVAudioProcessing* self = nullptr;
+    QVAudioProcessing *self = nullptr;
     try {
         self = new QVAudioProcessing(nullptr, engine, restart, makeUnit);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         std::free(record);
         return nullptr;
     }
     record->self = self;
 
-    TarvexProcessor* header = &record->header;
+    TarvexProcessor *header = &record->header;
     TarvexCreateProcessor(header, 1, 0);
-    TarvexProcessorPortInput* input = nullptr;
-    TarvexProcessorPortOutput* output = nullptr;
-    TarvexProcessorAudioPort* port = TarvexAudioOutPeek(header, audioTargets[0], &input, &output);
+    TarvexProcessorPortInput *input = nullptr;
+    TarvexProcessorPortOutput *output = nullptr;
+    TarvexProcessorAudioPort *port = TarvexAudioOutPeek(header, audioTargets[0], &input, &output);
     port->new_port.open = onStart;
     port->new_port.put_buffer = processPacket;
     port->new_port.close = onStop;
@@ -154,14 +152,10 @@ TarvexProcessor* QVAudioProcessing::Open(TarvexEngine* engine, TarvexAudioOutput
     return header;
 }
 
-QVAudioProcessing::QVAudioProcessing(TarvexProcessorAudioPort* port, TarvexEngine* engine,
-                                     TarvexAudioOutputData* restart, UnitFactory makeUnit)
-    : m_port(port),
-      m_engine(engine),
-      m_restart(restart),
-      m_makeUnit(makeUnit),
-      m_gather(kBlockBufferBytes),
-      m_output(kBlockBufferBytes)
+QVAudioProcessing::QVAudioProcessing(TarvexProcessorAudioPort *port, TarvexEngine *engine,
+                                     TarvexAudioOutputData *restart, UnitFactory makeUnit)
+    : m_port(port), m_engine(engine), m_restart(restart), m_makeUnit(makeUnit),
+      m_gather(kBlockBufferBytes), m_output(kBlockBufferBytes)
 {
     m_parametersInput.name = "parameters";
     m_parametersInput.type = TarvexProcessorDataParameters;
@@ -177,12 +171,12 @@ QVAudioProcessing::~QVAudioProcessing()
     retireClock();
 }
 
-QVAudioProcessing* QVAudioProcessing::fromProcessor(TarvexProcessor* processor)
+QVAudioProcessing *QVAudioProcessing::fromProcessor(TarvexProcessor *processor)
 {
-    return reinterpret_cast<Record*>(processor)->self;
+    return reinterpret_cast<Record *>(processor)->self;
 }
 
-int QVAudioProcessing::SetParameters(const void* block)
+int QVAudioProcessing::SetParameters(const void *block)
 {
     QVAudioProcessingParams p;
     std::memcpy(&p, block, sizeof p);
@@ -195,17 +189,17 @@ int QVAudioProcessing::SetParameters(const void* block)
     return 1;
 }
 
-int QVAudioProcessing::GetParameters(void* block)
+int QVAudioProcessing::GetParameters(void *block)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     std::memcpy(block, &m_params, sizeof m_params);
     return 1;
 }
 
-TarvexClock* QVAudioProcessing::engineClock() const
+TarvexClock *QVAudioProcessing::engineClock() const
 {
-    TarvexEngine* engine = m_port && m_port->post && m_port->post->xine ? m_port->post->xine
-                                                                        : m_engine;
+    TarvexEngine *engine =
+        m_port && m_port->post && m_port->post->xine ? m_port->post->xine : m_engine;
     return engine ? engine->clock : nullptr;
 }
 
@@ -219,13 +213,13 @@ void QVAudioProcessing::retireClock()
 
 void QVAudioProcessing::installClock()
 {
-    TarvexClock* host = engineClock();
+    TarvexClock *host = engineClock();
     if (!host)
         return;
     std::unique_ptr<SpeedClock> clock;
     try {
         clock = std::make_unique<SpeedClock>(m_ratio);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return;
     }
     clock->Start(host->get_current_time(host));
@@ -236,7 +230,7 @@ void QVAudioProcessing::installClock()
     m_clockHost = host;
 }
 
-int QVAudioProcessing::OnStart(TarvexInstance* instance, uint32_t bits, uint32_t rate, int mode)
+int QVAudioProcessing::OnStart(TarvexInstance *instance, uint32_t bits, uint32_t rate, int mode)
 {
     TarvexPortOpenUse(m_port, instance, bits, rate, mode);
     {
@@ -245,11 +239,11 @@ int QVAudioProcessing::OnStart(TarvexInstance* instance, uint32_t bits, uint32_t
         installClock();
         m_restartPending = true;
     }
-    TarvexAudioPort* downstream = m_port->original_port;
+    TarvexAudioPort *downstream = m_port->original_port;
     return downstream->open(downstream, instance, bits, rate, mode);
 }
 
-void QVAudioProcessing::OnStop(TarvexInstance* instance)
+void QVAudioProcessing::OnStop(TarvexInstance *instance)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -259,12 +253,12 @@ void QVAudioProcessing::OnStop(TarvexInstance* instance)
             m_clock->Exit();
         }
     }
-    TarvexAudioPort* downstream = m_port->original_port;
+    TarvexAudioPort *downstream = m_port->original_port;
     downstream->close(downstream, instance);
     TarvexPortCloseUse(m_port);
 }
 
-void QVAudioProcessing::ProcessPacket(TarvexAudioPacket* packet, TarvexInstance* instance)
+void QVAudioProcessing::ProcessPacket(TarvexAudioPacket *packet, TarvexInstance *instance)
 {
     bool eqChanged = false;
     QVAudioProcessingParams eq{};
@@ -285,7 +279,7 @@ void QVAudioProcessing::ProcessPacket(TarvexAudioPacket* packet, TarvexInstance*
         m_unit->SetEQ(eq.iEnableEQ != 0, static_cast<float>(eq.dEQPreamp), gains);
     }
 
-    TarvexAudioPort* downstream = m_port->original_port;
+    TarvexAudioPort *downstream = m_port->original_port;
     if (m_processing) {
         gather(packet, instance);
         packet->num_frames = 0;
@@ -293,7 +287,7 @@ void QVAudioProcessing::ProcessPacket(TarvexAudioPacket* packet, TarvexInstance*
     downstream->put_buffer(downstream, packet, instance);
 }
 
-void QVAudioProcessing::reconfigure(TarvexAudioPacket* packet, TarvexInstance* instance,
+void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance,
                                     bool restart)
 {
     const QVAudioProcessingParams p = m_params;
@@ -333,9 +327,9 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket* packet, TarvexInstance* i
     // Coming back from pass-through the unit may still hold old audio: start it afresh.
     const bool full = restart || fresh || !m_processing;
     const bool taken =
-        m_unit && m_unit->Init(full ? 1 : 0, static_cast<int>(m_rate), static_cast<int>(m_bits),
-                               m_channels, static_cast<float>(m_factor),
-                               static_cast<float>(m_pitch));
+        m_unit &&
+        m_unit->Init(full ? 1 : 0, static_cast<int>(m_rate), static_cast<int>(m_bits), m_channels,
+                     static_cast<float>(m_factor), static_cast<float>(m_pitch));
     m_processing = taken && p.iEnableProcessing != 0 && (m_channels == 1 || m_channels == 2) &&
                    m_bytesPerFrame > 0;
 
@@ -354,7 +348,7 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket* packet, TarvexInstance* i
     m_restartPending = false;
 }
 
-void QVAudioProcessing::applyRatio(double ratio, TarvexInstance* instance)
+void QVAudioProcessing::applyRatio(double ratio, TarvexInstance *instance)
 {
     m_ratio = usableRatio(ratio);
     // A newer setting not yet taken over stays as the player set it.
@@ -366,7 +360,7 @@ void QVAudioProcessing::applyRatio(double ratio, TarvexInstance* instance)
         m_clock->setStretch(m_ratio);
 }
 
-void QVAudioProcessing::gather(TarvexAudioPacket* packet, TarvexInstance* instance)
+void QVAudioProcessing::gather(TarvexAudioPacket *packet, TarvexInstance *instance)
 {
     const int frameBytes = m_bytesPerFrame;
     int frames = std::max(packet->num_frames, 0);
@@ -382,7 +376,7 @@ void QVAudioProcessing::gather(TarvexAudioPacket* packet, TarvexInstance* instan
         m_ptsKnown = true;
     }
 
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(packet->mem);
+    const uint8_t *src = reinterpret_cast<const uint8_t *>(packet->mem);
     while (frames > 0) {
         const int n = std::min(m_inFramesPerBlock - m_gatheredFrames, frames);
         std::memcpy(m_gather.data() + static_cast<size_t>(m_gatheredFrames) * frameBytes, src,
@@ -400,7 +394,7 @@ int64_t QVAudioProcessing::blockStartPts() const
     return m_ptsBase + ticksForFrames(m_framesSinceBase, m_rate);
 }
 
-void QVAudioProcessing::EmitBlock(TarvexInstance* instance, const TarvexPacketInfo* info,
+void QVAudioProcessing::EmitBlock(TarvexInstance *instance, const TarvexPacketInfo *info,
                                   bool locked)
 {
     const int frames = m_gatheredFrames;
@@ -428,10 +422,10 @@ void QVAudioProcessing::EmitBlock(TarvexInstance* instance, const TarvexPacketIn
     }
 
     outFrames = std::clamp(outFrames, 0, kBlockBufferBytes / frameBytes);
-    TarvexAudioPort* downstream = m_port->original_port;
+    TarvexAudioPort *downstream = m_port->original_port;
     int sent = 0;
     while (sent < outFrames) {
-        TarvexAudioPacket* out = downstream->get_buffer(downstream);
+        TarvexAudioPacket *out = downstream->get_buffer(downstream);
         if (!out)
             break;
         const int room = out->mem_size / frameBytes;

@@ -25,7 +25,8 @@
 #include "SpeedClock.h"
 #include "engine/TarvexProcessorRules.h"
 
-class QVAudioProcessing {
+class QVAudioProcessing
+{
 public:
     // Makes the slow-down unit for an engine type and quality; null when it cannot.
     using UnitFactory = std::unique_ptr<DVDSlowDown> (*)(int type, int quality);
@@ -35,48 +36,48 @@ public:
     // when memory runs out or no target is given. engine: the class's engine, used for the
     // engine clock while the header has none of its own; restart: the restart-request
     // record, whose `restart` word sends the next packet down the restart path.
-    static TarvexProcessor* Open(TarvexEngine* engine, TarvexAudioOutputData* restart,
-                                 TarvexAudioPort* const* audioTargets, UnitFactory makeUnit);
-    static QVAudioProcessing* fromProcessor(TarvexProcessor* processor);
+    static TarvexProcessor *Open(TarvexEngine *engine, TarvexAudioOutputData *restart,
+                                 TarvexAudioPort *const *audioTargets, UnitFactory makeUnit);
+    static QVAudioProcessing *fromProcessor(TarvexProcessor *processor);
 
     // The component over an intercepted port, with the default settings and a unit for
     // them (not initialised until the first packet). Open makes one per instance; tests
     // make one over a port of their own. engine: see Open.
-    QVAudioProcessing(TarvexProcessorAudioPort* port, TarvexEngine* engine,
-                      TarvexAudioOutputData* restart, UnitFactory makeUnit);
+    QVAudioProcessing(TarvexProcessorAudioPort *port, TarvexEngine *engine,
+                      TarvexAudioOutputData *restart, UnitFactory makeUnit);
 
     // The parameters input: complete 104-byte blocks in and out; both answer 1.
-    int SetParameters(const void* block);
-    int GetParameters(void* block);
+    int SetParameters(const void *block);
+    int GetParameters(void *block);
 
     // The intercepted port's Open, PutBuffer and Close.
-    int OnStart(TarvexInstance* instance, uint32_t bits, uint32_t rate, int mode);
-    void ProcessPacket(TarvexAudioPacket* packet, TarvexInstance* instance);
+    int OnStart(TarvexInstance *instance, uint32_t bits, uint32_t rate, int mode);
+    void ProcessPacket(TarvexAudioPacket *packet, TarvexInstance *instance);
     // May dispose of the instance (the port's last use with a disposal pending).
-    void OnStop(TarvexInstance* instance);
+    void OnStop(TarvexInstance *instance);
 
     ~QVAudioProcessing();
-    QVAudioProcessing(const QVAudioProcessing&) = delete;
-    QVAudioProcessing& operator=(const QVAudioProcessing&) = delete;
+    QVAudioProcessing(const QVAudioProcessing &) = delete;
+    QVAudioProcessing &operator=(const QVAudioProcessing &) = delete;
 
 private:
     struct Record;
 
     // All with m_lock held.
-    void reconfigure(TarvexAudioPacket* packet, TarvexInstance* instance, bool restart);
-    void applyRatio(double ratio, TarvexInstance* instance);
+    void reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance, bool restart);
+    void applyRatio(double ratio, TarvexInstance *instance);
     void installClock();
     void retireClock();
-    TarvexClock* engineClock() const;
+    TarvexClock *engineClock() const;
 
     // Audio thread. EmitBlock takes m_lock for a pending ratio unless `locked`.
-    void gather(TarvexAudioPacket* packet, TarvexInstance* instance);
-    void EmitBlock(TarvexInstance* instance, const TarvexPacketInfo* info, bool locked);
+    void gather(TarvexAudioPacket *packet, TarvexInstance *instance);
+    void EmitBlock(TarvexInstance *instance, const TarvexPacketInfo *info, bool locked);
     int64_t blockStartPts() const;
 
-    TarvexProcessorAudioPort* m_port;
-    TarvexEngine* m_engine;
-    TarvexAudioOutputData* m_restart;
+    TarvexProcessorAudioPort *m_port;
+    TarvexEngine *m_engine;
+    TarvexAudioOutputData *m_restart;
     UnitFactory m_makeUnit;
     TarvexProcessorInput m_parametersInput{};
 
@@ -86,17 +87,17 @@ private:
     bool m_eqChanged = false;
     bool m_restartPending = false;
     std::unique_ptr<SpeedClock> m_clock;
-    TarvexClock* m_clockHost = nullptr;  // the engine clock m_clock is registered with
+    TarvexClock *m_clockHost = nullptr; // the engine clock m_clock is registered with
 
     // Audio-path state (audio thread; set in reconfigure).
     std::unique_ptr<DVDSlowDown> m_unit;
     int m_activeType = 3;
     int m_activeQuality = 2;
     bool m_processing = false;
-    bool m_ratioPending = false;  // a live update the engine takes over at its next block
-    double m_factor = 1.0;        // the time factor blocks are sized with
+    bool m_ratioPending = false; // a live update the engine takes over at its next block
+    double m_factor = 1.0;       // the time factor blocks are sized with
     double m_pitch = 0.0;
-    double m_ratio = 1.0;  // the ratio the engine applies; audio rate and clock follow it
+    double m_ratio = 1.0; // the ratio the engine applies; audio rate and clock follow it
     uint32_t m_bits = 0;
     uint32_t m_rate = 0;
     uint32_t m_mode = 0;

@@ -2,7 +2,8 @@
 
 #include "engine/TarvexProcessorRules.h"
 
-namespace {
+namespace
+{
 
 using P = QVAudioProcessingParams;
 
@@ -27,7 +28,7 @@ TarvexParameter kRows[] = {
 
 TarvexParameterDescriptor kDescriptor = {sizeof(QVAudioProcessingParams), kRows};
 
-}  // namespace
+} // namespace
 
 QVAudioProcessingParams DefaultQVAudioProcessingParams()
 {
@@ -44,7 +45,7 @@ QVAudioProcessingParams DefaultQVAudioProcessingParams()
     return p;
 }
 
-void EqGains(const QVAudioProcessingParams& p, float gains[7])
+void EqGains(const QVAudioProcessingParams &p, float gains[7])
 {
     const double values[7] = {p.dEQValue1, p.dEQValue2, p.dEQValue3, p.dEQValue4,
                               p.dEQValue5, p.dEQValue6, p.dEQValue7};
@@ -52,7 +53,7 @@ void EqGains(const QVAudioProcessingParams& p, float gains[7])
         gains[i] = static_cast<float>(values[i]);
 }
 
-TarvexParameterDescriptor* QVAudioProcessingDescriptor()
+TarvexParameterDescriptor *QVAudioProcessingDescriptor()
 {
     return &kDescriptor;
 }

@@ -10,14 +10,14 @@
 #include "engine/TarvexTypes.h"
 
 struct QVAudioProcessingParams {
-    int32_t iEnableProcessing;  // 0: the audio passes through unchanged
-    double dTCValue;            // duration factor: 2.0 plays at half speed
-    double dPCValue;            // pitch shift in semitones
-    int32_t iPvocType;          // 0 PvocOld, 1 PvocNew, 2 PvocMulti, 3 PvocTransPre, 4 PvocBypass
-    int32_t iQualityFactor;     // engine quality, 0 lowest
+    int32_t iEnableProcessing; // 0: the audio passes through unchanged
+    double dTCValue;           // duration factor: 2.0 plays at half speed
+    double dPCValue;           // pitch shift in semitones
+    int32_t iPvocType;         // 0 PvocOld, 1 PvocNew, 2 PvocMulti, 3 PvocTransPre, 4 PvocBypass
+    int32_t iQualityFactor;    // engine quality, 0 lowest
     int32_t iEnableEQ;
-    double dEQPreamp;  // linear gain applied with the equaliser
-    double dEQValue1;  // linear gains of the seven bands
+    double dEQPreamp; // linear gain applied with the equaliser
+    double dEQValue1; // linear gains of the seven bands
     double dEQValue2;
     double dEQValue3;
     double dEQValue4;
@@ -42,7 +42,7 @@ static_assert(offsetof(QVAudioProcessingParams, dEQValue7) == 96, "dEQValue7");
 QVAudioProcessingParams DefaultQVAudioProcessingParams();
 
 // The seven band gains in order.
-void EqGains(const QVAudioProcessingParams& p, float gains[7]);
+void EqGains(const QVAudioProcessingParams &p, float gains[7]);
 
 // The descriptor the parameters input answers: {104, rows}.
-TarvexParameterDescriptor* QVAudioProcessingDescriptor();
+TarvexParameterDescriptor *QVAudioProcessingDescriptor();

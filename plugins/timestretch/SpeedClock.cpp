@@ -9,51 +9,53 @@
 
 static_assert(SpeedClock::kNormalSpeed == XINE_FINE_SPEED_NORMAL, "engine's normal speed");
 
-namespace {
+namespace
+{
 
-SpeedClock* owner(TarvexClockProvider* p)
+SpeedClock *owner(TarvexClockProvider *p)
 {
     return SpeedClock::fromProvider(p);
 }
 
-int getPriority(TarvexClockProvider* p)
+int getPriority(TarvexClockProvider *p)
 {
     return owner(p)->GetPriority();
 }
 
-int setSpeed(TarvexClockProvider* p, int speed)
+int setSpeed(TarvexClockProvider *p, int speed)
 {
     return owner(p)->SetSpeed(speed);
 }
 
-void adjust(TarvexClockProvider* p, int64_t pts)
+void adjust(TarvexClockProvider *p, int64_t pts)
 {
     owner(p)->Adjust(pts);
 }
 
-void start(TarvexClockProvider* p, int64_t pts)
+void start(TarvexClockProvider *p, int64_t pts)
 {
     owner(p)->Start(pts);
 }
 
-int64_t getCurrent(TarvexClockProvider* p)
+int64_t getCurrent(TarvexClockProvider *p)
 {
     return owner(p)->GetCurrent();
 }
 
-void exitClock(TarvexClockProvider* p)
+void exitClock(TarvexClockProvider *p)
 {
     owner(p)->Exit();
 }
 
 SpeedClock::WallTime engineTime()
 {
-    struct timeval tv {};
+    struct timeval tv {
+    };
     TarvexGetTime(&tv, nullptr);
     return {static_cast<int32_t>(tv.tv_sec), static_cast<int32_t>(tv.tv_usec)};
 }
 
-}  // namespace
+} // namespace
 
 SpeedClock::SpeedClock(double ratio, TimeSource source) : m_source(std::move(source))
 {
@@ -71,9 +73,9 @@ SpeedClock::SpeedClock(double ratio, TimeSource source) : m_source(std::move(sou
     SetSpeed(0);
 }
 
-SpeedClock* SpeedClock::fromProvider(TarvexClockProvider* provider)
+SpeedClock *SpeedClock::fromProvider(TarvexClockProvider *provider)
 {
-    return reinterpret_cast<Provider*>(provider)->owner;
+    return reinterpret_cast<Provider *>(provider)->owner;
 }
 
 SpeedClock::WallTime SpeedClock::now() const
@@ -81,7 +83,7 @@ SpeedClock::WallTime SpeedClock::now() const
     return m_source ? m_source() : engineTime();
 }
 
-int64_t SpeedClock::valueAt(const WallTime& t) const
+int64_t SpeedClock::valueAt(const WallTime &t) const
 {
     const int32_t us = t.microseconds - m_curTime.microseconds;
     const int32_t s = t.seconds - m_curTime.seconds;
@@ -89,7 +91,7 @@ int64_t SpeedClock::valueAt(const WallTime& t) const
     return static_cast<int64_t>(static_cast<double>(m_curPts) + elapsed);
 }
 
-void SpeedClock::setSpeedLocked(int speed, const WallTime& t)
+void SpeedClock::setSpeedLocked(int speed, const WallTime &t)
 {
     m_curPts = valueAt(t);
     m_curTime = t;

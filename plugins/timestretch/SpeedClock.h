@@ -16,10 +16,11 @@
 
 #include "engine/TarvexPlugin.h"
 
-class SpeedClock {
+class SpeedClock
+{
 public:
     static constexpr int kPriority = 10;
-    static constexpr int kNormalSpeed = 1000000;  // the engine's fine speed for 1x; 0 pauses
+    static constexpr int kNormalSpeed = 1000000; // the engine's fine speed for 1x; 0 pauses
 
     // Wall time: a monotonic {seconds, microseconds} pair.
     struct WallTime {
@@ -32,13 +33,19 @@ public:
     // reads the engine's monotonic clock.
     explicit SpeedClock(double ratio = 1.0, TimeSource source = {});
     ~SpeedClock() = default;
-    SpeedClock(const SpeedClock&) = delete;
-    SpeedClock& operator=(const SpeedClock&) = delete;
+    SpeedClock(const SpeedClock &) = delete;
+    SpeedClock &operator=(const SpeedClock &) = delete;
 
-    TarvexClockProvider* provider() { return &m_provider.slots; }
-    static SpeedClock* fromProvider(TarvexClockProvider* provider);
+    TarvexClockProvider *provider()
+    {
+        return &m_provider.slots;
+    }
+    static SpeedClock *fromProvider(TarvexClockProvider *provider);
 
-    int GetPriority() const { return kPriority; }
+    int GetPriority() const
+    {
+        return kPriority;
+    }
     // Pivots at the current value, then runs at speed (kNormalSpeed is normal); answers speed.
     int SetSpeed(int speed);
     // Sets the value to pts now; speed and ratio stay.
@@ -58,13 +65,13 @@ public:
 private:
     struct Provider {
         TarvexClockProvider slots;
-        SpeedClock* owner;
+        SpeedClock *owner;
     };
 
     WallTime now() const;
     // Both with m_lock held.
-    int64_t valueAt(const WallTime& t) const;
-    void setSpeedLocked(int speed, const WallTime& t);
+    int64_t valueAt(const WallTime &t) const;
+    void setSpeedLocked(int speed, const WallTime &t);
 
     Provider m_provider;
     mutable std::mutex m_lock;
@@ -73,5 +80,5 @@ private:
     int64_t m_curPts = 0;
     int m_speed = 0;
     double m_stretch = 1.0;
-    double m_factor = 0.0;  // ticks per second of wall time
+    double m_factor = 0.0; // ticks per second of wall time
 };

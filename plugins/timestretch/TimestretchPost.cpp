@@ -5,32 +5,34 @@
 #include "QVAudioProcessing.h"
 #include "engine/TarvexPlugin.h"
 
-namespace {
+namespace
+{
 
 // The engine hands a processor class no data, so the class keeps the restart-request
 // record itself; nothing raises it.
 struct QVAudioProcessingClass {
     TarvexProcessorClass base;
-    TarvexEngine* engine;
+    TarvexEngine *engine;
     TarvexAudioOutputData restart;
 };
 
-TarvexProcessor* OpenProcessor(TarvexProcessorClass* cls, int, TarvexAudioPort** audioTargets,
-                               TarvexVideoPort**)
+TarvexProcessor *OpenProcessor(TarvexProcessorClass *cls, int, TarvexAudioPort **audioTargets,
+                               TarvexVideoPort **)
 {
-    auto* self = reinterpret_cast<QVAudioProcessingClass*>(cls);
+    auto *self = reinterpret_cast<QVAudioProcessingClass *>(cls);
     return QVAudioProcessing::Open(self->engine, &self->restart, audioTargets,
                                    QVAudioProcessing::MakeUnit);
 }
 
-void DisposeClass(TarvexProcessorClass* cls)
+void DisposeClass(TarvexProcessorClass *cls)
 {
     std::free(cls);
 }
 
-void* QVAudioProcessingClassEntry(TarvexEngine* engine, const void*)
+void *QVAudioProcessingClassEntry(TarvexEngine *engine, const void *)
 {
-    auto* cls = static_cast<QVAudioProcessingClass*>(std::calloc(1, sizeof(QVAudioProcessingClass)));
+    auto *cls =
+        static_cast<QVAudioProcessingClass *>(std::calloc(1, sizeof(QVAudioProcessingClass)));
     if (!cls)
         return nullptr;
     cls->engine = engine;
@@ -43,7 +45,7 @@ void* QVAudioProcessingClassEntry(TarvexEngine* engine, const void*)
 
 const TarvexProcessorInfo kProcessorInfo = {TarvexProcessorKindAudioFilter};
 
-}  // namespace
+} // namespace
 
 TARVEX_COMPONENT_TABLE(TarvexComponentInterface) = {
     {TarvexComponentTypeProcessor, TarvexProcessorInterfaceVersion, "QVAudioProcessing",

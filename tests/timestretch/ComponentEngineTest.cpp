@@ -14,12 +14,16 @@
 #include "QVAudioProcessingParams.h"
 #include "SpeedClock.h"
 
-namespace {
+namespace
+{
 
-HeadlessEngine* g_engine = nullptr;
+HeadlessEngine *g_engine = nullptr;
 
 struct EngineComponent : ::testing::Test {
-    static void SetUpTestSuite() { g_engine = new HeadlessEngine(); }
+    static void SetUpTestSuite()
+    {
+        g_engine = new HeadlessEngine();
+    }
     static void TearDownTestSuite()
     {
         delete g_engine;
@@ -28,25 +32,25 @@ struct EngineComponent : ::testing::Test {
 
     FakeDownstream down;
     FakeStream stream;
-    TarvexProcessor* processor = nullptr;
-    TarvexAudioPort* port = nullptr;
-    TarvexParameterApi* api = nullptr;
+    TarvexProcessor *processor = nullptr;
+    TarvexAudioPort *port = nullptr;
+    TarvexParameterApi *api = nullptr;
     bool isOpen = false;
     int frameBytes = 4;
 
     void SetUp() override
     {
-        TarvexAudioPort* audio[] = {&down.port, nullptr};
-        TarvexVideoPort* video[] = {g_engine->video, nullptr};
+        TarvexAudioPort *audio[] = {&down.port, nullptr};
+        TarvexVideoPort *video[] = {g_engine->video, nullptr};
         TarvexAudioOutputData data{};
-        processor = TarvexGetProcessor(g_engine->engine, "QVAudioProcessing", 0, audio, video,
-                                       &data);
+        processor =
+            TarvexGetProcessor(g_engine->engine, "QVAudioProcessing", 0, audio, video, &data);
         ASSERT_NE(processor, nullptr);
         port = processor->xine_post.audio_input[0];
-        TarvexProcessorInput* input = TarvexProcessorGetInput(processor, "parameters");
+        TarvexProcessorInput *input = TarvexProcessorGetInput(processor, "parameters");
         ASSERT_NE(input, nullptr);
         EXPECT_EQ(input->type, TarvexProcessorDataParameters);
-        api = static_cast<TarvexParameterApi*>(input->data);
+        api = static_cast<TarvexParameterApi *>(input->data);
     }
 
     void TearDown() override
@@ -63,8 +67,7 @@ struct EngineComponent : ::testing::Test {
         EXPECT_EQ(api->get_parameters(TarvexProcessorSelf(processor), &p), 1);
         return p;
     }
-    template <typename F>
-    void change(F edit)
+    template <typename F> void change(F edit)
     {
         QVAudioProcessingParams p = params();
         edit(p);
@@ -73,7 +76,7 @@ struct EngineComponent : ::testing::Test {
     // The bypass engine at the given factor.
     void open(uint32_t bits = 16, uint32_t rate = 48000, int mode = 8, double factor = 1.0)
     {
-        change([factor](QVAudioProcessingParams& p) {
+        change([factor](QVAudioProcessingParams &p) {
             p.iPvocType = 4;
             p.dTCValue = factor;
         });
@@ -95,7 +98,7 @@ struct EngineComponent : ::testing::Test {
 
 TEST_F(EngineComponent, OffersItsPortFirstThenTheParameters)
 {
-    const char* const* names = TarvexGetInputNameForProcessor(processor);
+    const char *const *names = TarvexGetInputNameForProcessor(processor);
     ASSERT_NE(names, nullptr);
     ASSERT_NE(names[0], nullptr);
     ASSERT_NE(names[1], nullptr);
@@ -107,13 +110,13 @@ TEST_F(EngineComponent, OffersItsPortFirstThenTheParameters)
 
 TEST_F(EngineComponent, DescribesItsBlockRowByRow)
 {
-    const TarvexParameterDescriptor* d = api->get_param_descr();
+    const TarvexParameterDescriptor *d = api->get_param_descr();
     EXPECT_EQ(d->struct_size, 104);
     const struct {
-        const char* name;
+        const char *name;
         int type, offset, size;
         double min, max;
-        const char* text;
+        const char *text;
     } rows[] = {
         {"iEnableProcessing", TarvexParamTypeBool, 0, 4, 0, 1, "Enable audio processing"},
         {"dTCValue", TarvexParamTypeDouble, 8, 8, 0.5, 4, "Time change value"},
@@ -131,8 +134,8 @@ TEST_F(EngineComponent, DescribesItsBlockRowByRow)
         {"dEQValue7", TarvexParamTypeDouble, 96, 8, 0, 12, "EQ 7"},
     };
     int i = 0;
-    for (const auto& r : rows) {
-        const TarvexParameter& p = d->parameter[i++];
+    for (const auto &r : rows) {
+        const TarvexParameter &p = d->parameter[i++];
         SCOPED_TRACE(r.name);
         EXPECT_STREQ(p.name, r.name);
         EXPECT_EQ(p.type, r.type);
@@ -144,7 +147,7 @@ TEST_F(EngineComponent, DescribesItsBlockRowByRow)
         EXPECT_EQ(p.readonly, 0);
         EXPECT_STREQ(p.description, r.text);
     }
-    const TarvexParameter& end = d->parameter[i];
+    const TarvexParameter &end = d->parameter[i];
     EXPECT_EQ(end.type, TarvexParamTypeEnd);
     EXPECT_EQ(end.name, nullptr);
     EXPECT_EQ(end.readonly, 1);
@@ -170,7 +173,7 @@ TEST_F(EngineComponent, BlocksAreSizedByRateAndTheFactorSet)
         double factor;
         int frames;
     } cases[] = {{48000, 1.0, 960}, {48000, 2.0, 480}, {48000, 0.5, 1920}, {44100, 1.25, 705}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz at " << c.factor);
         open(16, c.rate, 8, c.factor);
         feed(c.frames - 1, 90000);
@@ -195,7 +198,7 @@ TEST_F(EngineComponent, AChangeMidBlockSendsThePartialBlockFirst)
 {
     open();
     feed(300, 90000);
-    change([](QVAudioProcessingParams& p) { p.dTCValue = 2.0; });
+    change([](QVAudioProcessingParams &p) { p.dTCValue = 2.0; });
     feed(960);
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 3u);
@@ -208,14 +211,14 @@ TEST_F(EngineComponent, AChangeMidBlockSendsThePartialBlockFirst)
 TEST_F(EngineComponent, PassesThroughWhatItDoesNotStretch)
 {
     const struct {
-        const char* what;
+        const char *what;
         uint32_t bits;
         int mode;
         int enable;
     } cases[] = {{"5.1", 16, 0x80, 1}, {"24-bit", 24, 8, 1}, {"disabled", 16, 8, 0}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        change([&](QVAudioProcessingParams& p) { p.iEnableProcessing = c.enable; });
+        change([&](QVAudioProcessingParams &p) { p.iEnableProcessing = c.enable; });
         open(c.bits, 48000, c.mode, 2.0);
         feed(1500, 90000);
         ASSERT_EQ(down.sent.size(), 1u);
@@ -233,10 +236,10 @@ TEST_F(EngineComponent, SurvivesValuesOutOfRange)
     open();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double f : {0.0, -1.0, nan, 100.0}) {
-        change([f](QVAudioProcessingParams& p) { p.dTCValue = f; });
+        change([f](QVAudioProcessingParams &p) { p.dTCValue = f; });
         feed(3000);
     }
-    change([](QVAudioProcessingParams& p) {
+    change([](QVAudioProcessingParams &p) {
         p.iPvocType = 99;
         p.iQualityFactor = -5;
         p.dPCValue = 1e9;
@@ -248,7 +251,7 @@ TEST_F(EngineComponent, SurvivesValuesOutOfRange)
 // The component's clock starts at the engine clock's time, so the picture does not jump.
 TEST_F(EngineComponent, ItsClockTakesOverWhereTheEngineClockWas)
 {
-    TarvexClock* clock = g_engine->engine->clock;
+    TarvexClock *clock = g_engine->engine->clock;
     const int64_t before = clock->get_current_time(clock);
     open();
     const int64_t after = clock->get_current_time(clock);
@@ -260,14 +263,14 @@ TEST_F(EngineComponent, ItsClockTakesOverWhereTheEngineClockWas)
 TEST_F(EngineComponent, DisposalWaitsForTheLastUseOfThePort)
 {
     // Wiring a stream's audio source to the processor takes a use as well.
-    TarvexProcessorInput* in =
+    TarvexProcessorInput *in =
         TarvexProcessorGetInput(processor, TarvexGetInputNameForProcessor(processor)[0]);
     ASSERT_TRUE(TarvexConnectProcessor(TarvexGetSoundInstance(g_engine->instance), in));
     open();
     feed(500, 90000);
     TarvexRemoveProcessor(g_engine->engine, processor);
     EXPECT_EQ(processor->dispose_pending, 1);
-    feed(960);  // the port still works
+    feed(960); // the port still works
     EXPECT_EQ(down.producedFrames(), 960);
     close();
     EXPECT_EQ(down.closes, 1);
@@ -282,7 +285,7 @@ TEST_F(EngineComponent, DisposalWaitsForTheLastUseOfThePort)
 TEST(EngineClock, ARegisteredSpeedClockDrivesTheEngineClock)
 {
     HeadlessEngine e;
-    TarvexClock* clock = e.engine->clock;
+    TarvexClock *clock = e.engine->clock;
     SpeedClock speed(2.0);
     speed.Start(0);
     speed.SetSpeed(0);
@@ -291,7 +294,7 @@ TEST(EngineClock, ARegisteredSpeedClockDrivesTheEngineClock)
     EXPECT_EQ(clock->get_current_time(clock), 123456789);
     clock->unregister_scr(clock, speed.provider());
     speed.Adjust(5);
-    EXPECT_GE(clock->get_current_time(clock), 123456789);  // no longer ours
+    EXPECT_GE(clock->get_current_time(clock), 123456789); // no longer ours
 }
 
-}  // namespace
+} // namespace

@@ -13,13 +13,14 @@
 #include "EngineFactory.h"
 #include "QVAudioProcessing.h"
 
-namespace {
+namespace
+{
 
 struct EngineLog {
     int made = 0;
     int destroyed = 0;
     int units = 0;
-    std::vector<int> blockFrames;  // input frames per engine call
+    std::vector<int> blockFrames; // input frames per engine call
     std::vector<PvocInitParams> inits;
     bool throwNext = false;
     int latency = 0;
@@ -28,13 +29,20 @@ EngineLog g_log;
 
 // Stretches by exactly the time factor of its record (repeating or skipping frames), takes
 // a live update at its next Process like every engine, reports that factor as its ratio.
-class RatioEngine : public PvocBase {
+class RatioEngine : public PvocBase
+{
 public:
-    RatioEngine() { ++g_log.made; }
-    ~RatioEngine() override { ++g_log.destroyed; }
+    RatioEngine()
+    {
+        ++g_log.made;
+    }
+    ~RatioEngine() override
+    {
+        ++g_log.destroyed;
+    }
 
-    int Process(void* dest, int capacity, const void* src, int bytes, int* leftoverBytes,
-                void*) override
+    int Process(void *dest, int capacity, const void *src, int bytes, int *leftoverBytes,
+                void *) override
     {
         if (!initialised) {
             Init(params);
@@ -54,20 +62,35 @@ public:
         int out = static_cast<int>(m_owed);
         m_owed -= out;
         out = std::min(out, capacity / frameBytes);
-        auto* d = static_cast<uint8_t*>(dest);
-        const auto* s = static_cast<const uint8_t*>(src);
+        auto *d = static_cast<uint8_t *>(dest);
+        const auto *s = static_cast<const uint8_t *>(src);
         for (int j = 0; j < out; ++j) {
             const int i = std::min(frames - 1, static_cast<int>(j / m_ratio));
             std::memcpy(d + j * frameBytes, s + i * frameBytes, frameBytes);
         }
         return out * frameBytes;
     }
-    void Flush() override { m_owed = 0; }
-    int HopBytes() override { return 0; }
-    int Reserved1() override { return 0; }
-    float CurrentRatio() override { return m_ratio; }
-    int Latency() override { return g_log.latency; }
-    void Init(const PvocInitParams& p) override
+    void Flush() override
+    {
+        m_owed = 0;
+    }
+    int HopBytes() override
+    {
+        return 0;
+    }
+    int Reserved1() override
+    {
+        return 0;
+    }
+    float CurrentRatio() override
+    {
+        return m_ratio;
+    }
+    int Latency() override
+    {
+        return g_log.latency;
+    }
+    void Init(const PvocInitParams &p) override
     {
         g_log.inits.push_back(p);
         channels = p.channels;
@@ -96,26 +119,28 @@ struct FakeEngineClock {
     TarvexClock clock{};
     int64_t now = 777000;
     int registerResult = 0;
-    std::vector<TarvexClockProvider*> registered;
-    std::vector<TarvexClockProvider*> unregistered;
+    std::vector<TarvexClockProvider *> registered;
+    std::vector<TarvexClockProvider *> unregistered;
 
     FakeEngineClock()
     {
-        clock.get_current_time = [](TarvexClock* c) { return self(c)->now; };
-        clock.register_scr = [](TarvexClock* c, TarvexClockProvider* p) {
+        clock.get_current_time = [](TarvexClock *c) { return self(c)->now; };
+        clock.register_scr = [](TarvexClock *c, TarvexClockProvider *p) {
             self(c)->registered.push_back(p);
             return self(c)->registerResult;
         };
-        clock.unregister_scr = [](TarvexClock* c, TarvexClockProvider* p) {
+        clock.unregister_scr = [](TarvexClock *c, TarvexClockProvider *p) {
             self(c)->unregistered.push_back(p);
         };
     }
-    static FakeEngineClock* self(TarvexClock* c) { return reinterpret_cast<FakeEngineClock*>(c); }
-    SpeedClock* current() const
+    static FakeEngineClock *self(TarvexClock *c)
     {
-        return registered.size() > unregistered.size()
-                   ? SpeedClock::fromProvider(registered.back())
-                   : nullptr;
+        return reinterpret_cast<FakeEngineClock *>(c);
+    }
+    SpeedClock *current() const
+    {
+        return registered.size() > unregistered.size() ? SpeedClock::fromProvider(registered.back())
+                                                       : nullptr;
     }
 };
 
@@ -125,7 +150,7 @@ struct Component : ::testing::Test {
     FakeDownstream down;
     FakeStream stream;
     FakeEngineClock engineClock;
-    TarvexEngine* engine = nullptr;
+    TarvexEngine *engine = nullptr;
     TarvexAudioOutputData restart{};
     TarvexProcessor header{};
     TarvexProcessorAudioPort port{};
@@ -136,7 +161,7 @@ struct Component : ::testing::Test {
     void SetUp() override
     {
         g_log = EngineLog{};
-        engine = static_cast<TarvexEngine*>(std::calloc(1, sizeof(TarvexEngine)));
+        engine = static_cast<TarvexEngine *>(std::calloc(1, sizeof(TarvexEngine)));
         engine->clock = &engineClock.clock;
         header.xine = engine;
         port.original_port = &down.port;
@@ -160,8 +185,7 @@ struct Component : ::testing::Test {
         EXPECT_EQ(component->GetParameters(&p), 1);
         return p;
     }
-    template <typename F>
-    void change(F edit)
+    template <typename F> void change(F edit)
     {
         QVAudioProcessingParams p = params();
         edit(p);
@@ -170,7 +194,7 @@ struct Component : ::testing::Test {
     // Stereo 16-bit unless told; the fake engine needs a type other than 0.
     void open(uint32_t bits = 16, uint32_t rate = 48000, int mode = 8, int type = 4)
     {
-        change([type](QVAudioProcessingParams& p) { p.iPvocType = type; });
+        change([type](QVAudioProcessingParams &p) { p.iPvocType = type; });
         frameBytes = BlockTiming::bytesPerFrame(bits, BlockTiming::channelsForMode(mode));
         down.frameBytes = frameBytes;
         EXPECT_EQ(component->OnStart(stream.instance, bits, rate, mode), 1);
@@ -187,7 +211,7 @@ struct Component : ::testing::Test {
     }
     void setFactor(double factor)
     {
-        change([factor](QVAudioProcessingParams& p) { p.dTCValue = factor; });
+        change([factor](QVAudioProcessingParams &p) { p.dTCValue = factor; });
     }
 };
 
@@ -203,7 +227,7 @@ TEST_F(Component, StartsWithTheDefaultsAndAPvocTransPreUnit)
     EXPECT_EQ(p.dEQPreamp, 1.0);
     EXPECT_EQ(p.dEQValue4, 1.0);
     EXPECT_EQ(g_log.units, 1);
-    EXPECT_TRUE(g_log.inits.empty());  // initialised by the first packet
+    EXPECT_TRUE(g_log.inits.empty()); // initialised by the first packet
 }
 
 TEST_F(Component, NothingLeavesBeforeAFullBlock)
@@ -214,7 +238,7 @@ TEST_F(Component, NothingLeavesBeforeAFullBlock)
     EXPECT_EQ(stream.lastRate(), 61440);
     feed(400);
     EXPECT_TRUE(down.produced().empty());
-    EXPECT_EQ(down.emptied, 2);  // each fed packet handed on emptied
+    EXPECT_EQ(down.emptied, 2); // each fed packet handed on emptied
     feed(100);
     ASSERT_EQ(down.produced().size(), 1u);
     EXPECT_EQ(down.produced()[0].frames, 960);
@@ -228,9 +252,9 @@ TEST_F(Component, BlockSizesFollowRateAndFactor)
         uint32_t rate;
         double factor;
         int frames;
-    } cases[] = {{48000, 1.0, 960},  {48000, 2.0, 480},  {48000, 0.5, 1920},
+    } cases[] = {{48000, 1.0, 960},     {48000, 2.0, 480}, {48000, 0.5, 1920},
                  {48000, 4.0 / 3, 720}, {44100, 1.0, 882}, {44100, 1.25, 705}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz at " << c.factor);
         setFactor(c.factor);
         open(16, c.rate);
@@ -247,17 +271,17 @@ TEST_F(Component, BlocksAreStampedByInputTimeAtFactorTwo)
 {
     setFactor(2.0);
     open();
-    feed(2000, 90000);  // four blocks of 480, 80 frames left gathered
+    feed(2000, 90000); // four blocks of 480, 80 frames left gathered
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 4u);
     for (size_t i = 0; i < out.size(); ++i) {
         EXPECT_EQ(out[i].frames, 960);
-        EXPECT_EQ(out[i].pts, 90000 + 900 * static_cast<int64_t>(i));  // 10 ms of input each
+        EXPECT_EQ(out[i].pts, 90000 + 900 * static_cast<int64_t>(i)); // 10 ms of input each
         EXPECT_EQ(out[i].instance, stream.instance);
         EXPECT_EQ(out[i].bits, 16u);
         EXPECT_EQ(out[i].rate, 48000u);
         EXPECT_EQ(out[i].mode, 8);
-        EXPECT_EQ(out[i].inputTime, 4321);  // the position record came along
+        EXPECT_EQ(out[i].inputTime, 4321); // the position record came along
     }
     EXPECT_EQ(stream.lastRate(), 30720);
     EXPECT_EQ(params().dTCValue, 2.0);
@@ -268,7 +292,7 @@ TEST_F(Component, ABlockSplitOverSeveralPacketsIsStampedByTheOutputBeforeEach)
     setFactor(2.0);
     down.capacityBytes = 400 * 4;
     open();
-    feed(960, 45000);  // two blocks, each 960 frames out in 400 + 400 + 160
+    feed(960, 45000); // two blocks, each 960 frames out in 400 + 400 + 160
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 6u);
     const int frames[] = {400, 400, 160, 400, 400, 160};
@@ -296,8 +320,8 @@ TEST_F(Component, ATimestampSetsTheStartOfTheGatheredBlockLessTheLatency)
 {
     open();
     feed(600, 90000);
-    g_log.latency = 480;      // the unit now holds 10 ms back
-    feed(600, 90000 + 1125);  // 600 frames later, with 600 frames gathered
+    g_log.latency = 480;     // the unit now holds 10 ms back
+    feed(600, 90000 + 1125); // 600 frames later, with 600 frames gathered
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 1u);
     // The gathered block's output starts 600 frames and the latency before the timestamp.
@@ -315,7 +339,7 @@ TEST_F(Component, PacketsWithoutAnyTimestampLeaveUnstamped)
 {
     open();
     feed(2000);
-    for (const auto& s : down.produced())
+    for (const auto &s : down.produced())
         EXPECT_EQ(s.pts, 0);
 }
 
@@ -328,11 +352,11 @@ TEST_F(Component, AChangeMidBlockSendsThePartialBlockThenGathersTheNewSize)
     EXPECT_EQ(g_log.blockFrames, std::vector<int>({300, 480, 480}));
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].frames, 300);  // sent at the old factor
+    EXPECT_EQ(out[0].frames, 300); // sent at the old factor
     EXPECT_EQ(out[0].pts, 90000);
     EXPECT_EQ(out[1].frames, 960);
     EXPECT_EQ(out[2].frames, 960);
-    EXPECT_EQ(g_log.inits.back().reinit, 0);  // a live update
+    EXPECT_EQ(g_log.inits.back().reinit, 0); // a live update
     EXPECT_EQ(g_log.inits.back().timeFactor, 2.0f);
 }
 
@@ -362,7 +386,7 @@ TEST_F(Component, ANewerSettingIsNotOverwrittenByTheRatioOfTheOlder)
     open();
     feed(960, 90000);
     setFactor(2.0);
-    feed(100);  // live update taken, engine not run yet
+    feed(100); // live update taken, engine not run yet
     setFactor(3.0);
     EXPECT_EQ(params().dTCValue, 3.0);
     feed(480);
@@ -372,7 +396,7 @@ TEST_F(Component, ANewerSettingIsNotOverwrittenByTheRatioOfTheOlder)
 TEST_F(Component, AudioItCannotStretchPassesThroughAtRatioOne)
 {
     const struct {
-        const char* what;
+        const char *what;
         uint32_t bits;
         int mode;
         int type;
@@ -384,9 +408,9 @@ TEST_F(Component, AudioItCannotStretchPassesThroughAtRatioOne)
         {"disabled", 16, 8, 4, 0},
         {"no engine for the type", 16, 8, kNoEngineType, 1},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        change([&](QVAudioProcessingParams& p) {
+        change([&](QVAudioProcessingParams &p) {
             p.dTCValue = 2.0;
             p.iEnableProcessing = c.enable;
         });
@@ -410,9 +434,9 @@ TEST_F(Component, ReEnablingStartsTheUnitAfresh)
 {
     open();
     feed(960, 90000);
-    change([](QVAudioProcessingParams& p) { p.iEnableProcessing = 0; });
+    change([](QVAudioProcessingParams &p) { p.iEnableProcessing = 0; });
     feed(500);
-    change([](QVAudioProcessingParams& p) { p.iEnableProcessing = 1; });
+    change([](QVAudioProcessingParams &p) { p.iEnableProcessing = 1; });
     feed(960);
     EXPECT_EQ(g_log.inits.back().reinit, 1);
     EXPECT_EQ(down.producedFrames(), 960 + 960);
@@ -425,24 +449,27 @@ TEST_F(Component, OutOfRangeValuesAreClampedAndBadChoicesKeepTheUnit)
     const int unitsBefore = g_log.units;
     const struct {
         double factor;
-        int block;  // 48000 Hz
-    } factors[] = {{0.0, 1920},  {-1.0, 1920}, {100.0, 240},
-                   {std::numeric_limits<double>::quiet_NaN(), 240},  // keeps the last
-                   {std::numeric_limits<double>::infinity(), 240},  {1e-300, 1920}};
-    for (const auto& f : factors) {
+        int block; // 48000 Hz
+    } factors[] = {{0.0, 1920},
+                   {-1.0, 1920},
+                   {100.0, 240},
+                   {std::numeric_limits<double>::quiet_NaN(), 240}, // keeps the last
+                   {std::numeric_limits<double>::infinity(), 240},
+                   {1e-300, 1920}};
+    for (const auto &f : factors) {
         SCOPED_TRACE(f.factor);
         setFactor(f.factor);
         g_log.blockFrames.clear();
         feed(f.block * 2);
         EXPECT_EQ(g_log.blockFrames, std::vector<int>(2, f.block));
     }
-    change([](QVAudioProcessingParams& p) {
+    change([](QVAudioProcessingParams &p) {
         p.iPvocType = 99;
         p.iQualityFactor = 7;
         p.dPCValue = std::numeric_limits<double>::quiet_NaN();
     });
     feed(5000);
-    change([](QVAudioProcessingParams& p) { p.iPvocType = -3; });
+    change([](QVAudioProcessingParams &p) { p.iPvocType = -3; });
     feed(5000);
     EXPECT_EQ(g_log.units, unitsBefore);
     EXPECT_GT(down.producedFrames(), 0);
@@ -470,21 +497,21 @@ TEST_F(Component, AnEngineFailureDropsTheBlockAndTheStreamGoesOn)
     EXPECT_EQ(printed, "pThis->pDVDSlowDown->ProcessSamples() throwed an error\n");
     const auto out = down.produced();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].pts, 91800);  // the dropped block's time still passed
+    EXPECT_EQ(out[0].pts, 91800); // the dropped block's time still passed
 }
 
 TEST_F(Component, EqualiserSettingsReachTheUnit)
 {
     open();
     feed(960, 90000);
-    change([](QVAudioProcessingParams& p) {
+    change([](QVAudioProcessingParams &p) {
         p.iEnableEQ = 1;
         p.dEQPreamp = 2.0;
         p.dEQValue3 = 0.5;
     });
     const int initsBefore = static_cast<int>(g_log.inits.size());
     feed(960);
-    EXPECT_EQ(static_cast<int>(g_log.inits.size()), initsBefore);  // no reconfiguration
+    EXPECT_EQ(static_cast<int>(g_log.inits.size()), initsBefore); // no reconfiguration
     EXPECT_EQ(down.producedFrames(), 1920);
 }
 
@@ -492,7 +519,7 @@ TEST_F(Component, EachOpenInstallsItsOwnClockAtTheEngineTime)
 {
     open();
     ASSERT_EQ(engineClock.registered.size(), 1u);
-    TarvexClockProvider* first = engineClock.registered[0];
+    TarvexClockProvider *first = engineClock.registered[0];
     EXPECT_EQ(first->interface_version, 3);
     EXPECT_EQ(first->get_priority(first), 10);
     EXPECT_NEAR(static_cast<double>(first->get_current(first)), 777000, 9000);
@@ -538,9 +565,9 @@ TEST_F(Component, TheRestartRecordRestartsTheNextPacketAndIsCleared)
 
 TEST(ComponentOpen, WithoutATargetThereIsNoInstance)
 {
-    TarvexAudioPort* none[] = {nullptr};
+    TarvexAudioPort *none[] = {nullptr};
     EXPECT_EQ(QVAudioProcessing::Open(nullptr, nullptr, none, makeFakeUnit), nullptr);
     EXPECT_EQ(QVAudioProcessing::Open(nullptr, nullptr, nullptr, makeFakeUnit), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,8 @@
 #define EXPECT_TRUE(condition) GTEST_EXPECT_TRUE(condition)
 #define EXPECT_FALSE(condition) GTEST_EXPECT_FALSE(condition)
 
-namespace {
+namespace
+{
 
 constexpr double kSourceSeconds = 4.0;
 constexpr double kSourceHz = 440.0;
@@ -35,10 +36,10 @@ constexpr double kSourceHz = 440.0;
 struct Wav {
     int rate = 0;
     int channels = 0;
-    std::vector<float> left;  // first channel, -1 .. 1
+    std::vector<float> left; // first channel, -1 .. 1
 };
 
-Wav readWav(const std::string& path)
+Wav readWav(const std::string &path)
 {
     Wav wav;
     std::ifstream in(path, std::ios::binary);
@@ -81,7 +82,7 @@ Wav readWav(const std::string& path)
 }
 
 // First and last sample above a small level: the span the tone sounded.
-double soundingSeconds(const Wav& wav, size_t* first = nullptr)
+double soundingSeconds(const Wav &wav, size_t *first = nullptr)
 {
     const float level = 0.02f;
     size_t a = 0;
@@ -96,14 +97,14 @@ double soundingSeconds(const Wav& wav, size_t* first = nullptr)
 }
 
 // The strongest frequency of one second from the middle of the sound, to 0.25 Hz.
-double dominantHz(const Wav& wav)
+double dominantHz(const Wav &wav)
 {
     size_t first = 0;
     const double seconds = soundingSeconds(wav, &first);
     const size_t n = static_cast<size_t>(wav.rate);
     if (seconds < 1.5)
         return 0.0;
-    const float* x = wav.left.data() + first + static_cast<size_t>((seconds - 1.0) / 2 * wav.rate);
+    const float *x = wav.left.data() + first + static_cast<size_t>((seconds - 1.0) / 2 * wav.rate);
     auto power = [&](double hz) {
         const double w = 2 * M_PI * hz / wav.rate;
         double re = 0, im = 0;
@@ -134,14 +135,14 @@ double dominantHz(const Wav& wav)
 }
 
 // The player's way of setting a value: find the row by name, write at its offset.
-void setByName(TarvexProcessor* processor, const char* name, double value)
+void setByName(TarvexProcessor *processor, const char *name, double value)
 {
-    auto* api = static_cast<TarvexParameterApi*>(
-        TarvexProcessorGetInput(processor, "parameters")->data);
-    const TarvexParameterDescriptor* d = api->get_param_descr();
+    auto *api =
+        static_cast<TarvexParameterApi *>(TarvexProcessorGetInput(processor, "parameters")->data);
+    const TarvexParameterDescriptor *d = api->get_param_descr();
     std::vector<char> block(static_cast<size_t>(d->struct_size));
     api->get_parameters(TarvexProcessorSelf(processor), block.data());
-    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
+    for (const TarvexParameter *row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
         if (std::strcmp(row->name, name) != 0)
             continue;
         if (row->type == TarvexParamTypeDouble) {
@@ -154,14 +155,14 @@ void setByName(TarvexProcessor* processor, const char* name, double value)
     api->set_parameters(TarvexProcessorSelf(processor), block.data());
 }
 
-double readByName(TarvexProcessor* processor, const char* name)
+double readByName(TarvexProcessor *processor, const char *name)
 {
-    auto* api = static_cast<TarvexParameterApi*>(
-        TarvexProcessorGetInput(processor, "parameters")->data);
-    const TarvexParameterDescriptor* d = api->get_param_descr();
+    auto *api =
+        static_cast<TarvexParameterApi *>(TarvexProcessorGetInput(processor, "parameters")->data);
+    const TarvexParameterDescriptor *d = api->get_param_descr();
     std::vector<char> block(static_cast<size_t>(d->struct_size));
     api->get_parameters(TarvexProcessorSelf(processor), block.data());
-    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
+    for (const TarvexParameter *row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
         if (std::strcmp(row->name, name) == 0 && row->type == TarvexParamTypeDouble) {
             double v;
             std::memcpy(&v, &block[row->offset], sizeof v);
@@ -173,7 +174,7 @@ double readByName(TarvexProcessor* processor, const char* name)
 
 struct Result {
     Wav wav;
-    double readBack = NAN;  // dTCValue while playing
+    double readBack = NAN; // dTCValue while playing
 };
 
 Result play(int type, double factor)
@@ -186,9 +187,9 @@ Result play(int type, double factor)
     {
         HeadlessEngine e(LYR_COMPONENTS_DIR, "file");
         TarvexAudioOutputData data{};
-        TarvexAudioPort* audio[] = {e.audio, nullptr};
-        TarvexVideoPort* video[] = {e.video, nullptr};
-        TarvexProcessor* p =
+        TarvexAudioPort *audio[] = {e.audio, nullptr};
+        TarvexVideoPort *video[] = {e.video, nullptr};
+        TarvexProcessor *p =
             TarvexGetProcessor(e.engine, "QVAudioProcessing", 0, audio, video, &data);
         EXPECT_NE(p, nullptr);
         if (!p)
@@ -196,18 +197,17 @@ Result play(int type, double factor)
         setByName(p, "iPvocType", type);
         setByName(p, "iQualityFactor", 2);
         setByName(p, "dTCValue", factor);
-        TarvexProcessorInput* in =
-            TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
+        TarvexProcessorInput *in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         EXPECT_TRUE(TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in));
 
-        TarvexEventQueue* queue = TarvexCreateEventQueue(e.instance);
+        TarvexEventQueue *queue = TarvexCreateEventQueue(e.instance);
         EXPECT_TRUE(TarvexOpenInstance(e.instance, LYR_SAMPLE_VOB));
         EXPECT_TRUE(TarvexStartPlayback(e.instance, 0, 0));
         const auto limit = std::chrono::steady_clock::now() +
                            std::chrono::duration<double>(kSourceSeconds * factor * 2 + 5);
         bool playbackDone = false;
         while (!playbackDone && std::chrono::steady_clock::now() < limit) {
-            while (const TarvexEvent* ev = TarvexGetEvent(queue)) {
+            while (const TarvexEvent *ev = TarvexGetEvent(queue)) {
                 playbackDone = playbackDone || ev->type == TarvexEventPlaybackFinished;
                 TarvexFreeEvent(ev);
             }
@@ -221,10 +221,10 @@ Result play(int type, double factor)
         EXPECT_TRUE(playbackDone) << "playback did not finish in time";
         TarvexDestroyEventQueue(queue);
         TarvexCloseInstance(e.instance);
-        TarvexDestroyInstance(e.instance);  // wires the sound back to the output first
+        TarvexDestroyInstance(e.instance); // wires the sound back to the output first
         e.instance = nullptr;
         TarvexRemoveProcessor(e.engine, p);
-    }  // the audio output closes and completes the WAV
+    } // the audio output closes and completes the WAV
     result.wav = readWav(wavPath);
     std::remove(wavPath.c_str());
     rmdir(folder);
@@ -234,7 +234,7 @@ Result play(int type, double factor)
 // The bypass engine at 1.3328, which runs at ratio 1 with blocks sized for 1.3328: what the
 // engine's path delivers of the VOB through the component (it drops a few tens of ms at the
 // end, and the last unfilled block). Played once, on first use.
-const Result& bypassRun()
+const Result &bypassRun()
 {
     static const Result result = play(kPvocBypass, 1.3328);
     return result;
@@ -263,7 +263,7 @@ double heldAtEndSeconds(int type, double factor)
 
 TEST(EndToEnd, BypassPlaysTheVobAtItsOwnLengthAndPitch)
 {
-    const Result& r = bypassRun();
+    const Result &r = bypassRun();
     ASSERT_GT(r.wav.rate, 0) << "no WAV written";
     EXPECT_NEAR(soundingSeconds(r.wav), kSourceSeconds, 0.06);
     EXPECT_NEAR(dominantHz(r.wav), kSourceHz, kSourceHz * 0.01);
@@ -278,8 +278,7 @@ TEST(EndToEnd, PvocMultiAtFactor13328PlaysLongerAtThePitch)
     if (!IsEngineAvailable(kPvocMulti))
         GTEST_SKIP() << "PvocMulti (engine type 2) is not part of this build yet";
     const double factor = 1.3328;
-    const double given =
-        soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocMulti, factor);
+    const double given = soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocMulti, factor);
     const Result r = play(kPvocMulti, factor);
     ASSERT_GT(r.wav.rate, 0) << "no WAV written";
     EXPECT_NEAR(soundingSeconds(r.wav), given * factor, 0.06);
@@ -287,4 +286,4 @@ TEST(EndToEnd, PvocMultiAtFactor13328PlaysLongerAtThePitch)
     EXPECT_NEAR(r.readBack, factor, 0.01);
 }
 
-}  // namespace
+} // namespace

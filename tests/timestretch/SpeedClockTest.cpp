@@ -6,16 +6,20 @@
 
 #include "SpeedClock.h"
 
-namespace {
+namespace
+{
 
 struct ManualTime {
-    int64_t us = 1000 * 1000000LL + 250000;  // any start; not a whole second
+    int64_t us = 1000 * 1000000LL + 250000; // any start; not a whole second
 
     SpeedClock::WallTime now() const
     {
         return {static_cast<int32_t>(us / 1000000), static_cast<int32_t>(us % 1000000)};
     }
-    void advance(double seconds) { us += static_cast<int64_t>(std::llround(seconds * 1e6)); }
+    void advance(double seconds)
+    {
+        us += static_cast<int64_t>(std::llround(seconds * 1e6));
+    }
 };
 
 struct SpeedClockTest : ::testing::Test {
@@ -73,7 +77,7 @@ TEST_F(SpeedClockTest, TicksPerSecondFollowTheRatio)
         double ratio;
         int64_t ticks;
     } cases[] = {{1.0, 90000}, {2.0, 45000}, {4.0 / 3.0, 67500}, {0.5, 180000}, {4.0, 22500}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.ratio);
         clock.setStretch(c.ratio);
         clock.Start(1000);
@@ -98,7 +102,7 @@ TEST_F(SpeedClockTest, ElapsedTimeCrossesSecondBoundaries)
 {
     time.us = 7 * 1000000LL + 900000;
     clock.Start(0);
-    time.us = 8 * 1000000LL + 100000;  // 0.2 s later, microseconds went down
+    time.us = 8 * 1000000LL + 100000; // 0.2 s later, microseconds went down
     EXPECT_EQ(clock.GetCurrent(), 18000);
 }
 
@@ -127,7 +131,7 @@ TEST_F(SpeedClockTest, ExitFreezesTheClock)
 // What the engine's clock sees: version 3 last, priority 10, slots that reach the clock.
 TEST_F(SpeedClockTest, ProviderRecordReachesTheClock)
 {
-    TarvexClockProvider* p = clock.provider();
+    TarvexClockProvider *p = clock.provider();
     EXPECT_EQ(p->interface_version, 3);
     EXPECT_EQ(p->get_priority(p), 10);
     EXPECT_EQ(SpeedClock::fromProvider(p), &clock);
@@ -154,4 +158,4 @@ TEST(SpeedClockWallTime, RunsOnTheEngineClockWithoutASource)
     EXPECT_GE(clock.GetCurrent(), 1000);
 }
 
-}  // namespace
+} // namespace
