@@ -45,8 +45,8 @@ int64_t ticksForFrames(int64_t frames, uint32_t rate);
 // Ticks of stream time spanned by output frames stretched by ratio.
 int64_t outputTicks(int64_t outFrames, uint32_t rate, double ratio);
 
-// How far the first output of a block lies behind its input: the unit's latency (frames
-// held back) scaled by the factor, as the component has always stamped it.
+// How far the first output of a block lies before the block's input: the unit's latency
+// (input frames held back) divided by the ratio, in ticks at the input rate.
 int64_t latencyTicks(int latencyFrames, double factor, uint32_t rate);
 
 // The timestamp mapper's audio rate: ticks per 32768 output frames at ratio,
