@@ -20,6 +20,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/stockitem.h>
@@ -252,7 +253,10 @@ TEST_F(MainWindow, OpensTitledWithTheMenusAndPlaysAFile)
     ASSERT_NE(frame->GetMenuBar(), nullptr);
     EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 7u);
     EXPECT_EQ(frame->Canvas()->StatusText(), "Waiting for a DVD");
-    EXPECT_EQ(frame->GetSize(), wxSize(1344, 756));  // 70 % of the 1920 x 1080 test display
+    int w = 0, h = 0;
+    wxDisplaySize(&w, &h);
+    EXPECT_EQ(frame->GetSize(), wxSize(int(0.7f * float(w)), int(0.7f * float(h))));
+    EXPECT_EQ(frame->GetPosition().y, 40);
     MediaController *c = frame->m_pMediaController;
     EXPECT_NE(c->VideoWindowInfo().window, 0u);
 
