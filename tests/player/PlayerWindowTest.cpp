@@ -379,6 +379,21 @@ TEST(Program, ASecondStartRaisesTheFirstAndEnds)
     const bool firstEnded = first.waitExit(0);
     if (firstEnded)
         ADD_FAILURE() << "the first start ended";
+
+    // Closing the window ends the program cleanly: playback stops and the
+    // engine is taken down.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+    ASSERT_TRUE(first.waitExit(10000)) << "the program does not end when its window closes";
+    EXPECT_TRUE(WIFEXITED(first.status));
+    EXPECT_EQ(WEXITSTATUS(first.status), 0);
     XCloseDisplay(d);
     fs::remove_all(runtime);
 }
