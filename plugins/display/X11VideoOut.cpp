@@ -186,8 +186,12 @@ int getProperty(TarvexDisplayDriver *, int property)
     return property == VO_PROP_MAX_NUM_FRAMES ? kMaxFrames : 0;
 }
 
-int setProperty(TarvexDisplayDriver *, int, int value)
+int setProperty(TarvexDisplayDriver *driver, int property, int value)
 {
+    // Before it closes the port the engine asks for the frames a driver holds; the
+    // frame on screen also holds its stream, so keeping it would keep both for good.
+    if (property == VO_PROP_DISCARD_FRAMES && value == -1)
+        return self(driver)->currentFrame->giveBack();
     return value;
 }
 
@@ -210,7 +214,6 @@ int redrawNeeded(TarvexDisplayDriver *)
 void disposeDriver(TarvexDisplayDriver *driver)
 {
     DisplayDriver *d = self(driver);
-    // The engine disposes of the frames itself, the one on screen included.
     delete d->currentFrame;
     delete d->overlayCopy;
     delete d->driver;

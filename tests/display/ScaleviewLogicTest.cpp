@@ -223,6 +223,11 @@ TEST(ShownFrame, KeepsOneReferenceToTheFrameOnScreen)
     EXPECT_EQ(a.references, 0);
     EXPECT_EQ(b.references, 1);
     EXPECT_EQ(shown.current(), &b);
+    // The engine asks for it back before the port closes.
+    EXPECT_EQ(shown.giveBack(), 1);
+    EXPECT_EQ(b.references, 0);
+    EXPECT_EQ(shown.current(), nullptr);
+    EXPECT_EQ(shown.giveBack(), 0);
 }
 
 TEST(FrameCopy, CopiesThePictureAndRefusesOtherFormats)

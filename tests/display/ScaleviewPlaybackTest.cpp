@@ -67,7 +67,7 @@ bool isWhite(Rgb c)
 // A loaded Xvfb now and then refuses a connection made right after another closed.
 Display *openDisplay()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 250; ++attempt) {
         if (Display *display = XOpenDisplay(nullptr))
             return display;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
