@@ -85,9 +85,3 @@ int BlockPool::lentCount()
     std::lock_guard<std::mutex> hold(m_lock);
     return m_count;
 }
-
-int BlockPool::capacity()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    return static_cast<int>(m_chunks.size()) * kGrowth;
-}

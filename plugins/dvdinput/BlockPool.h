@@ -18,7 +18,8 @@
 
 #include "engine/TarvexPlugin.h"
 
-class BlockPool {
+class BlockPool
+{
 public:
     using Release = void (*)(TarvexDemuxPacket *);
     static constexpr int kBlockSize = 2048;
@@ -46,7 +47,6 @@ public:
     bool closeOrDefer();
 
     int lentCount();
-    int capacity();
 
 private:
     struct Record {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-namespace DiscIdentity {
+namespace DiscIdentity
+{
 
-namespace {
+namespace
+{
 
 bool isSeparator(char c)
 {
@@ -17,7 +19,7 @@ bool endsWith(const std::string &text, const std::string &tail)
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string pathAsName(const std::string &path)
 {
@@ -52,4 +54,4 @@ std::string identity(int64_t size, int64_t modified, bool withTime)
     return text;
 }
 
-}  // namespace DiscIdentity
+} // namespace DiscIdentity

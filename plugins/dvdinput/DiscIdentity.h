@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-namespace DiscIdentity {
+namespace DiscIdentity
+{
 
 // A path as a name: every ':', '/' and '\\' becomes '_'.
 std::string pathAsName(const std::string &path);
@@ -23,4 +24,4 @@ VobFile vobFileFor(const std::string &discPath);
 // "%x" of the size, or "%x_%x" of size and time; both taken as 32-bit values.
 std::string identity(int64_t size, int64_t modified, bool withTime);
 
-}  // namespace DiscIdentity
+} // namespace DiscIdentity

@@ -11,7 +11,8 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace {
+namespace
+{
 
 constexpr int kPollMs = 50;
 
@@ -30,7 +31,7 @@ int queued(TarvexPacketQueue *queue)
     return queue ? queue->size(queue) : 0;
 }
 
-}  // namespace
+} // namespace
 
 TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
 {

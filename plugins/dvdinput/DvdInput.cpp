@@ -8,7 +8,8 @@
 #include "DvdUnitClass.h"
 #include "FileReader.h"
 
-namespace {
+namespace
+{
 
 // DVD reader slots.
 
@@ -74,8 +75,7 @@ void dvdDispose(TarvexReader *r)
 
 // DVD class slots.
 
-TarvexReader *DvdUnitCreateReader(TarvexReaderClass *cls, TarvexInstance *instance,
-                                  const char *mrl)
+TarvexReader *DvdUnitCreateReader(TarvexReaderClass *cls, TarvexInstance *instance, const char *mrl)
 {
     DvdReader *reader = DvdReader::Create(DvdUnitClass::from(cls), instance, mrl);
     if (!reader)
@@ -115,7 +115,7 @@ void DvdUnitDispose(TarvexReaderClass *cls)
 
 int dvdEject(TarvexReaderClass *)
 {
-    return 0;  // ejecting is the player's business
+    return 0; // ejecting is the player's business
 }
 
 void *DvdUnitComponentEntry(TarvexEngine *engine, const void *)
@@ -193,8 +193,7 @@ void fileDispose(TarvexReader *r)
 
 // File class slots.
 
-TarvexReader *FileReaderCreate(TarvexReaderClass *cls, TarvexInstance *instance,
-                               const char *mrl)
+TarvexReader *FileReaderCreate(TarvexReaderClass *cls, TarvexInstance *instance, const char *mrl)
 {
     FileReader *reader = FileReader::Create(cls, instance, mrl);
     if (!reader)
@@ -237,7 +236,7 @@ void *FileReaderComponentEntry(TarvexEngine *engine, const void *)
 // Both inputs are asked before the engine's own DVD and file inputs.
 const TarvexReaderInfo kReaderInfo = {1000};
 
-}  // namespace
+} // namespace
 
 TARVEX_COMPONENT_TABLE(TarvexComponentInterface) = {
     {TarvexComponentTypeInput | TarvexComponentPreload, TarvexReaderInterfaceVersion, "DVD",

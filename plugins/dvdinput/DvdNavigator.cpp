@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 bool ok(dvdnav_status_t status)
 {
@@ -14,7 +15,7 @@ pci_t *pci(void *record)
     return static_cast<pci_t *>(record);
 }
 
-}  // namespace
+} // namespace
 
 DvdNavigator::~DvdNavigator()
 {
@@ -151,8 +152,8 @@ std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
     std::vector<uint64_t> ends;
     uint64_t *times = nullptr;
     uint64_t duration = 0;
-    const uint32_t count = m_nav ? dvdnav_describe_title_chapters(m_nav, title, &times, &duration)
-                                 : 0;
+    const uint32_t count =
+        m_nav ? dvdnav_describe_title_chapters(m_nav, title, &times, &duration) : 0;
     if (times)
         ends.assign(times, times + count);
     std::free(times);

@@ -16,7 +16,8 @@
 
 #include "Navigator.h"
 
-class DvdNavigator : public Navigator {
+class DvdNavigator : public Navigator
+{
 public:
     DvdNavigator() = default;
     ~DvdNavigator() override;
@@ -26,8 +27,14 @@ public:
     bool open(const std::string &path);
     bool reset();
     void close();
-    bool isOpen() const { return m_nav != nullptr; }
-    dvdnav_t *handle() const { return m_nav; }
+    bool isOpen() const
+    {
+        return m_nav != nullptr;
+    }
+    dvdnav_t *handle() const
+    {
+        return m_nav;
+    }
     const char *errorText() const;
 
     // Next block or event; *block starts as the caller's own 2048-byte buffer

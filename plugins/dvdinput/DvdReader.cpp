@@ -15,7 +15,8 @@
 #include "TitleInfo.h"
 #include "engine/Tarvex.h"
 
-namespace {
+namespace
+{
 
 std::atomic<int> liveCount{0};
 
@@ -40,7 +41,7 @@ bool validChannel(int channel)
     return channel >= -1 && channel <= 31;
 }
 
-}  // namespace
+} // namespace
 
 DvdReader::DvdReader(DvdUnitClass *cls, TarvexInstance *instance, const char *mrl)
     : m_class(cls), m_instance(instance), m_mrl(mrl), m_pool(this)
@@ -104,9 +105,8 @@ int DvdReader::Open()
         DvdUrl::parse(r, [this](const std::string &path) { return OpenDisc(path); });
     m_mode = parsed.mode;
     if (m_mode == 0) {
-        const std::string named = parsed.path.empty() || parsed.path == "/"
-                                      ? m_class->discPathDefault()
-                                      : parsed.path;
+        const std::string named =
+            parsed.path.empty() || parsed.path == "/" ? m_class->discPathDefault() : parsed.path;
         TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError, named.c_str(),
                                            nullptr);
         return 0;
@@ -131,8 +131,7 @@ void DvdReader::publishIdentity()
         TarvexSetMetaDescription(m_instance, TarvexMetaDiscSerial, serial.c_str());
 
     m_discName = m_navigator.titleString();
-    const std::string name =
-        m_discName.empty() ? DiscIdentity::pathAsName(m_discPath) : m_discName;
+    const std::string name = m_discName.empty() ? DiscIdentity::pathAsName(m_discPath) : m_discName;
     TarvexSetMetaDescription(m_instance, TarvexMetaDiscName, name.c_str());
 }
 
@@ -188,8 +187,8 @@ bool DvdReader::playTitlePart(const std::string &titlePart)
 
 uint32_t DvdReader::GetCapabilities()
 {
-    uint32_t caps = INPUT_CAP_BLOCK | INPUT_CAP_AUDIOLANG | INPUT_CAP_SPULANG |
-                    INPUT_CAP_CHAPTERS | INPUT_CAP_RIP_FORBIDDEN | INPUT_CAP_NO_CACHE;
+    uint32_t caps = INPUT_CAP_BLOCK | INPUT_CAP_AUDIOLANG | INPUT_CAP_SPULANG | INPUT_CAP_CHAPTERS |
+                    INPUT_CAP_RIP_FORBIDDEN | INPUT_CAP_NO_CACHE;
     if (m_seekable)
         caps |= INPUT_CAP_SEEKABLE;
     return caps;

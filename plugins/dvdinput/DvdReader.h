@@ -22,13 +22,17 @@
 
 class DvdUnitClass;
 
-class DvdReader : private UserEventHandler::Host {
+class DvdReader : private UserEventHandler::Host
+{
 public:
     // Null unless the MRL begins with "dvd:/" (any case), or when the reader
     // cannot be made. The new reader becomes the class's newest reader.
     static DvdReader *Create(DvdUnitClass *cls, TarvexInstance *instance, const char *mrl);
 
-    TarvexReader *slots() { return &m_record.slots; }
+    TarvexReader *slots()
+    {
+        return &m_record.slots;
+    }
     static DvdReader *from(TarvexReader *slots)
     {
         return reinterpret_cast<Record *>(slots)->owner;
@@ -43,8 +47,14 @@ public:
     int64_t SeekTime(int ms, int origin);
     int64_t GetCurrentPos();
     int64_t GetLength();
-    uint32_t GetBlockSize() { return BlockPool::kBlockSize; }
-    const char *GetUrl() { return m_mrl.c_str(); }
+    uint32_t GetBlockSize()
+    {
+        return BlockPool::kBlockSize;
+    }
+    const char *GetUrl()
+    {
+        return m_mrl.c_str();
+    }
     int QueryStreamLanguage(void *data, int type);
     void Close();
 
@@ -57,12 +67,21 @@ public:
     int UpdateTitleInfo();
 
     // Under the class lock, from the class.
-    bool navigatorOpen() const { return m_navigator.isOpen(); }
-    DvdNavigator &navigator() { return m_navigator; }
+    bool navigatorOpen() const
+    {
+        return m_navigator.isOpen();
+    }
+    DvdNavigator &navigator()
+    {
+        return m_navigator;
+    }
     TarvexMrl **browseList(int *count);
 
-    // For tests: blocks out, and pool capacity.
-    int lentBlocks() { return m_pool.lentCount(); }
+    // For tests: blocks lent out now, and readers not yet freed.
+    int lentBlocks()
+    {
+        return m_pool.lentCount();
+    }
     static int liveReaders();
 
 private:
@@ -90,10 +109,16 @@ private:
     bool decoderReady();
     UserEvent decode(const TarvexEvent *event);
     void *navigationRecord() override;
-    void updateButton(int mode) override { UpdateButton(mode); }
+    void updateButton(int mode) override
+    {
+        UpdateButton(mode);
+    }
     void postHighlight(int show, int button) override;
     int skipStyle() override;
-    void updateTitleInfo() override { UpdateTitleInfo(); }
+    void updateTitleInfo() override
+    {
+        UpdateTitleInfo();
+    }
 
     Record m_record{};
     DvdUnitClass *m_class;
@@ -112,16 +137,16 @@ private:
     // previews a seekable input at open, which would walk the navigator away
     // from the place Open chose (and wait out menu stills).
     bool m_seekable = false;
-    bool m_hasPosition = false;  // a block has been read since the disc was opened
+    bool m_hasPosition = false; // a block has been read since the disc was opened
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;
 
-    std::string m_mrl;         // the MRL as given; GetUrl answers it unchanged
-    std::string m_discPath;    // the path the navigator was opened on
+    std::string m_mrl;      // the MRL as given; GetUrl answers it unchanged
+    std::string m_discPath; // the path the navigator was opened on
     DvdNavigator m_navigator;
-    std::string m_discName;    // the navigator's title string
-    std::string m_discSerial;  // the navigator's serial string
+    std::string m_discName;   // the navigator's title string
+    std::string m_discSerial; // the navigator's serial string
     BlockPool m_pool;
 
     // Chapter end times of m_timesTitle, for the packets' times.

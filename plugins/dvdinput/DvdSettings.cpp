@@ -3,9 +3,11 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace DvdSettings {
+namespace DvdSettings
+{
 
-namespace {
+namespace
+{
 
 const char *const kPath = "DVDPath";
 const char *const kRegion = "DVDRegion";
@@ -67,14 +69,13 @@ const Applied kApplied[] = {
     {kSeekStyle, onSeekStyle}, {kChapterOnly, onChapterOnly},
 };
 
-}  // namespace
+} // namespace
 
 const char *registerAll(TarvexSettings *s, DvdUnitClass *cls)
 {
     // A drive on this platform is a device node.
-    const char *path = s->register_filename(s, kPath, "/dev/dvd",
-                                            XINE_CONFIG_STRING_IS_DEVICE_NAME, "", "", 10,
-                                            onPath, cls);
+    const char *path = s->register_filename(s, kPath, "/dev/dvd", XINE_CONFIG_STRING_IS_DEVICE_NAME,
+                                            "", "", 10, onPath, cls);
     s->register_num(s, kRegion, 1, "", "", 0, onRegion, cls);
     s->register_string(s, kLanguage, "en", "", "", 0, onLanguage, cls);
     s->register_bool(s, kCache, 1, "", "", 10, onCache, cls);
@@ -101,4 +102,4 @@ void applyAll(TarvexEngine *engine, DvdUnitClass *cls)
     }
 }
 
-}  // namespace DvdSettings
+} // namespace DvdSettings

@@ -7,7 +7,8 @@
 
 class DvdUnitClass;
 
-namespace DvdSettings {
+namespace DvdSettings
+{
 
 // Registers DVDPath, DVDRegion, DVDSprak, DVDCache, DVDSkipStyle, DVDSeekStyle
 // and DVDChapterOnly in this order; answers the current DVDPath.
@@ -20,4 +21,4 @@ void applyAll(TarvexEngine *engine, DvdUnitClass *cls);
 
 constexpr const char *kSkipStyle = "DVDSkipStyle";
 
-}  // namespace DvdSettings
+} // namespace DvdSettings

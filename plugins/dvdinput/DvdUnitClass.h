@@ -13,34 +13,53 @@
 
 class DvdReader;
 
-class DvdUnitClass {
+class DvdUnitClass
+{
 public:
     // Registers the seven settings; null when it cannot be made.
     static DvdUnitClass *create(TarvexEngine *engine);
     // Unregisters our setting callbacks and frees the class.
     void dispose();
 
-    TarvexReaderClass *slots() { return &m_record.slots; }
+    TarvexReaderClass *slots()
+    {
+        return &m_record.slots;
+    }
     static DvdUnitClass *from(TarvexReaderClass *slots)
     {
         return reinterpret_cast<Record *>(slots)->owner;
     }
 
-    TarvexEngine *engine() const { return m_engine; }
-    TarvexSettings *settings() const { return m_settings; }
+    TarvexEngine *engine() const
+    {
+        return m_engine;
+    }
+    TarvexSettings *settings() const
+    {
+        return m_settings;
+    }
 
     void adopt(DvdReader *reader);
     // Forgets the reader if it is still the newest one.
     void forget(DvdReader *reader);
-    std::mutex &lock() { return m_lock; }
+    std::mutex &lock()
+    {
+        return m_lock;
+    }
 
     // The browse list of the newest reader (count 0 and null without one).
     TarvexMrl **listItems(int *count);
     const char *const *autoplayList(int *count);
 
     std::string discPathDefault();
-    int seekStyle() const { return m_seekStyle; }
-    int chapterOnly() const { return m_chapterOnly; }
+    int seekStyle() const
+    {
+        return m_seekStyle;
+    }
+    int chapterOnly() const
+    {
+        return m_chapterOnly;
+    }
     // Current DVDSkipStyle, read from the registry at each skip.
     int skipStyle();
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <strings.h>
 
-namespace DvdUrl {
+namespace DvdUrl
+{
 
-namespace {
+namespace
+{
 
 bool isTitleChar(char c)
 {
@@ -29,7 +31,7 @@ int decimal(const std::string &text)
     return static_cast<int>(value);
 }
 
-}  // namespace
+} // namespace
 
 bool isDvdMrl(const char *mrl)
 {
@@ -107,4 +109,4 @@ std::string filePathOf(const std::string &mrl)
     return mrl;
 }
 
-}  // namespace DvdUrl
+} // namespace DvdUrl

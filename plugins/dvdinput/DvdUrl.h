@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace DvdUrl {
+namespace DvdUrl
+{
 
 // The scheme of the DVD reader, compared ignoring case.
 constexpr const char *kScheme = "dvd:/";
@@ -18,9 +19,9 @@ bool isDvdMrl(const char *mrl);
 
 // Result of parsing the text R after "dvd:/".
 struct Parsed {
-    int mode = 0;           // 0 failed, 1 whole disc or menus, 2 a title is named
-    std::string path;       // what was handed to openDisc last ("" or "/" = default path)
-    std::string titlePart;  // digits and points after the path, e.g. "2.1"
+    int mode = 0;          // 0 failed, 1 whole disc or menus, 2 a title is named
+    std::string path;      // what was handed to openDisc last ("" or "/" = default path)
+    std::string titlePart; // digits and points after the path, e.g. "2.1"
 };
 
 // Tries R whole as a disc path first, then R less a trailing "/T.C" or an
@@ -46,4 +47,4 @@ bool fileReaderAccepts(const char *mrl);
 // The file-system path of an accepted MRL: a "file:" prefix is stripped.
 std::string filePathOf(const std::string &mrl);
 
-}  // namespace DvdUrl
+} // namespace DvdUrl

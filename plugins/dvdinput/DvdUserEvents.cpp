@@ -10,13 +10,14 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace {
+namespace
+{
 
 constexpr int kPollMs = 50;
 // How long a button change waits for the subpicture decoder to come up.
 constexpr int kDecoderWaitSteps = 40;
 
-}  // namespace
+} // namespace
 
 UserEvent DvdReader::decode(const TarvexEvent *event)
 {

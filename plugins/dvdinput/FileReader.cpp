@@ -23,8 +23,7 @@ FileReader::~FileReader()
     closeFile();
 }
 
-FileReader *FileReader::Create(TarvexReaderClass *cls, TarvexInstance *instance,
-                               const char *mrl)
+FileReader *FileReader::Create(TarvexReaderClass *cls, TarvexInstance *instance, const char *mrl)
 {
     if (!DvdUrl::fileReaderAccepts(mrl))
         return nullptr;
@@ -52,8 +51,8 @@ int FileReader::Open()
             TarvexPostMessageToMainApplication(m_instance, TarvexMessagePermissionError,
                                                m_mrl.c_str(), nullptr);
         else if (errno == ENOENT)
-            TarvexPostMessageToMainApplication(m_instance, TarvexMessageFileNotFound,
-                                               m_mrl.c_str(), nullptr);
+            TarvexPostMessageToMainApplication(m_instance, TarvexMessageFileNotFound, m_mrl.c_str(),
+                                               nullptr);
         return -1;
     }
 
@@ -99,8 +98,8 @@ TarvexDemuxPacket *FileReader::ReadPacket(TarvexPacketQueue *queue, int64_t leng
     while (done < length) {
         const int64_t count = Read(packet->mem + done, length - done);
         if (count < 0)
-            TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError,
-                                               m_mrl.c_str(), nullptr);
+            TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError, m_mrl.c_str(),
+                                               nullptr);
         if (count <= 0) {
             packet->free_buffer(packet);
             return nullptr;

@@ -15,13 +15,16 @@ struct FileReaderClass {
     TarvexEngine *engine;
 };
 
-class FileReader {
+class FileReader
+{
 public:
     // Null for an MRL that begins with another scheme (such as dvd:/).
-    static FileReader *Create(TarvexReaderClass *cls, TarvexInstance *instance,
-                              const char *mrl);
+    static FileReader *Create(TarvexReaderClass *cls, TarvexInstance *instance, const char *mrl);
 
-    TarvexReader *slots() { return &m_record.slots; }
+    TarvexReader *slots()
+    {
+        return &m_record.slots;
+    }
     static FileReader *from(TarvexReader *slots)
     {
         return reinterpret_cast<Record *>(slots)->owner;
@@ -38,7 +41,10 @@ public:
     int64_t Seek(int64_t offset, int origin);
     int64_t GetCurrentPos();
     int64_t GetLength();
-    const char *GetUrl() { return m_mrl.c_str(); }
+    const char *GetUrl()
+    {
+        return m_mrl.c_str();
+    }
     void Dispose();
 
 private:

@@ -1,6 +1,7 @@
 #include "NavigationRules.h"
 
-namespace NavigationRules {
+namespace NavigationRules
+{
 
 bool needsRecord(int type)
 {
@@ -65,4 +66,4 @@ SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int ch
     return target;
 }
 
-}  // namespace NavigationRules
+} // namespace NavigationRules

@@ -3,7 +3,8 @@
 // chapter skip goes, and which menu an event calls.
 #pragma once
 
-namespace NavigationRules {
+namespace NavigationRules
+{
 
 // Player input events 101 to 130.
 enum Event {
@@ -54,9 +55,13 @@ SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int ch
 
 // Button numbers typed with digits: 130 adds ten, a digit adds itself and ends
 // the number, which is then activated.
-class TypedNumber {
+class TypedNumber
+{
 public:
-    void addTen() { m_value += 10; }
+    void addTen()
+    {
+        m_value += 10;
+    }
     // Adds the digit and answers the finished number; the count starts again.
     int finish(int digit)
     {
@@ -64,10 +69,13 @@ public:
         m_value = 0;
         return value;
     }
-    int value() const { return m_value; }
+    int value() const
+    {
+        return m_value;
+    }
 
 private:
     int m_value = 0;
 };
 
-}  // namespace NavigationRules
+} // namespace NavigationRules

@@ -10,15 +10,17 @@
 
 struct UserEvent {
     int type = 0;
-    bool payloadOk = true;  // false: the payload is missing or too short for the type
-    int button = 0;         // 101/102: mouse button
-    int x = 0, y = 0;       // 101/102: position in video pixels
-    int number = 0;         // 119: button number
+    bool payloadOk = true; // false: the payload is missing or too short for the type
+    int button = 0;        // 101/102: mouse button
+    int x = 0, y = 0;      // 101/102: position in video pixels
+    int number = 0;        // 119: button number
 };
 
-class UserEventHandler {
+class UserEventHandler
+{
 public:
-    class Host {
+    class Host
+    {
     public:
         virtual ~Host() = default;
         // The current menu's highlight record, or null when there is none.
@@ -39,9 +41,18 @@ public:
     // show 0 withdraws it (and forgets the button).
     void sendButtonHighlight(int show, Host &host);
 
-    int typedNumber() const { return m_typed.value(); }
-    int mouseButton() const { return m_mouseButton; }
-    bool mouseIn() const { return m_mouseIn; }
+    int typedNumber() const
+    {
+        return m_typed.value();
+    }
+    int mouseButton() const
+    {
+        return m_mouseButton;
+    }
+    bool mouseIn() const
+    {
+        return m_mouseIn;
+    }
 
 private:
     void leaveHighlight(Host &host);

@@ -22,7 +22,8 @@
 #include "DvdUnitClass.h"
 #include "FileReader.h"
 
-namespace {
+namespace
+{
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 const std::string kTitleVob = kDisc + "/VIDEO_TS/VTS_01_1.VOB";
@@ -35,7 +36,8 @@ std::string readAll(const std::string &path)
 }
 
 // An engine with xine's own plug-ins only; our class made from the linked code.
-class Harness : public ::testing::Test {
+class Harness : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -114,8 +116,8 @@ TEST_F(Harness, BlocksAreTheDiscSectors)
         TarvexDemuxPacket *packet = nextData(reader);
         ASSERT_NE(packet, nullptr) << "after " << n << " blocks";
         EXPECT_EQ(packet->size, kBlock);
-        const auto found = sectors.find(std::string(reinterpret_cast<char *>(packet->content),
-                                                    kBlock));
+        const auto found =
+            sectors.find(std::string(reinterpret_cast<char *>(packet->content), kBlock));
         ASSERT_NE(found, sectors.end()) << "block " << n << " is no sector of the title";
         if (found->second == previous + 1)
             ++inOrder;
@@ -251,15 +253,19 @@ TEST_F(Harness, LanguagesOfTheTitle)
         int type, channel, answer;
         const char *text;
     } cases[] = {
-        {INPUT_OPTIONAL_DATA_AUDIOLANG, 0, 1, "en"}, {INPUT_OPTIONAL_DATA_AUDIOLANG, 1, 1, "de"},
-        {INPUT_OPTIONAL_DATA_AUDIOLANG, 5, 0, "none"}, {INPUT_OPTIONAL_DATA_SPULANG, 0, 1, "en"},
-        {INPUT_OPTIONAL_DATA_AUDIOLANG, 32, 0, nullptr}, {INPUT_OPTIONAL_DATA_SPULANG, -2, 0, nullptr},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 0, 1, "en"},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 1, 1, "de"},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 5, 0, "none"},
+        {INPUT_OPTIONAL_DATA_SPULANG, 0, 1, "en"},
+        {INPUT_OPTIONAL_DATA_AUDIOLANG, 32, 0, nullptr},
+        {INPUT_OPTIONAL_DATA_SPULANG, -2, 0, nullptr},
         {7, 0, 0, nullptr},
     };
     for (const auto &c : cases) {
         char data[XINE_LANG_MAX] = {};
         std::memcpy(data, &c.channel, sizeof c.channel);
-        EXPECT_EQ(reader->QueryStreamLanguage(data, c.type), c.answer) << c.type << "/" << c.channel;
+        EXPECT_EQ(reader->QueryStreamLanguage(data, c.type), c.answer)
+            << c.type << "/" << c.channel;
         if (c.text) {
             EXPECT_STREQ(data, c.text) << c.type << "/" << c.channel;
         }
@@ -326,7 +332,8 @@ TEST_F(Harness, CreateRefusesOtherSchemes)
 
 // The file reader.
 
-class FileHarness : public Harness {
+class FileHarness : public Harness
+{
 protected:
     std::string makeFile(const std::string &name, off_t size, bool sparse)
     {
@@ -432,4 +439,4 @@ TEST_F(FileHarness, NoFileNoReading)
     reader->Dispose();
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,8 @@
 
 #include "DiscIdentity.h"
 
-namespace {
+namespace
+{
 
 TEST(DiscIdentity, PathBecomesName)
 {
@@ -42,4 +43,4 @@ TEST(DiscIdentity, IdentityInLowerCaseHex)
     EXPECT_EQ(DiscIdentity::identity(0x1234567890LL, 0, false), "34567890");
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 
@@ -85,8 +86,8 @@ bool poll(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 
 struct OpenCase {
     const char *name;
-    const char *mrl;       // "@" stands for the disc's path
-    bool defaultPath;      // DVDPath names the disc
+    const char *mrl;  // "@" stands for the disc's path
+    bool defaultPath; // DVDPath names the disc
     unsigned title, chapter, chapters;
 };
 
@@ -99,7 +100,9 @@ std::string expand(const char *mrl)
     return text;
 }
 
-class DvdOpen : public ::testing::TestWithParam<OpenCase> {};
+class DvdOpen : public ::testing::TestWithParam<OpenCase>
+{
+};
 
 TEST_P(DvdOpen, ReportsWhereItStands)
 {
@@ -241,8 +244,8 @@ TEST(DvdEngine, TitleListing)
         names.emplace_back(items[i]->mrl);
         EXPECT_EQ(items[i]->type, static_cast<uint32_t>(mrl_dvd));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"dvd:/", "dvd:/1", "dvd:/1.2", "dvd:/1.3",
-                                               "dvd:/2", "dvd:/2.2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"dvd:/", "dvd:/1", "dvd:/1.2", "dvd:/1.3", "dvd:/2",
+                                               "dvd:/2.2"}));
 }
 
 TEST(DvdEngine, LanguagesReachThePlayer)
@@ -251,10 +254,13 @@ TEST(DvdEngine, LanguagesReachThePlayer)
     const std::string mrl = discMrl("/1");
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(poll([&] {
-        char language[XINE_LANG_MAX] = {};
-        return TarvexGetAudioLanguage(e.instance, 1, language) && std::strcmp(language, "de") == 0;
-    }, 5s));
+    ASSERT_TRUE(poll(
+        [&] {
+            char language[XINE_LANG_MAX] = {};
+            return TarvexGetAudioLanguage(e.instance, 1, language) &&
+                   std::strcmp(language, "de") == 0;
+        },
+        5s));
     char language[XINE_LANG_MAX] = {};
     EXPECT_TRUE(TarvexGetAudioLanguage(e.instance, 0, language));
     EXPECT_STREQ(language, "en");
@@ -266,7 +272,9 @@ TEST(DvdEngine, LanguagesReachThePlayer)
 // disc's highlight records); each plays its title.
 enum class Press { Click, Arrows, Digit };
 
-class MenuButton : public ::testing::TestWithParam<Press> {};
+class MenuButton : public ::testing::TestWithParam<Press>
+{
+};
 
 TEST_P(MenuButton, SecondButtonPlaysTitle2)
 {
@@ -313,8 +321,8 @@ TEST_P(MenuButton, SecondButtonPlaysTitle2)
     // queues whole), so the title text events, not a polled number, tell.
     EXPECT_TRUE(events.waitFor(
         [&] {
-            return std::find(events.titles.begin(), events.titles.end(),
-                             "Title 2, Chapter 1") != events.titles.end();
+            return std::find(events.titles.begin(), events.titles.end(), "Title 2, Chapter 1") !=
+                   events.titles.end();
         },
         10s));
 }
@@ -348,12 +356,14 @@ double toneOf(const std::string &path)
     return crossings / 2.0 / (frames / 2.0 / 48000.0);
 }
 
-class AudioChannel : public ::testing::TestWithParam<std::pair<int, double>> {};
+class AudioChannel : public ::testing::TestWithParam<std::pair<int, double>>
+{
+};
 
 TEST_P(AudioChannel, ChoosesTheTrack)
 {
-    const std::string wav = testing::TempDir() + "channel" + std::to_string(GetParam().first) +
-                            ".wav";
+    const std::string wav =
+        testing::TempDir() + "channel" + std::to_string(GetParam().first) + ".wav";
     setenv("XINE_WAVE_OUTPUT", wav.c_str(), 1);
     {
         HeadlessEngine e(LYR_COMPONENTS_DIR, "file");
@@ -372,4 +382,4 @@ TEST_P(AudioChannel, ChoosesTheTrack)
 INSTANTIATE_TEST_SUITE_P(Tracks, AudioChannel,
                          ::testing::Values(std::make_pair(0, 440.0), std::make_pair(1, 880.0)));
 
-}  // namespace
+} // namespace

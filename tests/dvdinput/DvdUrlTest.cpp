@@ -7,7 +7,8 @@
 
 #include "DvdUrl.h"
 
-namespace {
+namespace
+{
 
 // A disc "opener" that knows a fixed set of paths ("" and "/" mean the default).
 struct Opener {
@@ -27,7 +28,9 @@ struct ParseCase {
     const char *titlePart;
 };
 
-class DvdUrlParse : public ::testing::TestWithParam<ParseCase> {};
+class DvdUrlParse : public ::testing::TestWithParam<ParseCase>
+{
+};
 
 TEST_P(DvdUrlParse, SplitsPathAndTitle)
 {
@@ -42,29 +45,25 @@ TEST_P(DvdUrlParse, SplitsPathAndTitle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, DvdUrlParse,
-    ::testing::Values(
-        // "dvd:/" alone: the default path, menus.
-        ParseCase{"", 1, "", ""},
-        // dvd://dev/sr0 and friends: a whole path first.
-        ParseCase{"/dev/sr0", 1, "/dev/sr0", ""},
-        ParseCase{"/dev/sr0/2", 2, "/dev/sr0", "2"},
-        ParseCase{"/dev/sr0/2.3", 2, "/dev/sr0", "2.3"},
-        ParseCase{"/dev/sr0/0", 2, "/dev/sr0", "0"},
-        ParseCase{"/media/disc/VIDEO_TS", 1, "/media/disc/VIDEO_TS", ""},
-        ParseCase{"/media/disc/", 1, "/media/disc", ""},
-        // The player's drive form.
-        ParseCase{"D:/1.1", 2, "D:", "1.1"},
-        // T.C on the default path, and /T.C.
-        ParseCase{"3", 2, "", "3"},
-        ParseCase{"1.2", 2, "", "1.2"},
-        ParseCase{"/2", 2, "/", "2"},
-        ParseCase{"/2.1", 2, "/", "2.1"},
-        // Not a disc, and no title to cut off.
-        ParseCase{"/tmp/nothing", 0, "", ""},
-        ParseCase{"/tmp/nothing/4", 0, "", ""},
-        ParseCase{"abc", 0, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Forms, DvdUrlParse,
+                         ::testing::Values(
+                             // "dvd:/" alone: the default path, menus.
+                             ParseCase{"", 1, "", ""},
+                             // dvd://dev/sr0 and friends: a whole path first.
+                             ParseCase{"/dev/sr0", 1, "/dev/sr0", ""},
+                             ParseCase{"/dev/sr0/2", 2, "/dev/sr0", "2"},
+                             ParseCase{"/dev/sr0/2.3", 2, "/dev/sr0", "2.3"},
+                             ParseCase{"/dev/sr0/0", 2, "/dev/sr0", "0"},
+                             ParseCase{"/media/disc/VIDEO_TS", 1, "/media/disc/VIDEO_TS", ""},
+                             ParseCase{"/media/disc/", 1, "/media/disc", ""},
+                             // The player's drive form.
+                             ParseCase{"D:/1.1", 2, "D:", "1.1"},
+                             // T.C on the default path, and /T.C.
+                             ParseCase{"3", 2, "", "3"}, ParseCase{"1.2", 2, "", "1.2"},
+                             ParseCase{"/2", 2, "/", "2"}, ParseCase{"/2.1", 2, "/", "2.1"},
+                             // Not a disc, and no title to cut off.
+                             ParseCase{"/tmp/nothing", 0, "", ""},
+                             ParseCase{"/tmp/nothing/4", 0, "", ""}, ParseCase{"abc", 0, "", ""}));
 
 TEST(DvdUrl, WholePathIsTriedBeforeTheTitleIsCut)
 {
@@ -95,9 +94,10 @@ struct TitleCase {
 TEST(DvdUrl, TitlePartCutAtFirstPoint)
 {
     const TitleCase cases[] = {
-        {"3", 3, 0, false},     {"1.2", 1, 2, true},   {"1.0", 1, 0, true},
-        {"0", 0, 0, false},     {"12.34", 12, 34, true}, {"2.", 2, 0, true},
-        {"1.2.3", 1, 2, true},  {"99999999999", 2147483647, 0, false},
+        {"3", 3, 0, false},      {"1.2", 1, 2, true},
+        {"1.0", 1, 0, true},     {"0", 0, 0, false},
+        {"12.34", 12, 34, true}, {"2.", 2, 0, true},
+        {"1.2.3", 1, 2, true},   {"99999999999", 2147483647, 0, false},
     };
     for (const TitleCase &c : cases) {
         const DvdUrl::TitleChapter tc = DvdUrl::parseTitlePart(c.text);
@@ -109,8 +109,8 @@ TEST(DvdUrl, TitlePartCutAtFirstPoint)
 
 TEST(DvdUrl, BrowseListHasDiscThenTitlesThenTheirChapters)
 {
-    const std::vector<std::string> expected = {"dvd:/",   "dvd:/1", "dvd:/1.2", "dvd:/1.3",
-                                               "dvd:/2",  "dvd:/2.2", "dvd:/3"};
+    const std::vector<std::string> expected = {"dvd:/",  "dvd:/1",   "dvd:/1.2", "dvd:/1.3",
+                                               "dvd:/2", "dvd:/2.2", "dvd:/3"};
     EXPECT_EQ(DvdUrl::browseItems({3, 2, 1}), expected);
     EXPECT_EQ(DvdUrl::browseItems({}), std::vector<std::string>{"dvd:/"});
 }
@@ -144,4 +144,4 @@ TEST(DvdUrl, FilePrefixIsStripped)
     EXPECT_EQ(DvdUrl::filePathOf("/tmp/a.vob"), "/tmp/a.vob");
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@
 
 #include "engine/Tarvex.h"
 
-class EngineEvents {
+class EngineEvents
+{
 public:
     struct Message {
         int type;
@@ -24,7 +25,10 @@ public:
     {
         TarvexCreateEventHandler(m_queue, &EngineEvents::listen, this);
     }
-    ~EngineEvents() { TarvexDestroyEventQueue(m_queue); }
+    ~EngineEvents()
+    {
+        TarvexDestroyEventQueue(m_queue);
+    }
     EngineEvents(const EngineEvents &) = delete;
     EngineEvents &operator=(const EngineEvents &) = delete;
 
@@ -40,7 +44,10 @@ public:
     }
 
     // Read under lock() or after waitFor.
-    std::mutex &lock() { return m_lock; }
+    std::mutex &lock()
+    {
+        return m_lock;
+    }
     bool finished = false;
     std::vector<std::string> titles;
     std::vector<Message> messages;

@@ -7,15 +7,16 @@
 
 #include "Navigator.h"
 
-class FakeNavigator : public Navigator {
+class FakeNavigator : public Navigator
+{
 public:
     int title = 1, chapter = 1, titles = 3, parts = 4;
     bool haveTitleInfo = true;
     int angle = 1, angles = 1;
     int highlight = 1;
-    int buttons = 30;               // buttons 1..buttons exist
+    int buttons = 30; // buttons 1..buttons exist
     bool rootMenuExists = true;
-    bool mouseOverButton = true;    // mouse positions hit a button
+    bool mouseOverButton = true; // mouse positions hit a button
     std::vector<std::string> calls;
 
     bool titleInfo(int *t, int *c) override
@@ -24,8 +25,14 @@ public:
         *c = haveTitleInfo ? chapter : -1;
         return haveTitleInfo;
     }
-    int titleCount() override { return titles; }
-    int partCount(int) override { return parts; }
+    int titleCount() override
+    {
+        return titles;
+    }
+    int partCount(int) override
+    {
+        return parts;
+    }
     bool angleInfo(int *a, int *n) override
     {
         *a = angle;
@@ -43,8 +50,14 @@ public:
         note("menu " + std::to_string(menu));
         return menu != 3 || rootMenuExists;
     }
-    bool nextProgram() override { return note("next program"); }
-    bool previousProgram() override { return note("previous program"); }
+    bool nextProgram() override
+    {
+        return note("next program");
+    }
+    bool previousProgram() override
+    {
+        return note("previous program");
+    }
     bool partPlay(int t, int c) override
     {
         return note("part " + std::to_string(t) + "." + std::to_string(c));
@@ -54,11 +67,26 @@ public:
         *button = highlight;
         return true;
     }
-    bool upperButton(void *) override { return note("up"); }
-    bool lowerButton(void *) override { return note("down"); }
-    bool leftButton(void *) override { return note("left"); }
-    bool rightButton(void *) override { return note("right"); }
-    bool buttonActivate(void *) override { return note("activate"); }
+    bool upperButton(void *) override
+    {
+        return note("up");
+    }
+    bool lowerButton(void *) override
+    {
+        return note("down");
+    }
+    bool leftButton(void *) override
+    {
+        return note("left");
+    }
+    bool rightButton(void *) override
+    {
+        return note("right");
+    }
+    bool buttonActivate(void *) override
+    {
+        return note("activate");
+    }
     bool buttonSelect(void *, int button) override
     {
         note("select " + std::to_string(button));
@@ -86,5 +114,8 @@ private:
         calls.push_back(call);
         return true;
     }
-    bool exists(int button) const { return button >= 1 && button <= buttons; }
+    bool exists(int button) const
+    {
+        return button >= 1 && button <= buttons;
+    }
 };

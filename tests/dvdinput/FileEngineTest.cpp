@@ -15,7 +15,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const std::string kVob = LYR_SAMPLE_VOB;
 
@@ -42,7 +43,9 @@ bool servedByFileReader(TarvexInstance *instance)
            std::string(instance->input_plugin->input_class->identifier) == "File Reader";
 }
 
-class FileEngine : public ::testing::TestWithParam<const char *> {};
+class FileEngine : public ::testing::TestWithParam<const char *>
+{
+};
 
 TEST_P(FileEngine, PlainVobPlaysToItsEnd)
 {
@@ -108,4 +111,4 @@ TEST(FileEngineMessages, UnreadableFileGivesMessage12)
     ::unlink(path.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,8 @@
 
 #include "NavigationRules.h"
 
-namespace {
+namespace
+{
 
 TEST(NavigationRules, RecordEvents)
 {
@@ -38,4 +39,4 @@ TEST(NavigationRules, SkipTargets)
     EXPECT_EQ(NavigationRules::skipTarget(7, true, true, 1, 1).kind, SkipTarget::None);
 }
 
-}  // namespace
+} // namespace

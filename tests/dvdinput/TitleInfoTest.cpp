@@ -5,7 +5,8 @@
 
 #include "TitleInfo.h"
 
-namespace {
+namespace
+{
 
 TEST(TitleInfo, InsideATitle)
 {
@@ -56,4 +57,4 @@ TEST(TitleInfo, DiscNameOnlyWhenItFits)
     EXPECT_LE(text.size(), TitleInfo::kMaxText);
 }
 
-}  // namespace
+} // namespace

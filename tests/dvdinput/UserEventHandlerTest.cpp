@@ -8,7 +8,8 @@
 #include "FakeNavigator.h"
 #include "UserEventHandler.h"
 
-namespace {
+namespace
+{
 
 struct RecordingHost : UserEventHandler::Host {
     bool haveRecord = true;
@@ -18,11 +19,26 @@ struct RecordingHost : UserEventHandler::Host {
     std::vector<std::pair<int, int>> highlights;
     int titleUpdates = 0;
 
-    void *navigationRecord() override { return haveRecord ? &record : nullptr; }
-    void updateButton(int mode) override { buttonModes.push_back(mode); }
-    void postHighlight(int show, int button) override { highlights.emplace_back(show, button); }
-    int skipStyle() override { return style; }
-    void updateTitleInfo() override { ++titleUpdates; }
+    void *navigationRecord() override
+    {
+        return haveRecord ? &record : nullptr;
+    }
+    void updateButton(int mode) override
+    {
+        buttonModes.push_back(mode);
+    }
+    void postHighlight(int show, int button) override
+    {
+        highlights.emplace_back(show, button);
+    }
+    int skipStyle() override
+    {
+        return style;
+    }
+    void updateTitleInfo() override
+    {
+        ++titleUpdates;
+    }
 };
 
 UserEvent event(int type)
@@ -41,10 +57,17 @@ UserEvent mouse(int type, int button, int x, int y)
     return e;
 }
 
-class UserEvents : public ::testing::Test {
+class UserEvents : public ::testing::Test
+{
 protected:
-    void send(const UserEvent &e) { handler.handle(e, navigator, host); }
-    void send(int type) { send(event(type)); }
+    void send(const UserEvent &e)
+    {
+        handler.handle(e, navigator, host);
+    }
+    void send(int type)
+    {
+        send(event(type));
+    }
 
     FakeNavigator navigator;
     RecordingHost host;
@@ -67,7 +90,7 @@ TEST_F(UserEvents, ADigitAloneActivatesAtOnce)
     EXPECT_EQ(navigator.calls, std::vector<std::string>{"select+activate 1"});
     send(120);
     EXPECT_EQ(navigator.calls.back(), "select+activate 0");
-    EXPECT_EQ(host.buttonModes, std::vector<int>{1});  // button 0 does not exist
+    EXPECT_EQ(host.buttonModes, std::vector<int>{1}); // button 0 does not exist
 }
 
 TEST_F(UserEvents, DigitWithoutARecordDoesNothing)
@@ -104,7 +127,7 @@ TEST_F(UserEvents, SkipStyles)
 TEST_F(UserEvents, ChapterSkipNeedsATitle)
 {
     host.style = 1;
-    navigator.title = 0;  // in a menu
+    navigator.title = 0; // in a menu
     send(115);
     navigator.haveTitleInfo = false;
     send(116);
@@ -229,4 +252,4 @@ TEST_F(UserEvents, RecordEventsWaitForARecord)
     EXPECT_TRUE(navigator.calls.empty());
 }
 
-}  // namespace
+} // namespace
