@@ -106,14 +106,10 @@ TarvexOutputFrame *allocFrame(TarvexDisplayDriver *driver)
     return &frame->base;
 }
 
-void updateFrameFormat(TarvexDisplayDriver *driver, TarvexOutputFrame *base, uint32_t width,
+void updateFrameFormat(TarvexDisplayDriver *, TarvexOutputFrame *base, uint32_t width,
                        uint32_t height, double ratio, int format, int)
 {
     OutputFrame *frame = reinterpret_cast<OutputFrame *>(base);
-    // The frame is being reused for a new picture: a copy of its old one is stale.
-    DisplayDriver *d = self(driver);
-    if (d->blendTarget == base)
-        d->blendTarget = nullptr;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (format != frame->format || w != frame->width || h != frame->height) {
         freePlanes(frame);
@@ -165,7 +161,8 @@ void overlayBlend(TarvexDisplayDriver *driver, TarvexOutputFrame *base, vo_overl
     d->blendData.offset_y = base->overlay_offset_y;
     if (!overlay->rle)
         return;
-    // The frame itself stays clean, for when it is shown again with other overlays.
+    // The frame itself stays clean, for when it is shown again with other overlays. The
+    // engine blends a frame's overlays just before it shows the frame, on this thread.
     if (d->blendTarget != base) {
         if (!d->overlayCopy->copyFrom(static_cast<uint32_t>(frame->format), frame->width,
                                       frame->height, base->base, base->pitches))
