@@ -42,14 +42,8 @@ std::vector<std::string> ProcessorHandle::ParameterNames() const
 const TarvexParameter *ProcessorHandle::FindParameter(const char *name) const
 {
     for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == name) {
-            const TarvexParameter *row = &m_rows[i];
-            // A row that points outside the block is never touched.
-            const std::size_t size = row->type == TarvexParamTypeDouble ? 8 : 4;
-            if (row->offset < 0 || row->offset + size > m_block.size())
-                return nullptr;
-            return row;
-        }
+        if (m_names[i] == name)
+            return &m_rows[i];
     return nullptr;
 }
 
