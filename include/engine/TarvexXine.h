@@ -20,3 +20,13 @@ extern "C" {
 #include <xine/list.h>
 #include <xine/xineutils.h>
 }
+
+// xineutils.h defines EXPECT_TRUE and EXPECT_FALSE as branch hints; they would
+// silently replace a test framework's assertions of the same names. None of
+// our code uses xine's, so they go, and a framework's own come back.
+#undef EXPECT_TRUE
+#undef EXPECT_FALSE
+#ifdef GTEST_EXPECT_TRUE
+#define EXPECT_TRUE(condition) GTEST_EXPECT_TRUE(condition)
+#define EXPECT_FALSE(condition) GTEST_EXPECT_FALSE(condition)
+#endif

@@ -14,13 +14,6 @@
 
 #include "engine/TarvexPlugin.h"
 
-// xineutils.h takes EXPECT_TRUE and EXPECT_FALSE for branch hints, which turns the test
-// macros of the same names into no-ops: give them back to the test framework.
-#undef EXPECT_TRUE
-#undef EXPECT_FALSE
-#define EXPECT_TRUE(condition) GTEST_EXPECT_TRUE(condition)
-#define EXPECT_FALSE(condition) GTEST_EXPECT_FALSE(condition)
-
 struct FakeDownstream {
     TarvexAudioPort port{}; // first: the slots find the record from it
 
