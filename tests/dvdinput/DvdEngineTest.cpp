@@ -177,8 +177,9 @@ TEST(DvdEngine, SettingsAreRegistered)
             EXPECT_STREQ(entry.str_default, s.text) << s.key;
         } else {
             EXPECT_EQ(entry.num_default, s.number) << s.key;
-            if (s.text)
+            if (s.text) {
                 EXPECT_STREQ(entry.enum_values[0], s.text) << s.key;
+            }
         }
     }
 }
