@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     libxine2-dev libxine2-plugins libxine2-misc-plugins libxine2-ffmpeg libxine2-x
-    libwxgtk3.2-dev libtinyxml-dev libdvdnav-dev libdvdread-dev
+    libwxgtk3.2-dev libgtk-3-dev libtinyxml-dev libdvdnav-dev libdvdread-dev
     libswscale-dev libavutil-dev librubberband-dev libfftw3-dev
     libx11-dev libxext-dev
     libgtest-dev
