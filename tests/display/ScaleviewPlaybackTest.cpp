@@ -20,12 +20,6 @@
 
 #include "../support/HeadlessEngine.h"
 
-// xine's utilities take EXPECT_TRUE and EXPECT_FALSE for branch hints.
-#undef EXPECT_TRUE
-#undef EXPECT_FALSE
-#define EXPECT_TRUE(condition) GTEST_EXPECT_TRUE(condition)
-#define EXPECT_FALSE(condition) GTEST_EXPECT_FALSE(condition)
-
 namespace
 {
 
