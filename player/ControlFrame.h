@@ -1,0 +1,125 @@
+// The control panel: a floating tool window with the transport (Play/Pause,
+// Stop, previous and next chapter, seek style, loop), the position slider with
+// the playing time, and the speed, pitch, volume and audio-offset sliders. A
+// 100 ms timer ramps the speed towards the slider, follows the position and
+// enforces the loop window's A-B range. Keys pressed in it go to the main
+// window's keyboard map. GUI thread only; owned by the main window.
+#pragma once
+
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+class LoopRangeSource;
+class MediaController;
+class SliderScale;
+class VideoFrame;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+class ControlFrame : public wxFrame {
+public:
+    // Builds the window and its controls and starts the timer; the controls
+    // stay disabled until a medium is open.
+    ControlFrame(VideoFrame *parent, const wxSize &size, MediaController *mediaController);
+    ~ControlFrame() override;
+
+    // After a disc's bookmarks set the controller's audio offset.
+    void ResetAudioOffsetSlider();
+    int SpeedPositionFromValue(double factor) const;
+    // Arrow keys: step moves the position slider by one without seeking
+    // (the seek follows at the key's release).
+    void StepPosition(wxKeyEvent &event, bool step, bool forward);
+    void ToggleSpeedChange();
+    void TogglePitchChange();
+    void OnLoopCheck(wxCommandEvent &event);
+    void OnPlay(wxCommandEvent &event);
+    void OnStop(wxCommandEvent &event);
+    void OnPositionSlider(wxScrollEvent &event);
+    void EnableControls(bool enable);
+
+    void UpdateAudioOffsetLabel(int ms);
+    void UpdateSpeedLabel(double factor);
+    void UpdatePitchLabel(double semitones);
+    void UpdatePositionLabel(int seconds);
+    void UpdateVolumeLabel(double level);
+
+    // The position slider (id 126), which the keyboard map reads.
+    wxSlider *PositionSlider() const { return m_pPositionSlider; }
+
+    double m_dSpeedMax;
+    double m_dSpeedMin;
+    SliderScale *m_pSpeedScale;      // owned
+    LoopRangeSource *m_pLoopFrame;   // not owned; null until a loop window exists
+    bool m_bNextAvailable;
+    bool m_bPrevAvailable;
+    bool m_bTakeFocus;
+    VideoFrame *m_pVideoFrame;
+
+private:
+    void OnTimer(wxTimerEvent &event);
+    void OnIdle(wxIdleEvent &event);
+    void OnAudioOffsetSlider(wxScrollEvent &event);
+    void OnSpeedSlider(wxScrollEvent &event);
+    void OnPitchSlider(wxScrollEvent &event);
+    void OnVolumeSlider(wxScrollEvent &event);
+    void OnNext(wxCommandEvent &event);
+    void OnPrev(wxCommandEvent &event);
+    void OnSeekStyle(wxCommandEvent &event);
+    void OnUpdatePlay(wxUpdateUIEvent &event);
+    void OnClose(wxCloseEvent &event);
+    void OnPaint(wxPaintEvent &event);
+    void OnMotion(wxMouseEvent &event);
+    void OnKeyDown(wxKeyEvent &event);
+    void OnKeyUp(wxKeyEvent &event);
+    void OnMenuCommand(wxCommandEvent &event);
+
+    void CreateControls(const wxSize &size);
+    void TakeFocus();
+    bool IsMediaOpen() const;
+    bool IsPlaying() const;
+    bool IsStopped() const;
+    bool IsVobFile() const;
+    // The loop start in ms, 0 without a loop window.
+    int LoopStartMs() const;
+    // Shows a resume position on the position slider and the time label.
+    void ShowResumePosition();
+    void SendTimeStretch(double factor);
+
+public:
+    // Controls, owned by the window.
+    wxSlider *m_pAudioOffsetSlider;
+    wxStaticText *m_pAudioOffsetLabel;
+    wxSlider *m_pSpeedSlider;
+    wxStaticText *m_pSpeedLabel;
+    wxSlider *m_pPitchSlider;
+    wxStaticText *m_pPitchLabel;
+    wxSlider *m_pPositionSlider;
+    wxStaticText *m_pTimeLabel;
+    wxSlider *m_pVolumeSlider;
+    wxStaticText *m_pVolumeLabel;
+    wxCheckBox *m_pLoopCheck;
+    wxButton *m_pPrevButton;
+    wxButton *m_pPlayButton;
+    wxButton *m_pStopButton;
+    wxButton *m_pNextButton;
+    wxChoice *m_pSeekChoice;
+    // Holds the keyboard focus: a frame hands its focus on to a child control.
+    wxTextCtrl *m_pFocusSink;
+
+    MediaController *m_pMediaController;
+    wxTimer m_timer;
+    bool m_bPositionDragging;
+    std::string m_strTitle;
+    int m_nResumePosition;   // ms
+    double m_dTargetSpeed;   // time-stretch factor the timer ramps towards
+    int m_nDuration;         // ms
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
