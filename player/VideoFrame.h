@@ -36,6 +36,10 @@ public:
     void SaveBookmarks();
     void ShowToolWindows(bool show);
     void ToggleFullScreen();
+    // The keyboard map shared by all player windows: answers whether the key
+    // was used; key-up ends a held key (and seeks after arrow steps).
+    bool HandleKeyDown(wxKeyEvent &event);
+    void HandleKeyUp(wxKeyEvent &event);
     void LoadPreferences();
     void SavePreferences();
 
