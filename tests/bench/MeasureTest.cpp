@@ -1,0 +1,172 @@
+// The benchmark's measuring functions on signals whose answer is known.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Audio.h"
+#include "Inputs.h"
+#include "LevelMeasure.h"
+#include "SpectralMeasure.h"
+#include "TimingMeasure.h"
+#include "ToneMeasure.h"
+#include "Wav.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The steady middle of one channel: what the benchmark measures tones on.
+std::vector<float> middle(const Audio& a, int c = 0)
+{
+    std::vector<float> x = a.channel(c);
+    const size_t skip = x.size() / 5;
+    return std::vector<float>(x.begin() + skip, x.end() - skip);
+}
+
+struct ToneCase {
+    int rate;
+    double hz;
+    double offsetCents;
+};
+
+class ToneTest : public ::testing::TestWithParam<ToneCase> {};
+
+TEST_P(ToneTest, KnownSineReadsAtItsPitchWithAFlatLevel)
+{
+    const ToneCase& c = GetParam();
+    const double hz = c.hz * std::pow(2.0, c.offsetCents / 1200.0);
+    const std::vector<float> x = middle(quantised(Inputs::sine(c.rate, hz, 1.0)));
+    const double measured = Measure::peakFrequency(x.data(), x.size(), c.rate, c.hz);
+    EXPECT_NEAR(Measure::cents(measured, c.hz), c.offsetCents, 0.05);
+    const Measure::SineFit fit = Measure::fitSine(x.data(), x.size(), c.rate, measured);
+    EXPECT_NEAR(fit.amplitude, 0.5, 0.001);
+    EXPECT_GT(fit.snrDb, 80.0);  // 16-bit quantisation noise only
+    EXPECT_LT(Measure::rippleDb(x.data(), x.size(), c.rate, measured), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sines, ToneTest,
+                         ::testing::Values(ToneCase{48000, 110.0, 0.0}, ToneCase{48000, 440.0, 0.0},
+                                           ToneCase{44100, 7040.0, 0.0},
+                                           ToneCase{44100, 440.0, 10.0},
+                                           ToneCase{48000, 1760.0, -25.0}));
+
+TEST(ToneMeasure, NoiseAndLevelStepsShowInSnrAndRipple)
+{
+    const int rate = 48000;
+    std::vector<float> x = middle(Inputs::sine(rate, 1000.0, 1.0));
+    uint32_t state = 1;
+    double noisePower = 0;
+    for (float& v : x) {
+        state = state * 1664525u + 1013904223u;
+        const double n = 0.005 * (static_cast<double>(state >> 8) / 8388608.0 - 1.0);
+        v += static_cast<float>(n);
+        noisePower += n * n;
+    }
+    noisePower /= x.size();
+    const double expected = 10 * std::log10(0.125 / noisePower);  // sine power 0.5^2 / 2
+    EXPECT_NEAR(Measure::fitSine(x.data(), x.size(), rate, 1000.0).snrDb, expected, 0.5);
+
+    std::vector<float> stepped = Inputs::sine(rate, 1000.0, 1.0).channel(0);
+    for (size_t i = stepped.size() / 2; i < stepped.size(); ++i)
+        stepped[i] *= 0.5f;
+    EXPECT_NEAR(Measure::rippleDb(stepped.data() + 1000, stepped.size() - 2000, rate, 1000.0),
+                6.02, 0.1);
+}
+
+TEST(ToneMeasure, DelayedRightChannelGivesItsPhase)
+{
+    const int rate = 44100;
+    const Audio a = Inputs::panned(rate, 1.0);
+    const std::vector<float> l = middle(a, 0), r = middle(a, 1);
+    for (double hz : Inputs::kPannedHz) {
+        const double expected = Measure::wrapDegrees(-360.0 * hz * Inputs::kPanDelaySeconds);
+        const double measured = Measure::interChannelPhaseDeg(l.data(), r.data(), l.size(), rate, hz);
+        EXPECT_NEAR(Measure::wrapDegrees(measured - expected), 0.0, 0.5) << hz << " Hz";
+    }
+}
+
+// A known delay gives that latency: clicks moved by 480 frames read 10 ms late at 48 kHz,
+// also when the output is stretched.
+TEST(TimingMeasure, DelayedClicksReadTheirDelay)
+{
+    const int rate = 48000;
+    std::vector<double> clicks;
+    const Audio in = Inputs::clickTrain(rate, 3.0, 0.3, &clicks);
+    for (double ratio : {1.0, 2.0}) {
+        Audio out;
+        out.rate = rate;
+        out.data.assign(static_cast<size_t>(in.frames() * ratio + 2000) * 2, 0.0f);
+        for (double c : clicks) {
+            const size_t at = static_cast<size_t>(std::lround(c * ratio)) + 480;
+            out.data[2 * at] = out.data[2 * at + 1] = 0.8f;
+        }
+        const Measure::ClickStats s = Measure::clickAlignment(out, clicks, ratio, 0.1);
+        EXPECT_EQ(s.found, static_cast<int>(clicks.size())) << ratio;
+        EXPECT_NEAR(s.offsetMs, 10.0, 0.03) << ratio;
+        EXPECT_NEAR(s.jitterMs, 0.0, 0.03) << ratio;
+        EXPECT_NEAR(s.smearMs, 0.0, 0.03) << ratio;
+    }
+}
+
+TEST(TimingMeasure, HeldBackInputOfADelayLine)
+{
+    // A stretcher by 2 that holds 1000 input frames and runs 100 output frames late.
+    std::vector<Measure::BlockMark> marks;
+    for (long long in = 960; in <= 96000; in += 960)
+        marks.push_back({in, std::max(0LL, (in - 1000) * 2 + 100), 1000.0});
+    EXPECT_NEAR(Measure::heldBackFrames(marks, 100.0, 2.0, 4800, 96000), 1000.0, 1e-9);
+    EXPECT_DOUBLE_EQ(Measure::reportedFrames(marks, 4800, 96000), 1000.0);
+    EXPECT_TRUE(std::isnan(Measure::heldBackFrames(marks, 0.0, 2.0, 200000, 300000)));
+}
+
+TEST(TimingMeasure, LagOfADelayedMelody)
+{
+    const Audio ref = Inputs::melody(48000);
+    Audio late = ref;
+    late.data.insert(late.data.begin(), 2 * 1234, 0.0f);
+    EXPECT_NEAR(Measure::bestLag(late, ref, 4800), 1234, 24);
+    EXPECT_NEAR(Measure::bestLag(ref, late, 4800), -1234, 24);
+}
+
+TEST(LevelMeasure, SpanOfAToneAndRiseOfHardOnsets)
+{
+    const int rate = 44100;
+    const Audio tone = Inputs::withTail(Inputs::sine(rate, 440.0, 1.0), 0.5);
+    EXPECT_NEAR(Measure::soundingSpan(tone).length() / rate, 1.0, 0.01);
+
+    std::vector<double> onsets;
+    const Audio bursts = Inputs::noiseBursts(rate, 2.0, 0.08, 0.3, &onsets);
+    // A hard onset rises within the 1 ms level window.
+    EXPECT_LE(Measure::onsetRiseMs(bursts, onsets, 0.08 * rate), 1.1);
+}
+
+TEST(SpectralMeasure, DistanceIsZeroForTheReferenceAndGrowsWithAWrongPitch)
+{
+    const Audio ref = Inputs::melody(48000, 1.5, 0.0);
+    EXPECT_NEAR(Measure::logSpectralDistance(ref, ref), 0.0, 1e-9);
+    Audio louderLate = ref;
+    for (float& v : louderLate.data)
+        v *= 2.0f;
+    louderLate.data.insert(louderLate.data.begin(), 2 * 300, 0.0f);
+    EXPECT_NEAR(Measure::logSpectralDistance(louderLate, ref, 300), 0.0, 1e-6);
+    const Audio sharp = Inputs::melody(48000, 1.5, 1.0);
+    EXPECT_GT(Measure::logSpectralDistance(sharp, ref), 5.0);
+}
+
+TEST(Wav, RoundTripKeepsFormatAndSamples)
+{
+    const Audio a = quantised(Inputs::chord(44100, 0.2));
+    const std::string path = testing::TempDir() + "bench_measure_roundtrip.wav";
+    ASSERT_TRUE(Wav::write(path, a));
+    Audio b;
+    ASSERT_TRUE(Wav::read(path, &b));
+    std::remove(path.c_str());
+    EXPECT_EQ(b.rate, 44100);
+    EXPECT_EQ(b.channels, 2);
+    EXPECT_EQ(b.data, a.data);
+}
+
+} // namespace
