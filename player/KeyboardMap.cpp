@@ -96,13 +96,8 @@ bool RouteKeyDown(KeyboardTarget &target, const KeyPress &key)
 
 bool RouteMainKeyDown(KeyboardTarget &target, const KeyPress &key, bool inDvdMenu)
 {
-    if (inDvdMenu) {
-        const int type = NavigationEventOfKey(key.keyCode);
-        if (type != 0) {
-            target.PostNavigationEvent(type);
-            return true;
-        }
-    }
+    if (inDvdMenu && target.SendNavigationKey(key.keyCode))
+        return true;
     return RouteKeyDown(target, key);
 }
 

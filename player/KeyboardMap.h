@@ -85,8 +85,9 @@ public:
     virtual void Perform(KeyAction action) = 0;
     // An arrow key was released: seek to where the steps moved the position.
     virtual void SeekToSteppedPosition() = 0;
-    // Posts a DVD menu event when there is an instance.
-    virtual void PostNavigationEvent(int type) = 0;
+    // Enter and the arrows drive a DVD menu: posts the key's menu event when
+    // there is an instance; answers whether the key is one of the five.
+    virtual bool SendNavigationKey(int keyCode) = 0;
 };
 
 // The map itself: performs the key's action; answers whether it used the key.
