@@ -214,36 +214,6 @@ void TarvexApplyAudioOffset(TarvexInstance *instance)
         xine_set_param(instance, XINE_PARAM_AV_OFFSET, *window->audioOffset * 90);
 }
 
-TarvexEventQueue *TarvexCreateEventQueue(TarvexInstance *instance)
-{
-    return xine_event_new_queue(instance);
-}
-
-void TarvexDestroyEventQueue(TarvexEventQueue *queue)
-{
-    xine_event_dispose_queue(queue);
-}
-
-void TarvexCreateEventHandler(TarvexEventQueue *queue, TarvexEventCallback callback, void *user)
-{
-    xine_event_create_listener_thread(queue, callback, user);
-}
-
-void TarvexPostEvent(TarvexInstance *instance, const TarvexEvent *event)
-{
-    xine_event_send(instance, event);
-}
-
-const TarvexEvent *TarvexGetEvent(TarvexEventQueue *queue)
-{
-    return xine_event_get(queue);
-}
-
-void TarvexFreeEvent(const TarvexEvent *event)
-{
-    xine_event_free(const_cast<TarvexEvent *>(event));
-}
-
 TarvexProcessor *TarvexGetProcessor(TarvexEngine *engine, const char *id, int inputs,
                                     TarvexAudioPort **audioTargets,
                                     TarvexVideoPort **videoTargets, void *extra)
@@ -289,16 +259,6 @@ TarvexProcessorOutput *TarvexGetImageInstance(TarvexInstance *instance)
 int TarvexConnectProcessor(TarvexProcessorOutput *output, TarvexProcessorInput *input)
 {
     return xine_post_wire(output, input);
-}
-
-int TarvexSettingsFind(TarvexEngine *engine, const char *key, TarvexSettingEntry *entry)
-{
-    return xine_config_lookup_entry(engine, key, entry);
-}
-
-void TarvexSettingsSetValue(TarvexEngine *engine, const TarvexSettingEntry *entry)
-{
-    xine_config_update_entry(engine, entry);
 }
 
 int TarvexSendWindowData(TarvexVideoPort *port, int type, void *data)

@@ -1,6 +1,5 @@
-// The engine calls that Discwalk shares with the player (declared in
-// engine/Tarvex.h). A plug-in file does not link the player's engine library,
-// so the few it makes are provided here, each a direct engine call.
+// The engine calls that plug-ins share with the player: event queues and
+// the settings registry. Part of tarvex_plugin, which the player's library links too.
 #include "engine/Tarvex.h"
 
 TarvexEventQueue *TarvexCreateEventQueue(TarvexInstance *instance)
@@ -11,6 +10,11 @@ TarvexEventQueue *TarvexCreateEventQueue(TarvexInstance *instance)
 void TarvexDestroyEventQueue(TarvexEventQueue *queue)
 {
     xine_event_dispose_queue(queue);
+}
+
+void TarvexCreateEventHandler(TarvexEventQueue *queue, TarvexEventCallback callback, void *user)
+{
+    xine_event_create_listener_thread(queue, callback, user);
 }
 
 void TarvexPostEvent(TarvexInstance *instance, const TarvexEvent *event)
@@ -31,4 +35,9 @@ void TarvexFreeEvent(const TarvexEvent *event)
 int TarvexSettingsFind(TarvexEngine *engine, const char *key, TarvexSettingEntry *entry)
 {
     return xine_config_lookup_entry(engine, key, entry);
+}
+
+void TarvexSettingsSetValue(TarvexEngine *engine, const TarvexSettingEntry *entry)
+{
+    xine_config_update_entry(engine, entry);
 }
