@@ -25,10 +25,10 @@ AutoHideAction DecideAutoHide(const AutoHideScene &scene)
     if (onLoop && !onPanel)
         return AutoHideAction::RaiseLoop;
     if (onPanel && onLoop)
-        return AutoHideAction::None;  // where they overlap neither is preferred
+        return AutoHideAction::Nothing;  // where they overlap neither is preferred
     if (scene.pointerY < scene.main.y + scene.main.h - 11)
         return AutoHideAction::Hide;
-    return AutoHideAction::None;
+    return AutoHideAction::Nothing;
 }
 
 WindowPoint WindowCentre(const WindowRect &window)

@@ -11,7 +11,7 @@ bool isLetter(int keyCode, char upper)
 
 }  // namespace
 
-KeyAction MapKeyDown(const KeyPress &key, const KeyContext &context)
+KeyAction MapKeyDown(const KeyStroke &key, const KeyContext &context)
 {
     const int k = key.keyCode;
     switch (k) {
@@ -20,7 +20,7 @@ KeyAction MapKeyDown(const KeyPress &key, const KeyContext &context)
     case kKeySpace:
         return KeyAction::PlayPause;
     case kKeyComma:
-        return key.ctrl ? KeyAction::Preferences : KeyAction::None;
+        return key.ctrl ? KeyAction::Preferences : KeyAction::Nothing;
     case kKeyLeft:
         return KeyAction::StepBack;
     case kKeyRight:
@@ -30,21 +30,21 @@ KeyAction MapKeyDown(const KeyPress &key, const KeyContext &context)
     }
     if (isLetter(k, 'A'))
         return context.loopMode && context.loopEditPending ? KeyAction::LoopApply
-                                                           : KeyAction::None;
+                                                           : KeyAction::Nothing;
     if (isLetter(k, 'E'))
-        return context.loopMode ? KeyAction::LoopEndPoint : KeyAction::None;
+        return context.loopMode ? KeyAction::LoopEndPoint : KeyAction::Nothing;
     if (isLetter(k, 'L'))
         return KeyAction::LoopCheck;
     if (isLetter(k, 'P'))
         return KeyAction::TogglePitchChange;
     if (isLetter(k, 'R'))
         return context.loopMode && !context.loopEditPending ? KeyAction::LoopReset
-                                                            : KeyAction::None;
+                                                            : KeyAction::Nothing;
     if (isLetter(k, 'S'))
-        return context.loopMode ? KeyAction::LoopStartPoint : KeyAction::None;
+        return context.loopMode ? KeyAction::LoopStartPoint : KeyAction::Nothing;
     if (isLetter(k, 'T'))
         return KeyAction::ToggleSpeedChange;
-    return KeyAction::None;
+    return KeyAction::Nothing;
 }
 
 int NavigationEventOfKey(int keyCode)
@@ -70,23 +70,23 @@ bool IsInDvdMenu(int mediaType, int title, int chapter)
     return mediaType != 2 && (title == -1 || chapter == -1);
 }
 
-bool MapKeyDownAndPerform(KeyboardTarget &target, const KeyPress &key)
+bool MapKeyDownAndPerform(KeyboardTarget &target, const KeyStroke &key)
 {
     const KeyAction action = MapKeyDown(key, target.Context());
-    if (action == KeyAction::None)
+    if (action == KeyAction::Nothing)
         return false;
     target.Perform(action);
     return true;
 }
 
-void MapKeyUpAndPerform(KeyboardTarget &target, const KeyPress &key)
+void MapKeyUpAndPerform(KeyboardTarget &target, const KeyStroke &key)
 {
     if (key.keyCode == kKeyLeft || key.keyCode == kKeyRight)
         target.SeekToSteppedPosition();
     s_heldKeyCount = 0;
 }
 
-bool RouteKeyDown(KeyboardTarget &target, const KeyPress &key)
+bool RouteKeyDown(KeyboardTarget &target, const KeyStroke &key)
 {
     const bool used = s_heldKeyCount == 0 && MapKeyDownAndPerform(target, key);
     if (!key.HasModifier())
@@ -94,14 +94,14 @@ bool RouteKeyDown(KeyboardTarget &target, const KeyPress &key)
     return used;
 }
 
-bool RouteMainKeyDown(KeyboardTarget &target, const KeyPress &key, bool inDvdMenu)
+bool RouteMainKeyDown(KeyboardTarget &target, const KeyStroke &key, bool inDvdMenu)
 {
     if (inDvdMenu && target.SendNavigationKey(key.keyCode))
         return true;
     return RouteKeyDown(target, key);
 }
 
-bool RouteMainKeyUp(KeyboardTarget &target, const KeyPress &key, bool inDvdMenu)
+bool RouteMainKeyUp(KeyboardTarget &target, const KeyStroke &key, bool inDvdMenu)
 {
     if (inDvdMenu) {
         s_heldKeyCount = 0;

@@ -1,6 +1,6 @@
 // The keyboard map that every player window shares: the main window, the
 // control panel and the loop window pass their key events here. The decisions
-// are plain functions over a KeyPress; what a key does is carried out by a
+// are plain functions over a KeyStroke; what a key does is carried out by a
 // KeyboardTarget (the main window over its tool windows, a fake in tests).
 // GUI thread only.
 #pragma once
@@ -35,7 +35,7 @@ enum PlayerInputEvent {
     kEventMenuSelect = 114,
 };
 
-struct KeyPress {
+struct KeyStroke {
     int keyCode = 0;
     bool alt = false;
     bool ctrl = false;
@@ -46,7 +46,7 @@ struct KeyPress {
 };
 
 enum class KeyAction {
-    None,
+    Nothing,
     ToggleFullScreen,   // Esc
     PlayPause,          // Space
     Preferences,        // Ctrl+comma
@@ -67,8 +67,8 @@ struct KeyContext {
     bool loopEditPending = false;  // the loop window holds points not applied yet
 };
 
-// The action of a key, or KeyAction::None when the map does not use it.
-KeyAction MapKeyDown(const KeyPress &key, const KeyContext &context);
+// The action of a key, or KeyAction::Nothing when the map does not use it.
+KeyAction MapKeyDown(const KeyStroke &key, const KeyContext &context);
 
 // The DVD menu event of a key (Enter and the four arrows), 0 for other keys.
 int NavigationEventOfKey(int keyCode);
@@ -91,17 +91,17 @@ public:
 };
 
 // The map itself: performs the key's action; answers whether it used the key.
-bool MapKeyDownAndPerform(KeyboardTarget &target, const KeyPress &key);
+bool MapKeyDownAndPerform(KeyboardTarget &target, const KeyStroke &key);
 // A key-up seen by the map: the seek after arrow steps; the count goes to 0.
-void MapKeyUpAndPerform(KeyboardTarget &target, const KeyPress &key);
+void MapKeyUpAndPerform(KeyboardTarget &target, const KeyStroke &key);
 
 // A window's key-down handler: the key reaches the map only while no key is
 // held, and a key-down without a modifier is counted. Answers whether the map
 // used the key (otherwise the toolkit should go on with it).
-bool RouteKeyDown(KeyboardTarget &target, const KeyPress &key);
+bool RouteKeyDown(KeyboardTarget &target, const KeyStroke &key);
 
 // The main window's key handlers: in a DVD menu the arrows and Enter drive
 // the menu first. Key-down answers whether the event was used; key-up answers
 // whether it is consumed (in a DVD menu) rather than passed on.
-bool RouteMainKeyDown(KeyboardTarget &target, const KeyPress &key, bool inDvdMenu);
-bool RouteMainKeyUp(KeyboardTarget &target, const KeyPress &key, bool inDvdMenu);
+bool RouteMainKeyDown(KeyboardTarget &target, const KeyStroke &key, bool inDvdMenu);
+bool RouteMainKeyUp(KeyboardTarget &target, const KeyStroke &key, bool inDvdMenu);

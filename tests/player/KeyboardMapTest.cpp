@@ -32,12 +32,12 @@ public:
         return true;
     }
 
-    bool down(const KeyPress &key, bool inDvdMenu = false)
+    bool down(const KeyStroke &key, bool inDvdMenu = false)
     {
         currentKey = key;
         return RouteMainKeyDown(*this, key, inDvdMenu);
     }
-    bool up(const KeyPress &key, bool inDvdMenu = false)
+    bool up(const KeyStroke &key, bool inDvdMenu = false)
     {
         currentKey = key;
         return RouteMainKeyUp(*this, key, inDvdMenu);
@@ -45,15 +45,15 @@ public:
 
     KeyContext context;
     bool hasInstance = true;
-    KeyPress currentKey;
+    KeyStroke currentKey;
     std::vector<KeyAction> actions;
     std::vector<int> events;
     int seeks = 0;
 };
 
-KeyPress key(int code, bool ctrl = false, bool shift = false, bool alt = false)
+KeyStroke key(int code, bool ctrl = false, bool shift = false, bool alt = false)
 {
-    KeyPress k;
+    KeyStroke k;
     k.keyCode = code;
     k.ctrl = ctrl;
     k.shift = shift;
@@ -75,7 +75,7 @@ struct KeyCase {
     bool editPending;
     bool inDvdMenu;
     bool hasInstance;
-    KeyAction action;  // None: no action
+    KeyAction action;  // Nothing: no action
     int event;         // 0: no event
     bool handled;
 };
@@ -87,41 +87,41 @@ TEST_F(KeyboardMap, KeyTable)
         // code   ctrl   shift  loop   pend   menu   inst   action               event handled
         {27, false, false, false, false, false, true, A::ToggleFullScreen, 0, true},
         {32, false, false, false, false, false, true, A::PlayPause, 0, true},
-        {44, false, false, false, false, false, true, A::None, 0, false},
+        {44, false, false, false, false, false, true, A::Nothing, 0, false},
         {44, true, false, false, false, false, true, A::Preferences, 0, true},
-        {'A', false, false, false, false, false, true, A::None, 0, false},
+        {'A', false, false, false, false, false, true, A::Nothing, 0, false},
         {'a', false, false, true, true, false, true, A::LoopApply, 0, true},
-        {'A', false, false, true, false, false, true, A::None, 0, false},
-        {'E', false, false, false, false, false, true, A::None, 0, false},
+        {'A', false, false, true, false, false, true, A::Nothing, 0, false},
+        {'E', false, false, false, false, false, true, A::Nothing, 0, false},
         {'e', false, false, true, false, false, true, A::LoopEndPoint, 0, true},
         {'L', false, false, false, false, false, true, A::LoopCheck, 0, true},
         {'l', false, false, true, false, false, true, A::LoopCheck, 0, true},
         {'P', false, false, false, false, false, true, A::TogglePitchChange, 0, true},
         {'p', false, false, false, false, false, true, A::TogglePitchChange, 0, true},
         {'r', false, false, true, false, false, true, A::LoopReset, 0, true},
-        {'R', false, false, true, true, false, true, A::None, 0, false},
-        {'R', false, false, false, false, false, true, A::None, 0, false},
+        {'R', false, false, true, true, false, true, A::Nothing, 0, false},
+        {'R', false, false, false, false, false, true, A::Nothing, 0, false},
         {'S', false, false, true, false, false, true, A::LoopStartPoint, 0, true},
-        {'s', false, false, false, false, false, true, A::None, 0, false},
+        {'s', false, false, false, false, false, true, A::Nothing, 0, false},
         {'T', false, false, false, false, false, true, A::ToggleSpeedChange, 0, true},
         {'t', false, true, false, false, false, true, A::ToggleSpeedChange, 0, true},
         {314, false, false, false, false, false, true, A::StepBack, 0, true},
         {316, false, false, false, false, false, true, A::StepForward, 0, true},
-        {315, false, false, false, false, false, true, A::None, 0, false},
-        {317, false, false, false, false, false, true, A::None, 0, false},
-        {13, false, false, false, false, false, true, A::None, 0, false},
-        {'X', false, false, true, true, false, true, A::None, 0, false},
+        {315, false, false, false, false, false, true, A::Nothing, 0, false},
+        {317, false, false, false, false, false, true, A::Nothing, 0, false},
+        {13, false, false, false, false, false, true, A::Nothing, 0, false},
+        {'X', false, false, true, true, false, true, A::Nothing, 0, false},
         // In a DVD menu the arrows and Enter drive the menu; other keys still act.
-        {13, false, false, false, false, true, true, A::None, 114, true},
-        {314, false, false, false, false, true, true, A::None, 112, true},
-        {315, false, false, false, false, true, true, A::None, 110, true},
-        {316, false, false, false, false, true, true, A::None, 113, true},
-        {317, false, false, false, false, true, true, A::None, 111, true},
+        {13, false, false, false, false, true, true, A::Nothing, 114, true},
+        {314, false, false, false, false, true, true, A::Nothing, 112, true},
+        {315, false, false, false, false, true, true, A::Nothing, 110, true},
+        {316, false, false, false, false, true, true, A::Nothing, 113, true},
+        {317, false, false, false, false, true, true, A::Nothing, 111, true},
         {32, false, false, false, false, true, true, A::PlayPause, 0, true},
         {27, false, false, false, false, true, true, A::ToggleFullScreen, 0, true},
         // Without an instance the menu keys post nothing but are still used.
-        {13, false, false, false, false, true, false, A::None, 0, true},
-        {316, false, false, false, false, true, false, A::None, 0, true},
+        {13, false, false, false, false, true, false, A::Nothing, 0, true},
+        {316, false, false, false, false, true, false, A::Nothing, 0, true},
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.code << " ctrl " << c.ctrl << " loop "
@@ -134,7 +134,7 @@ TEST_F(KeyboardMap, KeyTable)
         fake.context.loopEditPending = c.editPending;
         fake.hasInstance = c.hasInstance;
         EXPECT_EQ(fake.down(key(c.code, c.ctrl, c.shift), c.inDvdMenu), c.handled);
-        if (c.action == A::None)
+        if (c.action == A::Nothing)
             EXPECT_TRUE(fake.actions.empty());
         else
             EXPECT_EQ(fake.actions, std::vector<A>{c.action});

@@ -123,8 +123,8 @@ TEST(AutoHide, WhatThePointerDecides)
         {"on the panel", 300, 950, false, true, AutoHideAction::RaisePanel},
         {"on the loop window, loop on", 1300, 950, true, true, AutoHideAction::RaiseLoop},
         {"on the loop window, loop off", 1300, 950, false, true, AutoHideAction::Hide},
-        {"where both overlap", 950, 950, true, true, AutoHideAction::None},
-        {"on the bottom strip", 1600, 1070, false, true, AutoHideAction::None},
+        {"where both overlap", 950, 950, true, true, AutoHideAction::Nothing},
+        {"on the bottom strip", 1600, 1070, false, true, AutoHideAction::Nothing},
         {"just above the strip", 1600, 1068, false, true, AutoHideAction::Hide},
         {"where the hidden panel was", 300, 950, false, false, AutoHideAction::Hide},
     };
