@@ -105,6 +105,7 @@ VideoFrame::VideoFrame(const wxString &title)
     CreateMenuBar();
     SetMinSize(wxSize(200, 200));
     PlaceWindows();
+    InitInput();
 }
 
 VideoFrame::~VideoFrame()
@@ -278,6 +279,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
     const int chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
     if (title != m_nCurTitle || chapter != m_nCurChapter)
         BuildTitleMenus();
+    AutoHideStep();
 }
 
 void VideoFrame::OnRetryTimer(wxTimerEvent &)
@@ -409,8 +411,6 @@ void VideoFrame::SaveBookmarks() {}
 void VideoFrame::LoadPreferences() {}
 
 void VideoFrame::SavePreferences() {}
-
-void VideoFrame::ToggleFullScreen() {}
 
 void VideoFrame::ShowToolWindows(bool show)
 {

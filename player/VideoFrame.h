@@ -11,20 +11,23 @@
 #include <wx/timer.h>
 
 #include "BookmarkRecord.h"
+#include "KeyboardMap.h"
 #include "OpenRetryGate.h"
 #include "PlaybackStarter.h"
 #include "WindowPlacement.h"
 #include "engine/TarvexTypes.h"
 
+class ControlFrame;
 class MediaController;
 class VideoCanvas;
+struct VideoPoint;
 class wxMenu;
 class wxMenuBar;
 
 // The version history file the history window shows; set by the Help menu.
 extern wxString g_versionHistoryFile;
 
-class VideoFrame : public wxFrame, private PlaybackStarter {
+class VideoFrame : public wxFrame, private PlaybackStarter, private KeyboardTarget {
 public:
     explicit VideoFrame(const wxString &title);
     ~VideoFrame() override;
@@ -40,6 +43,14 @@ public:
     // was used; key-up ends a held key (and seeks after arrow steps).
     bool HandleKeyDown(wxKeyEvent &event);
     void HandleKeyUp(wxKeyEvent &event);
+    // The mouse cursor over the main window: hidden in full screen, shown
+    // again for dialogs and by motion. At most one hide is outstanding
+    // (m_bCursorHidden).
+    void HideMouseCursor();
+    void RestoreMouseCursor();
+    // The right-click popup: a copy of the Go menu with a "&Full Screen"
+    // check item. The caller owns it.
+    wxMenu *CreatePopupMenu();
     void LoadPreferences();
     void SavePreferences();
 
@@ -96,6 +107,29 @@ private:
     void OnMove(wxMoveEvent &event);
     // Tells the video output that its window was sized (0) or moved (1).
     void NotifyVideoWindow(int change);
+
+    // Input: keys, the mouse over the picture, closing, and the auto-hide of
+    // cursor and tool windows in full screen (the idle pass's last step).
+    void InitInput();
+    void OnKeyDown(wxKeyEvent &event);
+    void OnKeyUp(wxKeyEvent &event);
+    void OnMotion(wxMouseEvent &event);
+    void OnLeftDown(wxMouseEvent &event);
+    void OnRightDown(wxMouseEvent &event);
+    void OnClose(wxCloseEvent &event);
+    void OnActivate(wxActivateEvent &event);
+    void OnAppActivate(wxActivateEvent &event);
+    void AutoHideStep();
+    bool InDvdMenu() const;
+    // The pointer in video pixels; false when it is over no picture.
+    bool MapToVideo(const wxMouseEvent &event, VideoPoint *point);
+    ControlFrame *Panel() const;
+
+    // KeyboardTarget, over the tool windows.
+    KeyContext Context() override;
+    void Perform(KeyAction action) override;
+    void SeekToSteppedPosition() override;
+    bool SendNavigationKey(int keyCode) override;
     bool ReopenAndPlay();
     void ShowStatusText(const wxString &text);
     void StopIfPlaying();
@@ -157,6 +191,8 @@ private:
     // pass when the pause is over.
     OpenRetryGate m_openRetry;
     wxTimer m_retryTimer;
+    // The key event the map is acting on, for the calls that take it.
+    wxKeyEvent *m_pKeyEvent = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
