@@ -113,7 +113,7 @@ double heldBackFrames(const std::vector<BlockMark>& marks, double offsetFrames, 
 {
     std::vector<double> held;
     for (const BlockMark& m : marks)
-        if (m.in >= fromIn && m.in <= toIn)
+        if (m.in >= fromIn && m.in < toIn)
             held.push_back(m.in - (m.out - offsetFrames) / ratio);
     return Stats::mean(held);
 }
@@ -122,7 +122,7 @@ double reportedFrames(const std::vector<BlockMark>& marks, long long fromIn, lon
 {
     std::vector<double> reported;
     for (const BlockMark& m : marks)
-        if (m.in >= fromIn && m.in <= toIn)
+        if (m.in >= fromIn && m.in < toIn)
             reported.push_back(m.reported);
     return Stats::mean(reported);
 }

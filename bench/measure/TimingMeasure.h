@@ -27,10 +27,11 @@ struct BlockMark {
     long long out = 0;      // output frames kept so far
     double reported = 0;    // the latency it reported then, in input frames
 };
-// Input frames held back: the mean over the marks with fromIn <= in <= toIn of what went in
+// Input frames held back: the mean over the marks with fromIn <= in < toIn of what went in
 // minus the input time of the newest output, in - (out - offsetFrames) / ratio, where
 // offsetFrames is how late the output runs against the ideal time line (clickAlignment's
-// offset). NaN without marks in range.
+// offset). Marks at the input's end (in == toIn) are left out: silence fed after it drains
+// the stretcher. NaN without marks in range.
 double heldBackFrames(const std::vector<BlockMark>& marks, double offsetFrames, double ratio,
                       long long fromIn, long long toIn);
 // Mean reported latency over the same marks.

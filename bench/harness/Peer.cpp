@@ -1,0 +1,78 @@
+#include "Peer.h"
+
+#include "EngineFactory.h"
+#include "OursStretcher.h"
+#include "RubberBandPeer.h"
+
+namespace Peers
+{
+
+const char* const kReference = "RB R3";
+
+std::vector<Peer> ours()
+{
+    const char* const names[] = {"PvocOld", "PvocNew", "PvocMulti", "PvocTransPre", "PvocBypass"};
+    std::vector<Peer> list;
+    for (int type = kPvocOld; type <= kPvocBypass; ++type) {
+        if (!IsEngineAvailable(type))
+            continue;
+        const int qualities = type == kPvocBypass ? 1 : 3;
+        for (int q = 0; q < qualities; ++q) {
+            Peer p;
+            p.name = names[type];
+            if (qualities > 1)
+                p.name += " q" + std::to_string(q);
+            p.family = "ours";
+            p.stretches = type != kPvocBypass;
+            p.make = [type, q] { return std::make_unique<OursStretcher>(type, q); };
+            list.push_back(p);
+        }
+    }
+    return list;
+}
+
+std::vector<Peer> rubberBand()
+{
+    using E = RubberBandPeer::Engine;
+    const std::pair<const char*, E> engines[] = {
+        {"RB R2 default", E::R2Default}, {"RB R2 smooth", E::R2Smooth}, {kReference, E::R3}};
+    std::vector<Peer> list;
+    for (const auto& [name, engine] : engines) {
+        Peer p;
+        p.name = name;
+        p.family = "library";
+        const E e = engine;
+        p.make = [e] { return std::make_unique<RubberBandPeer>(e); };
+        list.push_back(p);
+    }
+    return list;
+}
+
+std::vector<Peer> commands()
+{
+    using T = CommandPeer::Tool;
+    const std::pair<const char*, T> tools[] = {{"sox tempo", T::SoxTempo},
+                                               {"ffmpeg atempo", T::FfmpegAtempo}};
+    std::vector<Peer> list;
+    for (const auto& [name, tool] : tools) {
+        auto command = std::make_shared<CommandPeer>(tool);
+        if (!command->available())
+            continue;
+        Peer p;
+        p.name = name;
+        p.family = "command";
+        p.command = command;
+        list.push_back(p);
+    }
+    return list;
+}
+
+const Peer* find(const std::vector<Peer>& peers, const std::string& name)
+{
+    for (const Peer& p : peers)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+} // namespace Peers

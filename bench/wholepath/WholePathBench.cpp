@@ -1,0 +1,163 @@
+// lyr_bench_wholepath: the engine playing title 1 of the sample disc headless (xine's "none"
+// video and audio outputs, which keep real time) with the time-stretch component wired as
+// the player wires it, at 100 % and 75 %. Prints one tab-separated line per setup: name,
+// speed, process CPU ms per second of playback (median of runs), runs, and the speed the
+// stream position really advanced at. Run it with a fresh HOME (tests/support/isolated.sh).
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineFactory.h"
+#include "HeadlessEngine.h"
+#include "Stats.h"
+
+namespace
+{
+
+struct Setup {
+    std::string name;
+    int type;      // engine type, -1: no component at all
+    int quality;
+    double speed;  // playback speed; the time factor is its inverse
+};
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec +
+           u.ru_stime.tv_usec * 1e-6;
+}
+
+// The player's way of setting a value: find the row by name, write at its offset.
+void setByName(TarvexProcessor* processor, const char* name, double value)
+{
+    auto* api =
+        static_cast<TarvexParameterApi*>(TarvexProcessorGetInput(processor, "parameters")->data);
+    const TarvexParameterDescriptor* d = api->get_param_descr();
+    std::vector<char> block(static_cast<size_t>(d->struct_size));
+    api->get_parameters(TarvexProcessorSelf(processor), block.data());
+    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
+        if (std::strcmp(row->name, name) != 0)
+            continue;
+        if (row->type == TarvexParamTypeDouble) {
+            std::memcpy(&block[row->offset], &value, sizeof value);
+        } else {
+            const int v = static_cast<int>(value);
+            std::memcpy(&block[row->offset], &v, sizeof v);
+        }
+    }
+    api->set_parameters(TarvexProcessorSelf(processor), block.data());
+}
+
+struct Measured {
+    double cpuMsPerSecond = NAN;
+    double speed = NAN;  // stream ms per wall ms over the window
+};
+
+Measured playOnce(const Setup& s, double windowSeconds)
+{
+    Measured m;
+    HeadlessEngine e(LYR_COMPONENTS_DIR, "none");
+    if (!e.instance)
+        return m;
+    TarvexProcessor* p = nullptr;
+    if (s.type >= 0) {
+        TarvexAudioOutputData data{};
+        TarvexAudioPort* audio[] = {e.audio, nullptr};
+        TarvexVideoPort* video[] = {e.video, nullptr};
+        p = TarvexGetProcessor(e.engine, "QVAudioProcessing", 0, audio, video, &data);
+        if (!p)
+            return m;
+        setByName(p, "iPvocType", s.type);
+        setByName(p, "iQualityFactor", s.quality);
+        // 75 %: the speed slider's nearest position, as the player sets it.
+        setByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : 1.3327799);
+        TarvexProcessorInput* in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
+        TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in);
+    }
+    TarvexEventQueue* queue = TarvexCreateEventQueue(e.instance);
+    const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
+    bool finished = false;
+    auto drain = [&] {
+        while (const TarvexEvent* ev = TarvexGetEvent(queue)) {
+            finished = finished || ev->type == TarvexEventPlaybackFinished;
+            TarvexFreeEvent(ev);
+        }
+    };
+    if (TarvexOpenInstance(e.instance, mrl.c_str()) && TarvexStartPlayback(e.instance, 0, 0)) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int pos0 = 0;
+        while (std::chrono::steady_clock::now() < limit &&
+               !(TarvexGetPosition(e.instance, &pos0) && pos0 >= 500)) {
+            drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpuSeconds();
+        auto t1 = t0;
+        while (!finished && t1 - t0 < std::chrono::duration<double>(windowSeconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            drain();
+            t1 = std::chrono::steady_clock::now();
+        }
+        const double cpu1 = cpuSeconds();
+        int pos1 = 0;
+        TarvexGetPosition(e.instance, &pos1);
+        const double wall = std::chrono::duration<double>(t1 - t0).count();
+        if (pos0 >= 500 && wall > 0.5) {
+            m.cpuMsPerSecond = (cpu1 - cpu0) * 1000.0 / wall;
+            m.speed = (pos1 - pos0) / (wall * 1000.0);
+        }
+    }
+    TarvexDestroyEventQueue(queue);
+    TarvexCloseInstance(e.instance);
+    TarvexDestroyInstance(e.instance);  // wires the sound back to the output first
+    e.instance = nullptr;
+    if (p)
+        TarvexRemoveProcessor(e.engine, p);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    double window = 4.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            window = std::atof(argv[i + 1]);
+    }
+    std::vector<Setup> setups = {{"none", -1, 0, 1.0}};
+    if (IsEngineAvailable(kPvocBypass))
+        setups.push_back({"PvocBypass", kPvocBypass, 0, 1.0});
+    if (IsEngineAvailable(kPvocMulti)) {
+        setups.push_back({"PvocMulti q2", kPvocMulti, 2, 1.0});
+        setups.push_back({"PvocMulti q2", kPvocMulti, 2, 0.75});
+        setups.push_back({"PvocMulti q0", kPvocMulti, 0, 0.75});
+    }
+    std::vector<std::vector<double>> cpu(setups.size()), speed(setups.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < setups.size(); ++i) {
+            const Measured m = playOnce(setups[i], window);
+            cpu[i].push_back(m.cpuMsPerSecond);
+            speed[i].push_back(m.speed);
+            std::fprintf(stderr, "whole path: %s at %g: %.1f ms/s\n", setups[i].name.c_str(),
+                         setups[i].speed, m.cpuMsPerSecond);
+        }
+    }
+    for (size_t i = 0; i < setups.size(); ++i)
+        std::printf("%s\t%g\t%.3f\t%zu\t%.3f\n", setups[i].name.c_str(), setups[i].speed,
+                    Stats::median(cpu[i]), Stats::finite(cpu[i]).size(), Stats::median(speed[i]));
+    return 0;
+}
