@@ -22,6 +22,22 @@ class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
 
+// Ids of the panel's controls and timer.
+enum ControlFrameId {
+    ID_SpeedSlider = 123,
+    ID_AudioOffsetSlider = 124,
+    ID_PitchSlider = 125,
+    ID_PositionSlider = 126,
+    ID_VolumeSlider = 127,
+    ID_LoopCheck = 128,
+    ID_PlayButton = 129,
+    ID_StopButton = 130,
+    ID_NextButton = 131,
+    ID_PrevButton = 132,
+    ID_SeekChoice = 133,
+    ID_PanelTimer = 1000,
+};
+
 class ControlFrame : public wxFrame {
 public:
     // Builds the window and its controls and starts the timer; the controls
@@ -77,9 +93,16 @@ private:
     void OnMotion(wxMouseEvent &event);
     void OnKeyDown(wxKeyEvent &event);
     void OnKeyUp(wxKeyEvent &event);
-    void OnMenuCommand(wxCommandEvent &event);
+    // Size, move, left button and destroy events end here unhandled.
+    void OnConsumed(wxSizeEvent &event);
+    void OnConsumedMove(wxMoveEvent &event);
+    void OnConsumedMouse(wxMouseEvent &event);
+    void OnConsumedDestroy(wxWindowDestroyEvent &event);
 
-    void CreateControls(const wxSize &size);
+    void CreateControls();
+    // Button label and enabling from the engine state; the update-UI pass,
+    // and the timer while the panel is hidden.
+    void UpdateFromEngineState();
     void TakeFocus();
     bool IsMediaOpen() const;
     bool IsPlaying() const;
@@ -121,5 +144,10 @@ public:
     int m_nDuration;         // ms
 
 private:
+    // What the T and P keys switch back to.
+    int m_nToggleSpeedPosition;
+    double m_dTogglePitch;
+    bool m_bTogglePitchSet;
+
     wxDECLARE_EVENT_TABLE();
 };

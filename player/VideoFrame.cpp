@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "ColourKey.h"
+#include "ControlFrame.h"
 #include "MediaController.h"
 #include "MediaMrl.h"
 #include "MenuIds.h"
@@ -104,6 +105,9 @@ VideoFrame::VideoFrame(const wxString &title)
 
     CreateMenuBar();
     SetMinSize(wxSize(200, 200));
+    m_pControlFrame = new ControlFrame(this, wxSize(kControlPanelWidth, kControlPanelHeight),
+                                       m_pMediaController);
+    m_pControlFrame->m_dTargetSpeed = m_pMediaController->dTCValue;
     PlaceWindows();
     InitInput();
 }
@@ -253,6 +257,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         // until then the disc has no last location and no audio offset.
         m_lastLocation = BookmarkRecord{};
         mc->audioOffset = 0;
+        m_pControlFrame->ResetAudioOffsetSlider();
         RebuildBookmarkMenu();
         if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, m_lastLocation, nullptr,
                                            LastMediaType == kMediaFile))
@@ -396,6 +401,11 @@ void VideoFrame::BuildTitleMenus()
         return;
     m_nCurTitle = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
     m_nCurChapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    if (m_pControlFrame) {
+        const bool known = m_nCurTitle != -1 && m_nCurChapter != -1;
+        m_pControlFrame->m_bNextAvailable = known;
+        m_pControlFrame->m_bPrevAvailable = known && m_nCurChapter != 0;
+    }
 }
 
 void VideoFrame::BuildAudioMenu() {}

@@ -75,7 +75,7 @@ public:
     int m_nCurChapter;   // from 0; -1 in a DVD menu
     int m_nLastPosition; // ms
     // The tool windows (control panel and loop window) once they exist.
-    wxFrame *m_pControlFrame;
+    ControlFrame *m_pControlFrame;
     wxFrame *m_pLoopFrame;
     bool m_bFullScreen;
     uint32_t m_nLastActivity;  // SteadyMilliseconds of the last mouse activity

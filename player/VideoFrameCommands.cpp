@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "ControlFrame.h"
 #include "MediaController.h"
 #include "MediaMrl.h"
 #include "MenuIds.h"
@@ -189,8 +190,6 @@ void VideoFrame::OnVersionHistory(wxCommandEvent &)
 void VideoFrame::OnEditBookmarks(wxCommandEvent &) {}
 void VideoFrame::OnEqualizer(wxCommandEvent &) {}
 void VideoFrame::OnPreferences(wxCommandEvent &) {}
-void VideoFrame::OnPlay(wxCommandEvent &) {}
-void VideoFrame::OnStop(wxCommandEvent &) {}
 void VideoFrame::OnTitleItem(wxCommandEvent &) {}
 void VideoFrame::OnChapterItem(wxCommandEvent &) {}
 void VideoFrame::OnAddBookmark(wxCommandEvent &) {}
@@ -201,6 +200,18 @@ void VideoFrame::OnSubtitleItem(wxCommandEvent &) {}
 void VideoFrame::OnHelp(wxCommandEvent &) {}
 void VideoFrame::OnCheckForUpdates(wxCommandEvent &) {}
 void VideoFrame::OnAbout(wxCommandEvent &) {}
+
+void VideoFrame::OnPlay(wxCommandEvent &event)
+{
+    if (m_pControlFrame)
+        m_pControlFrame->OnPlay(event);
+}
+
+void VideoFrame::OnStop(wxCommandEvent &event)
+{
+    if (m_pControlFrame)
+        m_pControlFrame->OnStop(event);
+}
 
 void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
 {
