@@ -2,12 +2,14 @@
 // over the picture, the right-click popup, full screen with the auto-hide of
 // cursor and tool windows, and closing. GUI thread only.
 #include <climits>
-#include <cstdlib>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/cursor.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 #include <wx/utils.h>
 
 #include "AutoHide.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-KeyStroke keyPressOf(const wxKeyEvent &event)
+KeyStroke keyStrokeOf(const wxKeyEvent &event)
 {
     KeyStroke key;
     key.keyCode = event.GetKeyCode();
@@ -116,12 +118,6 @@ wxMenu *copyMenu(const wxMenu *from)
     return to;
 }
 
-const wxCursor &blankCursor()
-{
-    static const wxCursor blank(wxCURSOR_BLANK);
-    return blank;
-}
-
 }  // namespace
 
 void VideoFrame::InitInput()
@@ -144,7 +140,7 @@ void VideoFrame::InitInput()
 
 ControlFrame *VideoFrame::Panel() const
 {
-    return static_cast<ControlFrame *>(m_pControlFrame);
+    return m_pControlFrame;
 }
 
 bool VideoFrame::InDvdMenu() const
@@ -157,26 +153,26 @@ bool VideoFrame::InDvdMenu() const
 bool VideoFrame::HandleKeyDown(wxKeyEvent &event)
 {
     KeyEventScope scope(m_pKeyEvent, event);
-    return MapKeyDownAndPerform(*this, keyPressOf(event));
+    return MapKeyDownAndPerform(*this, keyStrokeOf(event));
 }
 
 void VideoFrame::HandleKeyUp(wxKeyEvent &event)
 {
     KeyEventScope scope(m_pKeyEvent, event);
-    MapKeyUpAndPerform(*this, keyPressOf(event));
+    MapKeyUpAndPerform(*this, keyStrokeOf(event));
 }
 
 void VideoFrame::OnKeyDown(wxKeyEvent &event)
 {
     KeyEventScope scope(m_pKeyEvent, event);
-    if (!RouteMainKeyDown(*this, keyPressOf(event), InDvdMenu()))
+    if (!RouteMainKeyDown(*this, keyStrokeOf(event), InDvdMenu()))
         event.Skip();
 }
 
 void VideoFrame::OnKeyUp(wxKeyEvent &event)
 {
     KeyEventScope scope(m_pKeyEvent, event);
-    if (!RouteMainKeyUp(*this, keyPressOf(event), InDvdMenu()))
+    if (!RouteMainKeyUp(*this, keyStrokeOf(event), InDvdMenu()))
         event.Skip();
 }
 
@@ -201,6 +197,7 @@ KeyContext VideoFrame::Context()
 
 void VideoFrame::Perform(KeyAction action)
 {
+    ControlFrame *panel = Panel();
     switch (action) {
     case KeyAction::ToggleFullScreen:
         ToggleFullScreen();
@@ -211,13 +208,35 @@ void VideoFrame::Perform(KeyAction action)
         break;
     }
     case KeyAction::PlayPause:
+        if (panel) {
+            FocusHold hold(panel->m_bTakeFocus);
+            wxCommandEvent click(wxEVT_BUTTON, panel->m_pPlayButton->GetId());
+            click.SetEventObject(panel->m_pPlayButton);
+            panel->OnPlay(click);
+        }
+        break;
     case KeyAction::LoopCheck:
+        if (panel) {
+            FocusHold hold(panel->m_bTakeFocus);
+            wxCommandEvent check(wxEVT_CHECKBOX, panel->m_pLoopCheck->GetId());
+            check.SetEventObject(panel->m_pLoopCheck);
+            panel->OnLoopCheck(check);
+        }
+        break;
     case KeyAction::StepBack:
     case KeyAction::StepForward:
+        if (panel && m_pKeyEvent) {
+            FocusHold hold(panel->m_bTakeFocus);
+            panel->StepPosition(*m_pKeyEvent, true, action == KeyAction::StepForward);
+        }
+        break;
     case KeyAction::TogglePitchChange:
+        if (panel)
+            panel->TogglePitchChange();
+        break;
     case KeyAction::ToggleSpeedChange:
-        // The control panel's keys: they act once the panel is part of the
-        // program.
+        if (panel)
+            panel->ToggleSpeedChange();
         break;
     case KeyAction::LoopApply:
     case KeyAction::LoopReset:
@@ -232,7 +251,19 @@ void VideoFrame::Perform(KeyAction action)
 
 void VideoFrame::SeekToSteppedPosition()
 {
-    // The seek after arrow steps comes with the control panel.
+    ControlFrame *panel = Panel();
+    if (!panel || !panel->PositionSlider())
+        return;
+    wxSlider *slider = panel->PositionSlider();
+    {
+        FocusHold hold(panel->m_bTakeFocus);
+        const int p = slider->GetValue();
+        wxScrollEvent changed(wxEVT_SCROLL_CHANGED, slider->GetId(), p, wxHORIZONTAL);
+        changed.SetEventObject(slider);
+        panel->OnPositionSlider(changed);
+        slider->SetValue(p);
+        panel->m_bPositionDragging = false;
+    }
 }
 
 void VideoFrame::OnActivate(wxActivateEvent &event)
@@ -325,8 +356,9 @@ void VideoFrame::OnClose(wxCloseEvent &)
 void VideoFrame::HideMouseCursor()
 {
     if (!m_bCursorHidden) {
-        SetCursor(blankCursor());
-        m_pCanvas->SetCursor(blankCursor());
+        const wxCursor blank(wxCURSOR_BLANK);
+        SetCursor(blank);
+        m_pCanvas->SetCursor(blank);
     }
     m_bCursorHidden = true;
 }
