@@ -99,9 +99,17 @@ std::string firstLineOf(const std::string& command)
             line = buf;
         pclose(p);
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
+    // One space between words: sox pads its version line.
+    std::string tidy;
+    for (char c : line) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (space && (tidy.empty() || tidy.back() == ' '))
+            continue;
+        tidy += space ? ' ' : c;
+    }
+    if (!tidy.empty() && tidy.back() == ' ')
+        tidy.pop_back();
+    return tidy;
 }
 
 std::string cpuModel()

@@ -380,13 +380,15 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
           "and its start delay dropped. sox and ffmpeg run as whole commands on WAV files "
           "(ffmpeg: asetrate and aresample for the pitch, atempo chained in steps of 0.5 "
           "below 0.5); their CPU time includes process start-up.\n";
+    char fixedInput[96];
+    std::snprintf(fixedInput, sizeof fixedInput, "%g s of melody at 48 kHz stretched ×%g",
+                  kFixedInputSeconds, kFixedInputFactor);
     md << "- CPU: process CPU time over the block loop per second of output audio (the "
           "real-time load: 1000 ms would use a whole core). Block time: wall time of one "
           "call with one block, against the 20 ms of output it must deliver. Allocations: "
           "malloc-family calls made during calls after the first second of input. "
           "Instructions: callgrind, the block loop only, "
-       << format(kFixedInputSeconds) << " s of melody at 48 kHz stretched ×"
-       << format(kFixedInputFactor) << ", per second of output.\n";
+       << fixedInput << ", per second of output.\n";
     md << "- Pitch: strongest partial within 300 cents (sines) or 150 cents (chord) of the "
           "shifted partial, over at most 1 s of the steady middle. SNR: the fitted sine "
           "against the rest. Ripple: RMS over windows of whole periods, max over min. "
