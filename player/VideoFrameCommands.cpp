@@ -225,8 +225,10 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
         m_pMenuBar->Enable(ID_Stop, false);
         return;
     }
-    const bool inMenu = m_nCurTitle == -1 && m_nCurChapter == -1;
-    const bool titleKnown = LastMediaType == kMediaFile || !inMenu;
+    // One rule with the keyboard map: a disc is in its menu while its title
+    // or its chapter is unknown; a VOB file never is.
+    const bool inMenu = InDvdMenu();
+    const bool titleKnown = !inMenu;
     switch (event.GetId()) {
     case ID_NavResume:
         event.SetText(inMenu ? "Resume" : "Root");
