@@ -121,6 +121,10 @@ protected:
     {
         frame = new VideoFrame("Lyrandel");
         frame->Show();
+        // The pointer rests over the picture, away from the tool windows,
+        // which it would otherwise bring to the front.
+        const wxRect r = frame->GetScreenRect();
+        wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
         pump(200);
         return frame;
     }
