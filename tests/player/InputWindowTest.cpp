@@ -231,19 +231,23 @@ TEST_F(InputWindow, PopupMenuIsACopyOfTheGoMenuWithFullScreen)
     EXPECT_EQ(frame->m_pGoMenu->GetMenuItemCount(), goItems);
 }
 
-// Closes whatever menu is up by pressing Esc once it has opened.
-class MenuCloser : public wxTimer {
+// Chooses the last item of the menu that is up ("&Full Screen" of the
+// popup) with the keyboard, once the menu has opened.
+class LastItemChooser : public wxTimer {
 public:
     void Notify() override
     {
-        wxUIActionSimulator().Char(WXK_ESCAPE);
+        wxUIActionSimulator sim;
+        sim.Char(WXK_UP);
+        sim.Char(WXK_RETURN);
     }
 };
 
-TEST_F(InputWindow, RightClickShowsTheCursorAndPopsUpTheMenu)
+TEST_F(InputWindow, RightClickShowsTheCursorAndThePopupSwitchesFullScreenOff)
 {
     REQUIRE_TEMPOVOX();
     makeFrame();
+    const size_t goItems = frame->m_pGoMenu->GetMenuItemCount();
     frame->ToggleFullScreen();
     pump(300);
     ASSERT_TRUE(frame->m_bCursorHidden);
@@ -252,14 +256,15 @@ TEST_F(InputWindow, RightClickShowsTheCursorAndPopsUpTheMenu)
         opened = true;
         event.Skip();
     });
-    MenuCloser closer;
-    closer.StartOnce(500);
+    LastItemChooser chooser;
+    chooser.StartOnce(500);
     wxUIActionSimulator sim;
     sim.MouseMove(960, 540);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     EXPECT_TRUE(pumpUntil([&opened] { return opened; }, 3000));
+    EXPECT_TRUE(pumpUntil([this] { return !frame->m_bFullScreen; }, 3000));
     EXPECT_FALSE(frame->m_bCursorHidden);
-    pump(200);
+    EXPECT_EQ(frame->m_pGoMenu->GetMenuItemCount(), goItems);
 }
 
 // The sample disc open in its menu, with a picture on the screen. The disc's
