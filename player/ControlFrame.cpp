@@ -196,6 +196,10 @@ void ControlFrame::OnTimer(wxTimerEvent &)
     // target following the engine state from here meanwhile.
     if (!IsShown())
         UpdateFromEngineState();
+    // The bypass engine runs at 100 %: no stale target may reach it between
+    // the choice of the engine and the next update pass.
+    if (mc->iPvocType == 4)
+        m_dTargetSpeed = 1.0;
 
     const bool playing = IsPlaying();
     if (playing) {

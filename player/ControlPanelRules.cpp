@@ -102,16 +102,30 @@ std::string VolumeLabelText(double level, double exponent)
     return text;
 }
 
+namespace {
+
+// The position slider's value of a fraction x 1000, within its range: a
+// position measured against an unknown duration (counted as 1 ms) would not
+// fit an int.
+int positionSliderOf(float permille)
+{
+    if (!(permille > 0.0f))
+        return 0;
+    return permille < 1000.0f ? static_cast<int>(permille) : 1000;
+}
+
+}  // namespace
+
 int PositionSliderValue(int positionMs, int durationMs)
 {
-    return static_cast<int>(static_cast<float>(positionMs) / static_cast<float>(durationMs) *
+    return positionSliderOf(static_cast<float>(positionMs) / static_cast<float>(durationMs) *
                             1000.0f);
 }
 
 int ResumeSliderValue(int resumeMs, int durationMs)
 {
     const int d = durationMs != 0 ? durationMs : 1;
-    return static_cast<int>(static_cast<float>(resumeMs) / static_cast<float>(d) * 1000.0f);
+    return positionSliderOf(static_cast<float>(resumeMs) / static_cast<float>(d) * 1000.0f);
 }
 
 int DragSeekTarget(int sliderPosition, int durationMs)

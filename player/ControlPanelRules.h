@@ -42,7 +42,7 @@ std::string PositionLabelText(int seconds);
 std::string VolumeLabelText(double level, double exponent);
 
 // Position slider (0 to 1000) for a playing position; the duration must be
-// above 0.
+// above 0. Both answers stay within the slider's range.
 int PositionSliderValue(int positionMs, int durationMs);
 // The slider value showing a resume position; a duration of 0 counts as 1.
 int ResumeSliderValue(int resumeMs, int durationMs);

@@ -18,6 +18,8 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <X11/Xlib.h>
 
 #include "ControlFrame.h"
 #include "ControlPanelRules.h"
@@ -353,6 +355,44 @@ double positionRate(const std::function<int()> &position, int from, int to)
     return var > 0 ? (n * stp - st * sp) / var : 0.0;
 }
 
+// Gives the X input focus to the panel, as a window manager would when it is
+// clicked, and the panel its focus sink.
+void focusPanel(ControlFrame *panel)
+{
+    Display *d = XOpenDisplay(nullptr);
+    XSetInputFocus(d, NativeWindowId(panel), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    panel->m_pFocusSink->SetFocus();
+    pumpFor(100);
+}
+
+TEST_F(Panel, KeysTypedInThePanelWorkTheMapAndItsShortcutsReachTheMainWindow)
+{
+    REQUIRE_TEMPOVOX();
+    playSampleVob();
+    ASSERT_FALSE(HasFailure());
+    int bookmarkCommands = 0;
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent &) { ++bookmarkCommands; }, 6007);
+    focusPanel(panel);
+    ASSERT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+    wxUIActionSimulator sim;
+
+    sim.Char(' ');  // pause
+    EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusStopped; }, 3000));
+    EXPECT_EQ(s_heldKeyCount, 0);
+    sim.Char('b', wxMOD_CONTROL);
+    EXPECT_TRUE(pumpUntil([&] { return bookmarkCommands == 1; }, 3000));
+    sim.Char(' ');  // play again
+    EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusPlaying; }, 3000));
+
+    // A control action gives the focus back to the panel's sink.
+    panel->m_pSpeedSlider->SetFocus();
+    scroll(panel->m_pSpeedSlider, wxEVT_SCROLL_THUMBTRACK, 700);
+    EXPECT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+}
+
 TEST_F(Panel, SeventyFivePercentPlaysTheSampleDiscSlower)
 {
     REQUIRE_TEMPOVOX();
@@ -455,7 +495,16 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
 
     // The bypass engine: speed and pitch are fixed and shown as neutral.
     mc->SetPvocType(4);
-    ASSERT_TRUE(pumpUntil([this] { return !panel->m_pSpeedSlider->IsEnabled(); }, 2000));
+    bool stale = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stale = stale || mc->dTCValue != 1.0;
+            return !panel->m_pSpeedSlider->IsEnabled();
+        },
+        2000));
+    pumpFor(300);
+    EXPECT_FALSE(stale) << "the old speed went back to the bypass engine";
+    EXPECT_EQ(mc->dTCValue, 1.0);
     EXPECT_FALSE(panel->m_pPitchSlider->IsEnabled());
     EXPECT_EQ(labelOf(panel->m_pSpeedLabel), "100.00 %");
     EXPECT_EQ(labelOf(panel->m_pPitchLabel), "0.00");

@@ -133,6 +133,10 @@ TEST(PanelPositions, SliderFromPlayingPosition)
     EXPECT_EQ(PositionSliderValue(5999, 6000), 999);
     EXPECT_EQ(ResumeSliderValue(20000, 100000), 200);
     EXPECT_EQ(ResumeSliderValue(0, 0), 0);
+    // Before any duration is known the slider goes to its end, not past an int.
+    EXPECT_EQ(ResumeSliderValue(1500, 0), 1000);
+    EXPECT_EQ(ResumeSliderValue(3600000, 0), 1000);
+    EXPECT_EQ(PositionSliderValue(7000, 6000), 1000);
 }
 
 TEST(PanelPositions, SeekTargetsAreNeverNegative)
