@@ -43,7 +43,8 @@ void ControlFrame::CreateControls()
                                 wxLI_VERTICAL);
     };
 
-    // The focus sink comes first, so every control is drawn over it.
+    // The focus sink: out of sight, and first, so that focusing the frame
+    // itself lands on it.
     m_pFocusSink = new wxTextCtrl(this, wxID_ANY, "", wxPoint(-100, -100), wxSize(1, 1),
                                   wxTE_READONLY | wxBORDER_NONE);
     m_pFocusSink->Bind(wxEVT_KEY_DOWN, &ControlFrame::OnKeyDown, this);
@@ -114,8 +115,8 @@ void ControlFrame::CreateControls()
     };
 
     int rowHeight = 0;
-    for (wxWindow *w : {static_cast<wxWindow *>(m_pSpeedSlider), static_cast<wxWindow *>(m_pPlayButton),
-                        static_cast<wxWindow *>(m_pSeekChoice), static_cast<wxWindow *>(m_pLoopCheck)})
+    for (wxWindow *w : std::initializer_list<wxWindow *>{m_pSpeedSlider, m_pPlayButton,
+                                                         m_pSeekChoice, m_pLoopCheck})
         rowHeight = std::max(rowHeight, best(w).y);
     const int textHeight = best(pitchCaption).y;
     const int height = 2 * kMargin + 4 * rowHeight + 3 * kGap;

@@ -72,7 +72,8 @@ std::string AudioOffsetLabelText(int ms)
 std::string SpeedLabelText(double factor)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f %%", static_cast<double>(static_cast<float>(100.0 / factor)));
+    const float percent = static_cast<float>(100.0 / factor);
+    std::snprintf(text, sizeof text, "%.2f %%", static_cast<double>(percent));
     return text;
 }
 
