@@ -493,7 +493,9 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     EXPECT_EQ(panel->m_pPositionSlider->GetValue(), 0);
     EXPECT_EQ(labelOf(panel->m_pTimeLabel), "0:00:00");
 
-    // The bypass engine: speed and pitch are fixed and shown as neutral.
+    // The bypass engine: speed and pitch are fixed and shown as neutral, also
+    // while the panel is hidden (as in full screen) and gets no update pass.
+    panel->Hide();
     mc->SetPvocType(4);
     bool stale = false;
     ASSERT_TRUE(pumpUntil(
@@ -509,6 +511,7 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     EXPECT_EQ(labelOf(panel->m_pSpeedLabel), "100.00 %");
     EXPECT_EQ(labelOf(panel->m_pPitchLabel), "0.00");
     EXPECT_EQ(panel->m_dTargetSpeed, 1.0);
+    panel->Show();
 }
 
 // A loop window that holds a fixed range.
