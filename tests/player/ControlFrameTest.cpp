@@ -288,6 +288,23 @@ TEST_F(Panel, SlidersSetVolumeOffsetAndPitch)
     scroll(panel->m_pPitchSlider, wxEVT_SCROLL_LINEDOWN, 305);
     EXPECT_EQ(labelOf(panel->m_pPitchLabel), "-1.05");
     EXPECT_DOUBLE_EQ(mc->dPCValue, -1.0);
+
+    // Ctrl held while moving a slider puts it back to neutral.
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_CONTROL);
+    ASSERT_TRUE(pumpUntil([] { return wxGetKeyState(WXK_CONTROL); }, 2000));
+    scroll(panel->m_pPitchSlider, wxEVT_SCROLL_THUMBTRACK, 350);
+    scroll(panel->m_pAudioOffsetSlider, wxEVT_SCROLL_THUMBTRACK, 800);
+    scroll(panel->m_pSpeedSlider, wxEVT_SCROLL_THUMBTRACK, 100);
+    sim.KeyUp(WXK_CONTROL);
+    pumpUntil([] { return !wxGetKeyState(WXK_CONTROL); }, 2000);
+    EXPECT_EQ(panel->m_pPitchSlider->GetValue(), 200);
+    EXPECT_DOUBLE_EQ(mc->dPCValue, 0.0);
+    EXPECT_EQ(panel->m_pAudioOffsetSlider->GetValue(), 0);
+    EXPECT_EQ(mc->audioOffset, 0);
+    EXPECT_EQ(panel->m_pSpeedSlider->GetValue(), 750);
+    EXPECT_EQ(labelOf(panel->m_pSpeedLabel), "100.00 %");
+    EXPECT_EQ(mc->dTCValue, 1.0);
 }
 
 TEST_F(Panel, SpeedWhileStoppedAppliesAtOnce)
@@ -442,6 +459,8 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     playSampleVob();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(pumpUntil([this] { return position() > 1500; }, 5000));
+    // The caption names what plays: a file's path.
+    EXPECT_TRUE(pumpUntil([this] { return panel->GetTitle() == LYR_SAMPLE_VOB; }, 2000));
     // A VOB file has no chapters to skip.
     EXPECT_FALSE(panel->m_pNextButton->IsEnabled());
     EXPECT_FALSE(panel->m_pSeekChoice->IsEnabled());
