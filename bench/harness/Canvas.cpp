@@ -106,6 +106,104 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
     putBig32(png, crc32(body.data(), body.size()));
 }
 
+// Writes bits least significant first, as deflate packs them.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : m_out(out) {}
+    void bits(uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_acc |= ((value >> i) & 1u) << m_used;
+            if (++m_used == 8)
+                flush();
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void code(uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bits((value >> i) & 1u, 1);
+    }
+    void flush()
+    {
+        if (m_used == 0)
+            return;
+        m_out.push_back(static_cast<uint8_t>(m_acc));
+        m_acc = 0;
+        m_used = 0;
+    }
+
+private:
+    std::vector<uint8_t>& m_out;
+    uint32_t m_acc = 0;
+    int m_used = 0;
+};
+
+void literalOrLength(BitWriter& w, int symbol)
+{
+    if (symbol < 144)
+        w.code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        w.code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        w.code(symbol - 256, 7);
+    else
+        w.code(0xC0 + symbol - 280, 8);
+}
+
+// Deflate with the fixed codes, matching only runs that repeat the pixel before or the row
+// above: plots are mostly runs of one colour and straight lines.
+void deflateFixed(const std::vector<uint8_t>& raw, size_t rowStride, std::vector<uint8_t>& out)
+{
+    static const int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int kDistanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,
+                                        17,   25,   33,   49,   65,   97,    129,   193,
+                                        257,  385,  513,  769,  1025, 1537,  2049,  3073,
+                                        4097, 6145, 8193, 12289, 16385, 24577};
+    BitWriter w(out);
+    w.bits(1, 1);  // final block
+    w.bits(1, 2);  // fixed codes
+    auto runAt = [&](size_t i, size_t distance) {
+        size_t run = 0;
+        if (i >= distance)
+            while (run < 258 && i + run < raw.size() && raw[i + run] == raw[i + run - distance])
+                ++run;
+        return run;
+    };
+    for (size_t i = 0; i < raw.size();) {
+        size_t distance = 3;
+        size_t run = runAt(i, 3);
+        if (rowStride <= 32768) {
+            const size_t above = runAt(i, rowStride);
+            if (above > run) {
+                run = above;
+                distance = rowStride;
+            }
+        }
+        if (run < 3) {
+            literalOrLength(w, raw[i]);
+            ++i;
+            continue;
+        }
+        int k = 28;
+        while (kLengthBase[k] > static_cast<int>(run))
+            --k;
+        literalOrLength(w, 257 + k);
+        w.bits(static_cast<uint32_t>(run - kLengthBase[k]), kLengthExtra[k]);
+        int d = 29;
+        while (kDistanceBase[d] > static_cast<int>(distance))
+            --d;
+        w.code(static_cast<uint32_t>(d), 5);
+        w.bits(static_cast<uint32_t>(distance - kDistanceBase[d]), d < 4 ? 0 : d / 2 - 1);
+        i += run;
+    }
+    literalOrLength(w, 256);
+    w.flush();
+}
+
 } // namespace
 
 Canvas::Canvas(int width, int height, Rgb background)
@@ -189,18 +287,9 @@ bool Canvas::writePng(const std::string& path) const
         raw.insert(raw.end(), m_pixels.begin() + y * rowBytes,
                    m_pixels.begin() + (y + 1) * rowBytes);
     }
-    // zlib stream of stored blocks, then the Adler-32 of the raw data.
+    // zlib stream: one deflate block with the fixed codes, then the Adler-32.
     std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size();) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    }
+    deflateFixed(raw, rowBytes + 1, z);
     uint32_t a = 1, b = 0;
     for (uint8_t v : raw) {
         a = (a + v) % 65521;

@@ -1,5 +1,5 @@
-// A small RGB raster with lines, dots and a 5x7 pixel font, written out as a PNG (stored,
-// uncompressed deflate blocks: no image library needed).
+// A small RGB raster with lines, dots and a 5x7 pixel font, written out as a PNG (a
+// run-length deflate: no image library needed).
 #pragma once
 
 #include <cstdint>
