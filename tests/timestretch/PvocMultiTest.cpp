@@ -297,7 +297,7 @@ struct ClickTrain {
 
 ClickTrain clickTrain(float ratio, long long first)
 {
-    constexpr int kClicks = 16;
+    constexpr int kClicks = 64;
     const int hop = static_cast<int>(std::lround(2048.0 / ratio));  // Hs[0] is 2048 at 48 kHz
     const int spacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
     ClickTrain train;

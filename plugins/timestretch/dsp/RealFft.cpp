@@ -1,9 +1,11 @@
 // Real FFT wrapper.
-// 1. A size change releases the plan pair and plans forward (r2c) and inverse (c2r) in place
-//    on an aligned work array of N + 2 floats; FFTW's r2c output there is the CCS layout.
+// 1. A size change releases the plan pair and plans forward (r2c) and inverse (c2r) out of
+//    place between an aligned array of N samples and one of N + 2 floats for the spectrum;
+//    FFTW's r2c output is the CCS layout. In-place plans of some sizes allocate a buffer on
+//    every execution, out-of-place ones never do, and the audio path must not allocate.
 // 2. Forward: copy the N samples in, execute, copy out as CCS, or as packed with re(N/2)
 //    moved into element 1.
-// 3. Inverse: unpack into the work array with im(0) = im(N/2) = 0, execute, copy the N
+// 3. Inverse: unpack into the spectrum array with im(0) = im(N/2) = 0, execute, copy the N
 //    samples out scaled by 1/N (exact, N being a power of two).
 // Plans are estimated, not measured: measuring the six usual sizes takes seconds at start-up
 // for transforms that already take microseconds. The first plan of a size in the process
@@ -44,18 +46,20 @@ bool processorFits()
 // Plans forward and inverse for n once, so that later plans of that size are quick.
 bool prepareSize(int n)
 {
-    float* work = fftwf_alloc_real(static_cast<size_t>(n) + 2);
-    if (!work)
-        return false;
-    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(work);
-    fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_ESTIMATE);
-    fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_ESTIMATE);
-    bool ok = f && i;
-    if (f)
-        fftwf_destroy_plan(f);
-    if (i)
-        fftwf_destroy_plan(i);
+    float* work = fftwf_alloc_real(static_cast<size_t>(n));
+    fftwf_complex* spec = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+    bool ok = work && spec;
+    if (ok) {
+        fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_ESTIMATE);
+        fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_ESTIMATE);
+        ok = f && i;
+        if (f)
+            fftwf_destroy_plan(f);
+        if (i)
+            fftwf_destroy_plan(i);
+    }
     fftwf_free(work);
+    fftwf_free(spec);
     return ok;
 }
 
@@ -70,6 +74,7 @@ RealFft::~RealFft()
     if (m_inverse)
         fftwf_destroy_plan(m_inverse);
     fftwf_free(m_work);
+    fftwf_free(m_spec);
 }
 
 bool RealFft::Setup()
@@ -99,13 +104,16 @@ void RealFft::plan(int n)
         fftwf_destroy_plan(m_inverse);
     m_forward = m_inverse = nullptr;
     fftwf_free(m_work);
+    fftwf_free(m_spec);
+    m_spec = nullptr;
     size = 0;
     order = 0;
 
-    m_work = fftwf_alloc_real(static_cast<size_t>(n) + 2);
-    if (!m_work)
+    m_work = fftwf_alloc_real(static_cast<size_t>(n));
+    m_spec = fftwf_alloc_real(static_cast<size_t>(n) + 2);
+    if (!m_work || !m_spec)
         throw std::runtime_error("RealFft: no memory for size " + std::to_string(n));
-    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(m_work);
+    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(m_spec);
     m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, FFTW_ESTIMATE);
     m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, FFTW_ESTIMATE);
     ++m_plansMade;
@@ -123,13 +131,13 @@ void RealFft::FftForward(float* buf, int n)
     std::memcpy(m_work, buf, sizeof(float) * n);
     fftwf_execute(m_forward);
     if (ccsLayout) {
-        std::memcpy(buf, m_work, sizeof(float) * (n + 2));
+        std::memcpy(buf, m_spec, sizeof(float) * (n + 2));
         buf[1] = 0.0f;
         buf[n + 1] = 0.0f;
     } else {
-        buf[0] = m_work[0];
-        buf[1] = m_work[n];
-        std::memcpy(buf + 2, m_work + 2, sizeof(float) * (n - 2));
+        buf[0] = m_spec[0];
+        buf[1] = m_spec[n];
+        std::memcpy(buf + 2, m_spec + 2, sizeof(float) * (n - 2));
     }
 }
 
@@ -137,11 +145,11 @@ void RealFft::FftInverse(float* buf, int n)
 {
     if (n != size)
         plan(n);
-    m_work[0] = buf[0];
-    m_work[1] = 0.0f;
-    std::memcpy(m_work + 2, buf + 2, sizeof(float) * (n - 2));
-    m_work[n] = ccsLayout ? buf[n] : buf[1];
-    m_work[n + 1] = 0.0f;
+    m_spec[0] = buf[0];
+    m_spec[1] = 0.0f;
+    std::memcpy(m_spec + 2, buf + 2, sizeof(float) * (n - 2));
+    m_spec[n] = ccsLayout ? buf[n] : buf[1];
+    m_spec[n + 1] = 0.0f;
     fftwf_execute(m_inverse);
     const float scale = 1.0f / static_cast<float>(n);
     for (int i = 0; i < n; ++i)

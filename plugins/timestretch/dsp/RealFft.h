@@ -48,7 +48,8 @@ private:
 
     fftwf_plan_s* m_forward = nullptr;
     fftwf_plan_s* m_inverse = nullptr;
-    float* m_work = nullptr;  // N + 2 floats, SIMD-aligned, the plans' in-place array
+    float* m_work = nullptr;  // N samples, SIMD-aligned
+    float* m_spec = nullptr;  // N + 2 floats: the spectrum, SIMD-aligned
     bool ccsLayout;
     int order = 0;
     int size = 0;
