@@ -6,15 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <thread>
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,75 +18,21 @@
 
 #include "ControlFrame.h"
 #include "ControlPanelRules.h"
+#include "GuiTestSupport.h"
 #include "KeyboardMap.h"
 #include "LoopRangeSource.h"
+#include "MainWindowFixture.h"
 #include "MediaController.h"
 #include "ProcessorHandle.h"
 #include "SliderScale.h"
+#include "TempovoxCheck.h"
 #include "VideoFrame.h"
 #include "platform/NativeWindow.h"
 
 namespace {
 
-const std::string kTempovox = std::string(LYR_COMPONENTS_DIR) + "/Tempovox.so";
-
-bool haveTempovox()
-{
-    struct stat info {};
-    return stat(kTempovox.c_str(), &info) == 0;
-}
-
-#define REQUIRE_TEMPOVOX()                                                                    \
-    if (!haveTempovox())                                                                      \
-    GTEST_SKIP() << "needs the time-stretch component, not built yet: " << kTempovox
-
 // The toolkit, started once for the whole run.
-class Toolkit : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        PrepareWindowSystem();
-        static char name[] = "player_panel_gui";
-        static char *argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        wxTheApp->CallOnInit();
-        loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(loop);
-    }
-    void TearDown() override
-    {
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop;
-        wxEntryCleanup();
-    }
-    wxGUIEventLoop *loop = nullptr;
-};
-
-Toolkit *toolkit = static_cast<Toolkit *>(::testing::AddGlobalTestEnvironment(new Toolkit));
-
-// Runs the toolkit's events, timers and idle passes until the condition
-// holds or the time is up.
-bool pumpUntil(const std::function<bool()> &condition, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        while (toolkit->loop->Pending())
-            toolkit->loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-void pumpFor(int ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
+const bool toolkitAdded = AddToolkitEnvironment("player_panel_gui");
 
 // A scroll event of the given kind from one of the panel's sliders, as the
 // toolkit sends it after moving the thumb there.
@@ -110,20 +51,8 @@ wxString labelOf(wxWindow *w)
     return w->GetLabel();
 }
 
-class Panel : public ::testing::Test {
+class Panel : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
-        unsetenv(TARVEX_VIDEO_DRIVER_VARIABLE);
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            frame->Destroy();
-            pumpFor(100);
-        }
-    }
     void makeFrame()
     {
         frame = new VideoFrame("Lyrandel");
@@ -178,7 +107,6 @@ protected:
             << "at " << position();
     }
 
-    VideoFrame *frame = nullptr;
     ControlFrame *panel = nullptr;
     MediaController *mc = nullptr;
 };

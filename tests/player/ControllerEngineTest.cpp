@@ -13,25 +13,13 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
 
 #include "../support/HeadlessEngine.h"
 #include "MediaController.h"
 #include "ProcessorHandle.h"
+#include "TempovoxCheck.h"
 
 namespace {
-
-const std::string kTempovox = std::string(LYR_COMPONENTS_DIR) + "/Tempovox.so";
-
-bool haveTempovox()
-{
-    struct stat info {};
-    return stat(kTempovox.c_str(), &info) == 0;
-}
-
-#define REQUIRE_TEMPOVOX()                                                                    \
-    if (!haveTempovox())                                                                      \
-    GTEST_SKIP() << "needs the time-stretch component, not built yet: " << kTempovox
 
 // Polls until the condition holds or a few seconds pass.
 bool waitFor(const std::function<bool()> &condition, int seconds = 5)

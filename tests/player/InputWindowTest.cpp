@@ -10,13 +10,10 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
 
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/timer.h>
@@ -25,71 +22,20 @@
 
 #include "ControlFrame.h"
 #include "DnDFile.h"
+#include "GuiTestSupport.h"
 #include "KeyboardMap.h"
+#include "MainWindowFixture.h"
 #include "MediaController.h"
 #include "MenuIds.h"
+#include "TempovoxCheck.h"
 #include "VideoCanvas.h"
 #include "VideoFrame.h"
 #include "platform/NativeWindow.h"
 
 namespace {
 
-const std::string kTempovox = std::string(LYR_COMPONENTS_DIR) + "/Tempovox.so";
-
-bool haveTempovox()
-{
-    struct stat info {};
-    return stat(kTempovox.c_str(), &info) == 0;
-}
-
-#define REQUIRE_TEMPOVOX()                                                                    \
-    if (!haveTempovox())                                                                      \
-    GTEST_SKIP() << "needs the time-stretch component, not built yet: " << kTempovox
-
-class Toolkit : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        PrepareWindowSystem();
-        static char name[] = "player_input_gui";
-        static char *argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        wxTheApp->CallOnInit();
-        loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(loop);
-    }
-    void TearDown() override
-    {
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop;
-        wxEntryCleanup();
-    }
-    wxGUIEventLoop *loop = nullptr;
-};
-
-Toolkit *toolkit = static_cast<Toolkit *>(::testing::AddGlobalTestEnvironment(new Toolkit));
-
-bool pumpUntil(const std::function<bool()> &condition, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        while (toolkit->loop->Pending())
-            toolkit->loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-void pump(int ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
+// The toolkit, started once for the whole run.
+const bool toolkitAdded = AddToolkitEnvironment("player_input_gui");
 
 // Gives the X input focus to the main window, as a window manager would.
 void focusWindow(VideoFrame *frame)
@@ -99,23 +45,15 @@ void focusWindow(VideoFrame *frame)
     XSync(d, False);
     XCloseDisplay(d);
     frame->Canvas()->SetFocus();
-    pump(100);
+    pumpFor(100);
 }
 
-class InputWindow : public ::testing::Test {
+class InputWindow : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
-        unsetenv(TARVEX_VIDEO_DRIVER_VARIABLE);
+        MainWindowFixture::SetUp();
         s_heldKeyCount = 0;
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            frame->Destroy();
-            pump(100);
-        }
     }
     VideoFrame *makeFrame()
     {
@@ -125,10 +63,19 @@ protected:
         // which it would otherwise bring to the front.
         const wxRect r = frame->GetScreenRect();
         wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-        pump(200);
+        pumpFor(200);
         return frame;
     }
-    VideoFrame *frame = nullptr;
+    // Puts the main window up and opens the file or folder as the command line
+    // does; true once it plays.
+    bool openAndPlay(const char *path)
+    {
+        makeFrame();
+        frame->OpenFromCommandLine(path);
+        MediaController *c = frame->m_pMediaController;
+        return pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; },
+                         8000);
+    }
 };
 
 // The monitor the test display offers.
@@ -146,7 +93,7 @@ TEST_F(InputWindow, FullScreenOnAndOffWithTheToolWindows)
     const wxRect windowed = frame->GetRect();
 
     frame->ToggleFullScreen();
-    pump(300);
+    pumpFor(300);
     EXPECT_TRUE(frame->m_bFullScreen);
     EXPECT_TRUE(frame->IsFullScreen());
     EXPECT_EQ(frame->GetScreenRect(), firstMonitor());
@@ -161,7 +108,7 @@ TEST_F(InputWindow, FullScreenOnAndOffWithTheToolWindows)
     EXPECT_EQ(frame->MainWindowPos.h, windowed.height);
 
     frame->ToggleFullScreen();
-    pump(300);
+    pumpFor(300);
     EXPECT_FALSE(frame->m_bFullScreen);
     EXPECT_FALSE(frame->IsFullScreen());
     EXPECT_EQ(frame->GetRect(), windowed);
@@ -249,7 +196,7 @@ TEST_F(InputWindow, RightClickShowsTheCursorAndThePopupSwitchesFullScreenOff)
     makeFrame();
     const size_t goItems = frame->m_pGoMenu->GetMenuItemCount();
     frame->ToggleFullScreen();
-    pump(300);
+    pumpFor(300);
     ASSERT_TRUE(frame->m_bCursorHidden);
     bool opened = false;
     frame->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent &event) {
@@ -280,12 +227,9 @@ protected:
     }
     bool openInMenu()
     {
-        makeFrame();
-        frame->OpenFromCommandLine(LYR_SAMPLE_DISC);
-        MediaController *c = frame->m_pMediaController;
-        if (!pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; },
-                       8000))
+        if (!openAndPlay(LYR_SAMPLE_DISC))
             return false;
+        MediaController *c = frame->m_pMediaController;
         queue = TarvexCreateEventQueue(c->Instance());
         // The disc starts in title 1; its title menu holds the two buttons.
         wxCommandEvent title(wxEVT_MENU, ID_NavTitle);
@@ -343,7 +287,7 @@ TEST_F(DiscMenu, AClickOnTheSecondButtonPlaysTitle2)
     wxUIActionSimulator sim;
     EXPECT_TRUE(untilTitle2([&] {
         sim.MouseMove(screen);
-        pump(50);
+        pumpFor(50);
         sim.MouseClick();
     }));
 }
@@ -356,7 +300,7 @@ TEST_F(DiscMenu, RightArrowAndEnterPlayTitle2)
     wxUIActionSimulator sim;
     EXPECT_TRUE(untilTitle2([&] {
         sim.Char(WXK_RIGHT);
-        pump(50);
+        pumpFor(50);
         sim.Char(WXK_RETURN);
     }));
     EXPECT_EQ(s_heldKeyCount, 0);
@@ -503,11 +447,8 @@ TEST_F(InputWindow, AVobDraggedOntoThePictureOpens)
 TEST_F(InputWindow, KeysInTheVideoSurfaceReachThePanelAndTheFocusStays)
 {
     REQUIRE_TEMPOVOX();
-    makeFrame();
-    frame->OpenFromCommandLine(LYR_SAMPLE_VOB);
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_VOB));
     MediaController *c = frame->m_pMediaController;
-    ASSERT_TRUE(
-        pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000));
     focusWindow(frame);
     wxUIActionSimulator sim;
 
@@ -521,7 +462,7 @@ TEST_F(InputWindow, KeysInTheVideoSurfaceReachThePanelAndTheFocusStays)
     const int before = slider->GetValue();
     sim.Char(WXK_RIGHT);
     EXPECT_TRUE(pumpUntil([slider, before] { return slider->GetValue() == before + 1; }, 3000));
-    pump(100);
+    pumpFor(100);
     EXPECT_FALSE(frame->m_pControlFrame->m_bPositionDragging);
     EXPECT_EQ(s_heldKeyCount, 0);
     EXPECT_EQ(wxWindow::FindFocus(), frame->Canvas());
@@ -543,13 +484,9 @@ TEST(DropNames, VobInAnyCase)
 TEST_F(InputWindow, InFullScreenTheCursorAndPanelHideAfterAQuietSpell)
 {
     REQUIRE_TEMPOVOX();
-    makeFrame();
-    frame->OpenFromCommandLine(LYR_SAMPLE_VOB);
-    MediaController *c = frame->m_pMediaController;
-    ASSERT_TRUE(
-        pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000));
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_VOB));
     frame->ToggleFullScreen();
-    pump(300);
+    pumpFor(300);
     focusWindow(frame);
     wxUIActionSimulator sim;
 

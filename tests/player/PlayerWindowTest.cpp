@@ -7,33 +7,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
-#include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/stockitem.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "GuiTestSupport.h"
+#include "MainWindowFixture.h"
 #include "MediaController.h"
 #include "MenuIds.h"
 #include "OpenRetryGate.h"
 #include "PlayerMenus.h"
+#include "TempovoxCheck.h"
 #include "VideoCanvas.h"
 #include "VideoFrame.h"
-#include "platform/NativeWindow.h"
 #include "platform/SingleInstance.h"
 
 extern char **environ;
@@ -42,60 +39,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTempovox = std::string(LYR_COMPONENTS_DIR) + "/Tempovox.so";
-
-bool haveTempovox()
-{
-    struct stat info {};
-    return stat(kTempovox.c_str(), &info) == 0;
-}
-
-#define REQUIRE_TEMPOVOX()                                                                    \
-    if (!haveTempovox())                                                                      \
-    GTEST_SKIP() << "needs the time-stretch component, not built yet: " << kTempovox
-
 // The toolkit, started once for the whole run.
-class Toolkit : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        PrepareWindowSystem();
-        static char name[] = "player_gui";
-        static char *argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        wxTheApp->CallOnInit();
-        loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(loop);
-    }
-    void TearDown() override
-    {
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop;
-        wxEntryCleanup();
-    }
-    wxGUIEventLoop *loop = nullptr;
-};
-
-Toolkit *toolkit = static_cast<Toolkit *>(::testing::AddGlobalTestEnvironment(new Toolkit));
-
-// Runs the toolkit's events, pending calls and idle passes until the
-// condition holds or the time is up.
-bool pumpUntil(const std::function<bool()> &condition, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        while (toolkit->loop->Pending())
-            toolkit->loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+const bool toolkitAdded = AddToolkitEnvironment("player_gui");
 
 struct ItemCase {
     int id;
@@ -226,22 +171,7 @@ TEST(RaiseWindowByTitle, FindsTheWindowAndAsksForItsActivation)
     XCloseDisplay(d);
 }
 
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
-        unsetenv(TARVEX_VIDEO_DRIVER_VARIABLE);
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            frame->Destroy();
-            pumpUntil([] { return false; }, 100);
-        }
-    }
-    VideoFrame *frame = nullptr;
-};
+class MainWindow : public MainWindowFixture {};
 
 TEST_F(MainWindow, OpensTitledWithTheMenusAndPlaysAFile)
 {

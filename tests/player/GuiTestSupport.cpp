@@ -1,0 +1,77 @@
+#include "GuiTestSupport.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include "platform/NativeWindow.h"
+
+namespace {
+
+class Toolkit : public ::testing::Environment {
+public:
+    explicit Toolkit(const char *programName) : m_name(programName) {}
+
+    void SetUp() override
+    {
+        PrepareWindowSystem();
+        // The toolkit may hold on to argv for the whole run, so it lives here.
+        m_argv[0] = m_name.data();
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, m_argv)) << "no display";
+        wxTheApp->CallOnInit();
+        m_loop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(m_loop);
+    }
+    void TearDown() override
+    {
+        wxEventLoopBase::SetActive(nullptr);
+        delete m_loop;
+        wxEntryCleanup();
+    }
+    wxGUIEventLoop *loop() const
+    {
+        return m_loop;
+    }
+
+private:
+    wxGUIEventLoop *m_loop = nullptr;
+    std::string m_name;
+    char *m_argv[2] = {nullptr, nullptr};
+};
+
+Toolkit *toolkit = nullptr;
+
+} // namespace
+
+bool AddToolkitEnvironment(const char *programName)
+{
+    toolkit = static_cast<Toolkit *>(::testing::AddGlobalTestEnvironment(new Toolkit(programName)));
+    return true;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        while (toolkit->loop()->Pending())
+            toolkit->loop()->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+void pumpFor(int ms)
+{
+    pumpUntil([] { return false; }, ms);
+}

@@ -1,0 +1,30 @@
+// A test that puts up the player's main window: the engine plays without a
+// sound device on its usual video output, and the window the test made in
+// `frame` goes when the test ends.
+#pragma once
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "VideoFrame.h"
+#include "engine/Tarvex.h"
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+        unsetenv(TARVEX_VIDEO_DRIVER_VARIABLE);
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            pumpFor(100);
+        }
+    }
+
+    VideoFrame *frame = nullptr;
+};
