@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 
 #include "../support/HeadlessEngine.h"
+#include "OpenDisplay.h"
 
 namespace
 {
@@ -56,17 +57,6 @@ bool isYellow(Rgb c)
 bool isWhite(Rgb c)
 {
     return c.r > 240 && c.g > 240 && c.b > 240;
-}
-
-// A loaded Xvfb now and then refuses a connection made right after another closed.
-Display *openDisplay()
-{
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (Display *display = XOpenDisplay(nullptr))
-            return display;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return nullptr;
 }
 
 class ScaleviewPlayback : public ::testing::Test

@@ -1,14 +1,13 @@
 // The X11 surface layer against a real X server (the test command's Xvfb).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "OpenDisplay.h"
 #include "SurfaceDevice.h"
 
 namespace
@@ -16,17 +15,6 @@ namespace
 
 const uint32_t kRedPixel = 0xFF0000;
 const uint32_t kBluePixel = 0x0000FF;
-
-// A loaded Xvfb now and then refuses a connection made right after another closed.
-Display *openDisplay()
-{
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (Display *display = XOpenDisplay(nullptr))
-            return display;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return nullptr;
-}
 
 class X11SurfaceDeviceTest : public ::testing::Test
 {
