@@ -161,9 +161,10 @@ TEST_F(InputWindow, PopupMenuIsACopyOfTheGoMenuWithFullScreen)
             EXPECT_EQ(copy->GetId(), from->GetId());
             EXPECT_EQ(copy->GetItemLabel(), from->GetItemLabel());
             EXPECT_EQ(copy->IsSubMenu(), from->IsSubMenu());
-            if (from->IsSubMenu())
+            if (from->IsSubMenu()) {
                 EXPECT_EQ(copy->GetSubMenu()->GetMenuItemCount(),
                           from->GetSubMenu()->GetMenuItemCount());
+            }
         }
         EXPECT_TRUE(popup->FindItemByPosition(goItems)->IsSeparator());
         const wxMenuItem *full = popup->FindItemByPosition(goItems + 1);
