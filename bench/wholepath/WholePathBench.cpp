@@ -103,18 +103,29 @@ Measured playOnce(const Setup& s, double windowSeconds)
         const auto t0 = std::chrono::steady_clock::now();
         const double cpu0 = cpuSeconds();
         auto t1 = t0;
+        // The position moves in steps of a few hundred ms: the speed is the slope of a
+        // least-squares line through samples over the whole window, not of two readings.
+        double n = 0, sumT = 0, sumP = 0, sumTT = 0, sumTP = 0;
         while (!finished && t1 - t0 < std::chrono::duration<double>(windowSeconds)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             drain();
             t1 = std::chrono::steady_clock::now();
+            int pos = 0;
+            if (TarvexGetPosition(e.instance, &pos)) {
+                const double t = std::chrono::duration<double>(t1 - t0).count() * 1000.0;
+                n += 1;
+                sumT += t;
+                sumP += pos;
+                sumTT += t * t;
+                sumTP += t * pos;
+            }
         }
         const double cpu1 = cpuSeconds();
-        int pos1 = 0;
-        TarvexGetPosition(e.instance, &pos1);
         const double wall = std::chrono::duration<double>(t1 - t0).count();
-        if (pos0 >= 500 && wall > 0.5) {
+        const double spread = n * sumTT - sumT * sumT;
+        if (pos0 >= 500 && wall > 0.5 && spread > 0) {
             m.cpuMsPerSecond = (cpu1 - cpu0) * 1000.0 / wall;
-            m.speed = (pos1 - pos0) / (wall * 1000.0);
+            m.speed = (n * sumTP - sumT * sumP) / spread;
         }
     }
     TarvexDestroyEventQueue(queue);
