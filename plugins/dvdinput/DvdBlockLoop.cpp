@@ -33,6 +33,22 @@ int queued(TarvexPacketQueue *queue)
 
 } // namespace
 
+// The engine has played out what it had queued (at most one packet waits).
+bool DvdReader::engineDrained()
+{
+    return queued(m_instance->video_fifo) + queued(m_instance->audio_fifo) <= 1;
+}
+
+// Queues that run dry while the engine stops or seeks were flushed, not played:
+// the title the engine showed is then still the one to return to.
+void DvdReader::noteEngineCaughtUp()
+{
+    if (TarvexActionPending(m_instance))
+        return;
+    m_readTitle = 0;
+    m_titleBehind = 0;
+}
+
 TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
 {
     if (!queue)
@@ -75,12 +91,15 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             m_stillTimer = 0;
             m_seekable = true;
             m_hasPosition = true;
+            m_holding = false;
             finished = true;
             break;
         case DVDNAV_STILL_FRAME: {
             const auto *still = reinterpret_cast<const dvdnav_still_event_t *>(block);
             packet->type = BUF_CONTROL_NOP;
-            m_seekable = false;
+            m_holding = true;
+            if (engineDrained())
+                noteEngineCaughtUp();
             if (m_stillTimer == 0) {
                 m_stillTimer = still->length;
                 m_stillEnd = now() + m_stillTimer;
@@ -134,6 +153,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             packet->size = BlockPool::kBlockSize;
             packet->type = BUF_DEMUX_BLOCK;
             m_hasPosition = true;
+            m_holding = false;
             finished = true;
             break;
         case DVDNAV_STOP:
@@ -150,13 +170,19 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             finished = true;
             break;
         case DVDNAV_HOP_CHANNEL:
+            // The engine drops what it had queued: no title is left behind.
             TarvexFlushDemuxer(m_instance);
+            m_readTitle = 0;
+            m_titleBehind = 0;
             break;
         case DVDNAV_WAIT:
-            if (queued(m_instance->video_fifo) + queued(m_instance->audio_fifo) > 1)
+            m_holding = true;
+            if (!engineDrained()) {
                 pause();
-            else
+            } else {
+                noteEngineCaughtUp();
                 m_navigator.waitSkip();
+            }
             break;
         default:
             break;
@@ -189,10 +215,20 @@ void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)
 void DvdReader::noteCellChange(const void *event)
 {
     const auto *cell = static_cast<const dvdnav_cell_change_event_t *>(event);
-    m_chainLength = cell->pgc_length;
-    m_cellStart = m_navigator.currentTime();
     int title = -1, chapter = -1;
     m_navigator.titleInfo(&title, &chapter);
+    m_holding = false;
+    if (title >= 1) {
+        m_readTitle = title;
+        m_readChapter = chapter;
+        m_titleBehind = 0;
+    } else if (m_readTitle >= 1 && !m_titleBehind) {
+        // Left the title by playing on, ahead of the picture.
+        m_titleBehind = m_readTitle;
+        m_chapterBehind = m_readChapter;
+    }
+    m_chainLength = cell->pgc_length;
+    m_cellStart = m_navigator.currentTime();
     if (title < 1) {
         m_programStart = 0;
         m_programLength = m_chainLength;

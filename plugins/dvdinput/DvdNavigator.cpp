@@ -107,6 +107,11 @@ bool DvdNavigator::titlePlay(int title)
     return ok(dvdnav_title_play(m_nav, title));
 }
 
+bool DvdNavigator::restartProgram()
+{
+    return m_nav && ok(dvdnav_top_pg_search(m_nav));
+}
+
 bool DvdNavigator::stillSkip()
 {
     return ok(dvdnav_still_skip(m_nav));

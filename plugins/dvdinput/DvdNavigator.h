@@ -50,6 +50,9 @@ public:
     void selectLanguages(const char code[2]);
 
     bool titlePlay(int title);
+    // Plays the current program again from its start; unlike a part jump it
+    // also ends a still the navigator was in.
+    bool restartProgram();
     bool stillSkip();
     bool waitSkip();
     uint8_t videoAspect();

@@ -87,15 +87,23 @@ bool DvdReader::OpenDisc(const std::string &path)
     if (m_navigator.isOpen()) {
         if (target == m_discPath) {
             m_navigator.reset();
-            m_hasPosition = false;
+            forgetPosition();
             return m_navigator.isOpen();
         }
         m_navigator.close();
     }
     if (m_navigator.open(target))
         m_discPath = target;
-    m_hasPosition = false;
+    forgetPosition();
     return m_navigator.isOpen();
+}
+
+void DvdReader::forgetPosition()
+{
+    m_hasPosition = false;
+    m_holding = false;
+    m_readTitle = 0;
+    m_titleBehind = 0;
 }
 
 int DvdReader::Open()
@@ -205,11 +213,25 @@ int64_t DvdReader::Read(void *buffer, int64_t length)
     return 1;
 }
 
+// The engine seeks when it (re)starts playback. A seek while the engine still
+// plays a title the navigator has left is meant for that title: the navigator
+// goes back to it first. Back at its start there is no position yet to search
+// from, so a position past the start is not reached (the player restarts by
+// time, which is).
 int64_t DvdReader::Seek(int64_t offset, int origin)
 {
     if (!m_navigator.isOpen())
         return -1;
+    const bool toPlace = origin == SEEK_SET;
+    if (toPlace && m_titleBehind) {
+        if (!returnToTitleBehind())
+            return -1;
+        if (offset < BlockPool::kBlockSize)
+            return 0;
+    }
     if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin))
+        return GetCurrentPos();
+    if (toPlace && m_holding && restartStill())
         return GetCurrentPos();
     // Until the first block is read the navigator has no position to search
     // from; playback then starts at the beginning, which is where we are.
@@ -220,9 +242,34 @@ int64_t DvdReader::SeekTime(int ms, int origin)
 {
     if (origin != 0 || !m_navigator.isOpen() || ms < 0)
         return -1;
-    if (!m_navigator.timeSearch(static_cast<uint64_t>(ms) * 90))
+    if (m_titleBehind && !returnToTitleBehind())
         return -1;
-    return GetCurrentPos();
+    if (m_navigator.timeSearch(static_cast<uint64_t>(ms) * 90))
+        return GetCurrentPos();
+    if (m_holding && restartStill())
+        return GetCurrentPos();
+    return -1;
+}
+
+// Back to the title the engine was playing, at its start (the chapter read
+// last when positions count within chapters), out of any still or wait.
+bool DvdReader::returnToTitleBehind()
+{
+    const int chapter = m_class->seekStyle() == 0 ? 1 : m_chapterBehind;
+    const int title = m_titleBehind;
+    m_titleBehind = 0;
+    m_stillTimer = 0;
+    m_holding = false;
+    return m_navigator.partPlay(title, chapter) && m_navigator.restartProgram();
+}
+
+// A still has no times to seek to; playing its program again brings its
+// picture back, which the engine waits for after a restart.
+bool DvdReader::restartStill()
+{
+    m_stillTimer = 0;
+    m_holding = false;
+    return m_navigator.restartProgram();
 }
 
 int64_t DvdReader::GetCurrentPos()

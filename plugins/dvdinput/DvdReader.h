@@ -94,11 +94,16 @@ private:
     ~DvdReader();
 
     bool OpenDisc(const std::string &path);
+    void forgetPosition();
     void publishIdentity();
     std::string serialFallback();
     bool playTitlePart(const std::string &titlePart);
     void rebuildBrowseList();
     void noteCellChange(const void *event);
+    bool engineDrained();
+    void noteEngineCaughtUp();
+    bool returnToTitleBehind();
+    bool restartStill();
     void stampTimes(TarvexDemuxPacket *packet);
     void postChannelsChanged();
     void postTitleText(const std::string &text);
@@ -133,11 +138,23 @@ private:
     int64_t m_programStart = 0;
     int m_lastButton = 0;
     UserEventHandler m_events;
-    // Seekable only once a data block has come: the engine's block demuxer
-    // previews a seekable input at open, which would walk the navigator away
-    // from the place Open chose (and wait out menu stills).
+    // Seekable once a data block has come, stills included: the engine's block
+    // demuxer previews a seekable input at open, which would walk the navigator
+    // away from the place Open chose (and wait out menu stills); and a restart
+    // in a still must reach the reader, or no picture ever comes again.
     bool m_seekable = false;
     bool m_hasPosition = false; // a block has been read since the disc was opened
+    bool m_holding = false;     // at a still, or waiting for the engine before one
+
+    // The reader runs ahead of the picture. The title it last read in since
+    // the engine last dropped its queues, and, once the navigator has left that
+    // title by playing on into a menu, the title the engine is still playing
+    // (0 none) with its chapter: a restart returns to it until the engine has
+    // caught up.
+    int m_readTitle = 0;
+    int m_readChapter = 0;
+    int m_titleBehind = 0;
+    int m_chapterBehind = 0;
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;

@@ -324,6 +324,45 @@ TEST_F(Harness, PacketTimesFollowTheSeekStyle)
     reader->Close();
 }
 
+// A restart in a still (the menu's endless one here) must bring the still's
+// picture back: the engine's play waits for a first picture after a restart.
+TEST_F(Harness, SeekInAStillPlaysItsPictureAgain)
+{
+    for (const bool byTime : {true, false}) {
+        DvdReader *reader = open("");
+        ASSERT_NE(reader, nullptr);
+        bool still = false;
+        for (int i = 0; i < 1000 && !still; ++i) {
+            TarvexDemuxPacket *packet = reader->ReadPacket(fifo, kBlock);
+            ASSERT_NE(packet, nullptr);
+            still = packet->type == BUF_CONTROL_NOP;
+            packet->free_buffer(packet);
+        }
+        ASSERT_TRUE(still) << "the menu's still never came";
+        EXPECT_EQ(reader->GetCapabilities() & INPUT_CAP_SEEKABLE, INPUT_CAP_SEEKABLE);
+
+        const int64_t answer = byTime ? reader->SeekTime(200, SEEK_SET) : reader->Seek(0, SEEK_SET);
+        EXPECT_GE(answer, 0) << (byTime ? "time" : "byte") << " seek";
+        // A few control packets, then the menu's blocks again (each pass in
+        // the still would take 50 ms and give nothing).
+        int reads = 0;
+        TarvexDemuxPacket *packet = nullptr;
+        while (reads < 20) {
+            packet = reader->ReadPacket(fifo, kBlock);
+            ASSERT_NE(packet, nullptr);
+            ++reads;
+            if (packet->type == BUF_DEMUX_BLOCK)
+                break;
+            packet->free_buffer(packet);
+            packet = nullptr;
+        }
+        ASSERT_NE(packet, nullptr)
+            << (byTime ? "time" : "byte") << " seek: still no picture after " << reads << " reads";
+        packet->free_buffer(packet);
+        reader->Close();
+    }
+}
+
 TEST_F(Harness, CreateRefusesOtherSchemes)
 {
     EXPECT_EQ(DvdReader::Create(unit, e.instance, "file:/tmp/x.vob"), nullptr);
