@@ -226,6 +226,8 @@ void DvdReader::noteCellChange(const void *event)
         // Left the title by playing on, ahead of the picture.
         m_titleBehind = m_readTitle;
         m_chapterBehind = m_readChapter;
+        m_chainBehind = m_chainLength;
+        m_programBehind = m_programLength;
     }
     m_chainLength = cell->pgc_length;
     m_cellStart = m_navigator.currentTime();
@@ -247,15 +249,20 @@ void DvdReader::noteCellChange(const void *event)
     }
 }
 
+// The engine derives its length from the packets it reads last and from
+// GetLength: while it still plays a title the navigator has left, packets
+// carry that title's length, not the menu's.
 void DvdReader::stampTimes(TarvexDemuxPacket *packet)
 {
-    if (!m_programLength || !m_chainLength || !packet->extra_info)
+    const int64_t chain = m_titleBehind ? m_chainBehind : m_chainLength;
+    const int64_t program = m_titleBehind ? m_programBehind : m_programLength;
+    if (!program || !chain || !packet->extra_info)
         return;
     if (m_class->seekStyle() == 0) {
-        packet->extra_info->total_time = static_cast<int>(m_chainLength / 90);
+        packet->extra_info->total_time = static_cast<int>(chain / 90);
         packet->extra_info->input_time = static_cast<int>(m_cellStart / 90);
     } else {
-        packet->extra_info->total_time = static_cast<int>(m_programLength / 90);
+        packet->extra_info->total_time = static_cast<int>(program / 90);
         packet->extra_info->input_time = static_cast<int>((m_cellStart - m_programStart) / 90);
     }
 }

@@ -149,12 +149,14 @@ private:
     // The reader runs ahead of the picture. The title it last read in since
     // the engine last dropped its queues, and, once the navigator has left that
     // title by playing on into a menu, the title the engine is still playing
-    // (0 none) with its chapter: a restart returns to it until the engine has
-    // caught up.
+    // (0 none) with its chapter and lengths (90 kHz): a restart returns to it
+    // and packets keep its length until the engine has caught up.
     int m_readTitle = 0;
     int m_readChapter = 0;
     int m_titleBehind = 0;
     int m_chapterBehind = 0;
+    int64_t m_chainBehind = 0;
+    int64_t m_programBehind = 0;
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;

@@ -1,5 +1,5 @@
 // Restarting playback of the sample disc the way the player pauses and
-// resumes (stop, then play from a time).
+// resumes (stop, then play from a time), and the length the engine reports.
 // Title 1 (6 s) fits the engine's queues whole, so the reader has left it for
 // the menu long before the picture gets there: a restart must still land in
 // title 1 at the time asked, while a restart in the menu the engine shows
@@ -51,6 +51,11 @@ int askEngine(TarvexInstance *instance, int (*call)(TarvexInstance *, int *))
 int position(TarvexInstance *instance)
 {
     return askEngine(instance, TarvexGetPosition);
+}
+
+int duration(TarvexInstance *instance)
+{
+    return askEngine(instance, TarvexGetDuration);
 }
 
 // Packets waiting for the engine's decoders.
@@ -125,6 +130,7 @@ TEST_P(RestartInTitle, ComesBackToTheTitleAtTheTime)
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0);
     // Play returns once the first picture after the restart is up.
     EXPECT_NEAR(position(e.instance), target, 600);
+    EXPECT_NEAR(duration(e.instance), 6000, 100);
     // The reader read on from the place asked for (and may be far ahead again).
     const std::vector<std::string> after = titlesSince(events, before);
     ASSERT_FALSE(after.empty()) << "nothing was read after the restart";
@@ -138,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(Targets, RestartInTitle,
                          [](const ::testing::TestParamInfo<RestartCase> &info) {
                              return "At" + std::to_string(info.param.target);
                          });
+
+// The engine's length is the title's while its picture plays, not that of
+// the menu the reader has gone on to (which read as 400 ms, and so as the
+// position itself).
+TEST(DvdLength, TitleLengthWhileItPlays)
+{
+    HeadlessEngine e;
+    ASSERT_TRUE(e.instance);
+    EngineEvents events(e.instance);
+    playIntoTheMenu(e, events);
+    ASSERT_TRUE(poll([&] { return position(e.instance) >= 1000; }, 5s));
+    EXPECT_NEAR(duration(e.instance), 6000, 100);
+}
 
 // A restart in the menu that is on screen plays the menu again (its title
 // text comes again) instead of waiting for a picture that never comes.
