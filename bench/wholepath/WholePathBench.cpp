@@ -16,6 +16,7 @@
 
 #include "EngineFactory.h"
 #include "HeadlessEngine.h"
+#include "ProcessorParameters.h"
 #include "Stats.h"
 
 namespace
@@ -34,27 +35,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec +
            u.ru_stime.tv_usec * 1e-6;
-}
-
-// The player's way of setting a value: find the row by name, write at its offset.
-void setByName(TarvexProcessor* processor, const char* name, double value)
-{
-    auto* api =
-        static_cast<TarvexParameterApi*>(TarvexProcessorGetInput(processor, "parameters")->data);
-    const TarvexParameterDescriptor* d = api->get_param_descr();
-    std::vector<char> block(static_cast<size_t>(d->struct_size));
-    api->get_parameters(TarvexProcessorSelf(processor), block.data());
-    for (const TarvexParameter* row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
-        if (std::strcmp(row->name, name) != 0)
-            continue;
-        if (row->type == TarvexParamTypeDouble) {
-            std::memcpy(&block[row->offset], &value, sizeof value);
-        } else {
-            const int v = static_cast<int>(value);
-            std::memcpy(&block[row->offset], &v, sizeof v);
-        }
-    }
-    api->set_parameters(TarvexProcessorSelf(processor), block.data());
 }
 
 struct Measured {
@@ -76,10 +56,10 @@ Measured playOnce(const Setup& s, double windowSeconds)
         p = TarvexGetProcessor(e.engine, "QVAudioProcessing", 0, audio, video, &data);
         if (!p)
             return m;
-        setByName(p, "iPvocType", s.type);
-        setByName(p, "iQualityFactor", s.quality);
+        setParameterByName(p, "iPvocType", s.type);
+        setParameterByName(p, "iQualityFactor", s.quality);
         // 75 %: the speed slider's nearest position, as the player sets it.
-        setByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : 1.3327799);
+        setParameterByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : 1.3327799);
         TarvexProcessorInput* in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in);
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/ProcessorParameters.h"
 #include "DVDSlowDown.h"
 #include "EngineFactory.h"
 
@@ -127,27 +128,6 @@ double dominantHz(const Wav &wav)
     return best;
 }
 
-// The player's way of setting a value: find the row by name, write at its offset.
-void setByName(TarvexProcessor *processor, const char *name, double value)
-{
-    auto *api =
-        static_cast<TarvexParameterApi *>(TarvexProcessorGetInput(processor, "parameters")->data);
-    const TarvexParameterDescriptor *d = api->get_param_descr();
-    std::vector<char> block(static_cast<size_t>(d->struct_size));
-    api->get_parameters(TarvexProcessorSelf(processor), block.data());
-    for (const TarvexParameter *row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
-        if (std::strcmp(row->name, name) != 0)
-            continue;
-        if (row->type == TarvexParamTypeDouble) {
-            std::memcpy(&block[row->offset], &value, sizeof value);
-        } else {
-            const int v = static_cast<int>(value);
-            std::memcpy(&block[row->offset], &v, sizeof v);
-        }
-    }
-    api->set_parameters(TarvexProcessorSelf(processor), block.data());
-}
-
 double readByName(TarvexProcessor *processor, const char *name)
 {
     auto *api =
@@ -187,9 +167,9 @@ Result play(int type, double factor)
         EXPECT_NE(p, nullptr);
         if (!p)
             return result;
-        setByName(p, "iPvocType", type);
-        setByName(p, "iQualityFactor", 2);
-        setByName(p, "dTCValue", factor);
+        setParameterByName(p, "iPvocType", type);
+        setParameterByName(p, "iQualityFactor", 2);
+        setParameterByName(p, "dTCValue", factor);
         TarvexProcessorInput *in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         EXPECT_TRUE(TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in));
 
