@@ -115,10 +115,13 @@ TEST(EngineLayer, AudioOffsetReachesTheInstance)
     int32_t offset = 120;
     TarvexVideoWindowInfo window{};
     window.audioOffset = &offset;
-    // Our window record travels with a video port of window kind 7.
-    TarvexVideoPort *video = TarvexVideoOpen(e.engine, "none", TarvexWindowKindDirectX, &window);
-    if (!video)
-        GTEST_SKIP() << "the headless output takes no window record";
+    // Our window record travels with a video port of window kind 7; without a display a
+    // window-less output stands in for the player's own.
+    setenv(TARVEX_VIDEO_DRIVER_VARIABLE, "none", 1);
+    TarvexVideoPort *video =
+        TarvexVideoOpen(e.engine, "WindowsVistaScaleview", TarvexWindowKindDirectX, &window);
+    unsetenv(TARVEX_VIDEO_DRIVER_VARIABLE);
+    ASSERT_NE(video, nullptr);
     TarvexInstance *instance = TarvexCreateInstance(e.engine, e.audio, video);
     ASSERT_NE(instance, nullptr);
     TarvexOpenInstance(instance, LYR_SAMPLE_VOB);
