@@ -242,16 +242,16 @@ void PvocMulti::runBand(int b, int* outCount)
 void PvocMulti::analyse(int b, int c, int lo, int hi, double* analysisGain)
 {
     const int n = fftSize[b];
-    float* spec = workBuffers[c];
-    std::memcpy(spec, bandFrame[c][b], sizeof(float) * n);
-    *analysisGain = ApplyBandWindow(spec, n, fftSize[0]);
-    bandFft[b]->FftForward(spec, n);
+    float* spectrum = workBuffers[c];
+    std::memcpy(spectrum, bandFrame[c][b], sizeof(float) * n);
+    *analysisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
+    bandFft[b]->FftForward(spectrum, n);
 
     float* mag = magnitude[c];
     float* ana = anaPhase[c][b];
     float* prev = prevPhase[c][b];
     float* synth = synthPhase[c][b];
-    RectToPolarInBand(lo, hi, spec, mag, ana);
+    RectToPolarInBand(lo, hi, spectrum, mag, ana);
     if (!phaseSeeded[c][b]) {
         std::memcpy(prev, ana, sizeof(float) * halfSize[b]);
         std::memcpy(synth, ana, sizeof(float) * halfSize[b]);
@@ -288,15 +288,15 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
 {
     const int n = fftSize[b];
-    float* spec = workBuffers[c];
-    PolarToRectInBand(lo, hi, spec, magnitude[c], synthPhase[c][b], n);
-    bandFft[b]->FftInverse(spec, n);
-    const double synthesisGain = ApplyBandWindow(spec, n, fftSize[0]);
+    float* spectrum = workBuffers[c];
+    PolarToRectInBand(lo, hi, spectrum, magnitude[c], synthPhase[c][b], n);
+    bandFft[b]->FftInverse(spectrum, n);
+    const double synthesisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
     const float scale = static_cast<float>(static_cast<double>(synthesisHop[b]) / n
                                            * (synthesisGain * analysisGain * 4.0));
     float* acc = overlapAdd[c][b];
     for (int k = 0; k < n; ++k)
-        acc[k] += spec[k] * scale;
+        acc[k] += spectrum[k] * scale;
 }
 
 void PvocMulti::emit(int b, int c, int* outCount)

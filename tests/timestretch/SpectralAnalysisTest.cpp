@@ -248,20 +248,20 @@ TEST(PeakPhases, IdentityLockingKeepsOffsetsToThePeak)
 TEST(Polar, RoundTripAndBandLimits)
 {
     const int n = 16;
-    std::vector<float> spec(2 * n);
+    std::vector<float> spectrum(2 * n);
     std::mt19937 gen(5);
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     for (int k = 0; k <= n / 2; ++k) {
-        spec[2 * k] = dist(gen);
-        spec[2 * k + 1] = dist(gen);
+        spectrum[2 * k] = dist(gen);
+        spectrum[2 * k + 1] = dist(gen);
     }
     std::vector<float> mag(n / 2 + 1);
     std::vector<float> ph(n / 2 + 1);
-    RectToPolar(spec.data(), mag.data(), ph.data(), n);
+    RectToPolar(spectrum.data(), mag.data(), ph.data(), n);
     std::vector<float> back(2 * n, 9.0f);
     PolarToRect(back.data(), mag.data(), ph.data(), n);
     for (int i = 0; i < n + 2; ++i)
-        EXPECT_NEAR(back[i], spec[i], 1e-6f) << i;
+        EXPECT_NEAR(back[i], spectrum[i], 1e-6f) << i;
     for (int i = n + 2; i < 2 * n; ++i)
         EXPECT_EQ(back[i], 0.0f) << i;
 
@@ -269,7 +269,7 @@ TEST(Polar, RoundTripAndBandLimits)
     PolarToRectInBand(2, 5, band.data(), mag.data(), ph.data(), n);
     for (int k = 0; k <= n / 2; ++k) {
         if (k >= 2 && k < 5) {
-            EXPECT_NEAR(band[2 * k], spec[2 * k], 1e-6f) << k;
+            EXPECT_NEAR(band[2 * k], spectrum[2 * k], 1e-6f) << k;
         } else {
             EXPECT_EQ(band[2 * k], 0.0f) << k;
             EXPECT_EQ(band[2 * k + 1], 0.0f) << k;

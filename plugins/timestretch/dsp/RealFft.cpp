@@ -47,11 +47,11 @@ bool processorFits()
 bool prepareSize(int n)
 {
     float* work = fftwf_alloc_real(static_cast<size_t>(n));
-    fftwf_complex* spec = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
-    bool ok = work && spec;
+    fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+    bool ok = work && spectrum;
     if (ok) {
-        fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spec, FFTW_ESTIMATE);
-        fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spec, work, FFTW_ESTIMATE);
+        fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spectrum, FFTW_ESTIMATE);
+        fftwf_plan i = fftwf_plan_dft_c2r_1d(n, spectrum, work, FFTW_ESTIMATE);
         ok = f && i;
         if (f)
             fftwf_destroy_plan(f);
@@ -59,7 +59,7 @@ bool prepareSize(int n)
             fftwf_destroy_plan(i);
     }
     fftwf_free(work);
-    fftwf_free(spec);
+    fftwf_free(spectrum);
     return ok;
 }
 
@@ -113,9 +113,9 @@ void RealFft::plan(int n)
     m_spec = fftwf_alloc_real(static_cast<size_t>(n) + 2);
     if (!m_work || !m_spec)
         throw std::runtime_error("RealFft: no memory for size " + std::to_string(n));
-    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(m_spec);
-    m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spec, FFTW_ESTIMATE);
-    m_inverse = fftwf_plan_dft_c2r_1d(n, spec, m_work, FFTW_ESTIMATE);
+    fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(m_spec);
+    m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spectrum, FFTW_ESTIMATE);
+    m_inverse = fftwf_plan_dft_c2r_1d(n, spectrum, m_work, FFTW_ESTIMATE);
     ++m_plansMade;
     if (!m_forward || !m_inverse)
         throw std::runtime_error("RealFft: cannot plan size " + std::to_string(n));

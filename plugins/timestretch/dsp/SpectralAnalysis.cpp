@@ -88,41 +88,41 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
     return r;
 }
 
-void RectToPolarInBand(int lo, int hi, const float* spec, float* magnitude, float* phase)
+void RectToPolarInBand(int lo, int hi, const float* spectrum, float* magnitude, float* phase)
 {
     for (int k = lo; k <= hi; ++k) {
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         phase[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         magnitude[k] = std::sqrt(re * re + im * im);
     }
 }
 
-void RectToPolar(const float* spec, float* magnitude, float* phase, int n)
+void RectToPolar(const float* spectrum, float* magnitude, float* phase, int n)
 {
-    RectToPolarInBand(0, n / 2, spec, magnitude, phase);
+    RectToPolarInBand(0, n / 2, spectrum, magnitude, phase);
 }
 
-void PolarToRectInBand(int lo, int hi, float* spec, const float* magnitude, const float* phase,
+void PolarToRectInBand(int lo, int hi, float* spectrum, const float* magnitude, const float* phase,
                        int n)
 {
     for (int k = lo; k <= hi; ++k) {
         const double m = magnitude[k];
-        spec[2 * k] = static_cast<float>(m * std::cos(static_cast<double>(phase[k])));
-        spec[2 * k + 1] = static_cast<float>(m * std::sin(static_cast<double>(phase[k])));
+        spectrum[2 * k] = static_cast<float>(m * std::cos(static_cast<double>(phase[k])));
+        spectrum[2 * k + 1] = static_cast<float>(m * std::sin(static_cast<double>(phase[k])));
     }
     for (int k = 0; k < lo; ++k)
-        spec[2 * k] = spec[2 * k + 1] = 0.0f;
+        spectrum[2 * k] = spectrum[2 * k + 1] = 0.0f;
     for (int k = hi; k <= n / 2; ++k)
-        spec[2 * k] = spec[2 * k + 1] = 0.0f;
+        spectrum[2 * k] = spectrum[2 * k + 1] = 0.0f;
 }
 
-void PolarToRect(float* spec, const float* magnitude, const float* phase, int n)
+void PolarToRect(float* spectrum, const float* magnitude, const float* phase, int n)
 {
-    std::memset(spec + n, 0, sizeof(float) * n);
+    std::memset(spectrum + n, 0, sizeof(float) * n);
     for (int k = 0; k <= n / 2; ++k) {
-        spec[2 * k] = magnitude[k] * std::cos(phase[k]);
-        spec[2 * k + 1] = magnitude[k] * std::sin(phase[k]);
+        spectrum[2 * k] = magnitude[k] * std::cos(phase[k]);
+        spectrum[2 * k + 1] = magnitude[k] * std::sin(phase[k]);
     }
 }
 

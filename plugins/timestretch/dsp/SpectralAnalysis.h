@@ -2,7 +2,7 @@
 // and region picking, peak frequencies and phase propagation, phase locking, band clear,
 // linear resampling and the half swap. Stateless; called once per frame on the audio thread.
 //
-// Spectra are in the CCS layout of RealFft (bin k at spec[2k], spec[2k + 1]); magnitude and
+// Spectra are in the CCS layout of RealFft (bin k at spectrum[2k], spectrum[2k + 1]); magnitude and
 // phase arrays are indexed by bin; phases in radians, frequencies in Hz, sizes in samples.
 // Peak lists: entries 0 .. count - 1 are peak bins in ascending order, entry count holds the
 // top of the range. Region lists: entry 0 is the bottom of the range, entry i + 1 the
@@ -24,15 +24,15 @@ struct BinLimits {
 BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRatio);
 
 // Magnitude and phase of bins lo .. hi (inclusive).
-void RectToPolarInBand(int lo, int hi, const float* spec, float* magnitude, float* phase);
+void RectToPolarInBand(int lo, int hi, const float* spectrum, float* magnitude, float* phase);
 // The same for bins 0 .. N/2.
-void RectToPolar(const float* spec, float* magnitude, float* phase, int n);
+void RectToPolar(const float* spectrum, float* magnitude, float* phase, int n);
 
 // Sets bins lo .. hi - 1 from magnitude and phase and clears every other bin up to N/2.
-void PolarToRectInBand(int lo, int hi, float* spec, const float* magnitude, const float* phase,
+void PolarToRectInBand(int lo, int hi, float* spectrum, const float* magnitude, const float* phase,
                        int n);
-// Sets bins 0 .. N/2 and clears the rest of spec, which must hold 2N floats.
-void PolarToRect(float* spec, const float* magnitude, const float* phase, int n);
+// Sets bins 0 .. N/2 and clears the rest of spectrum, which must hold 2N floats.
+void PolarToRect(float* spectrum, const float* magnitude, const float* phase, int n);
 
 // Local maxima over five bins between lo and hi - 1 (the top bin is never a peak); reads
 // magnitude up to hi + 1. peaks needs room for (hi - lo) / 3 + 3 entries. Answers the count.
