@@ -86,6 +86,23 @@ protected:
         return nullptr;
     }
 
+    // Reads until `count` lent data packets are held (copied ones are given back); fewer
+    // when the reader runs dry.
+    std::vector<TarvexDemuxPacket *> holdLent(DvdReader *reader, size_t count)
+    {
+        std::vector<TarvexDemuxPacket *> held;
+        while (held.size() < count) {
+            TarvexDemuxPacket *packet = nextData(reader);
+            if (!packet)
+                break;
+            if (lent(packet))
+                held.push_back(packet);
+            else
+                packet->free_buffer(packet);
+        }
+        return held;
+    }
+
     static constexpr int kPoolSize = 64;
     HeadlessEngine e{""};
     DvdUnitClass *unit = nullptr;
@@ -146,15 +163,8 @@ TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
 
     DvdReader *reader = open("/1");
     ASSERT_NE(reader, nullptr);
-    std::vector<TarvexDemuxPacket *> held;
-    while (held.size() < 24) {
-        TarvexDemuxPacket *packet = nextData(reader);
-        ASSERT_NE(packet, nullptr);
-        if (lent(packet))
-            held.push_back(packet);
-        else
-            packet->free_buffer(packet);
-    }
+    const std::vector<TarvexDemuxPacket *> held = holdLent(reader, 24);
+    ASSERT_EQ(held.size(), 24u);
     EXPECT_EQ(reader->lentBlocks(), 24);
     // Released first-in first-out, the reverse of the order a stack would restore.
     for (TarvexDemuxPacket *packet : held) {
@@ -179,15 +189,8 @@ TEST_F(Harness, ReaderDisposedWithBlocksOutLivesUntilTheLastReturns)
     const int before = DvdReader::liveReaders();
     DvdReader *reader = open("/2");
     ASSERT_NE(reader, nullptr);
-    std::vector<TarvexDemuxPacket *> held;
-    while (held.size() < 10) {
-        TarvexDemuxPacket *packet = nextData(reader);
-        ASSERT_NE(packet, nullptr);
-        if (lent(packet))
-            held.push_back(packet);
-        else
-            packet->free_buffer(packet);
-    }
+    const std::vector<TarvexDemuxPacket *> held = holdLent(reader, 10);
+    ASSERT_EQ(held.size(), 10u);
     reader->Close();
     EXPECT_EQ(DvdReader::liveReaders(), before + 1);
     // The blocks stay readable after the navigator has closed.

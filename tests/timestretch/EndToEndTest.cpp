@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "../support/ProcessorParameters.h"
 #include "DVDSlowDown.h"
 #include "EngineFactory.h"
+#include "Wav.h"
 
 namespace
 {
@@ -27,56 +27,27 @@ namespace
 constexpr double kSourceSeconds = 4.0;
 constexpr double kSourceHz = 440.0;
 
-struct Wav {
+// The first channel of a recording, -1 .. 1.
+struct Recording {
     int rate = 0;
     int channels = 0;
-    std::vector<float> left; // first channel, -1 .. 1
+    std::vector<float> left;
 };
 
-Wav readWav(const std::string &path)
+Recording readWav(const std::string &path)
 {
-    Wav wav;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &bytes[at], 4);
-        return v;
-    };
-    auto u16 = [&](size_t at) {
-        uint16_t v;
-        std::memcpy(&v, &bytes[at], 2);
-        return v;
-    };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        return wav;
-    int bits = 0;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const uint32_t size = u32(at + 4);
-        if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
-            wav.channels = u16(at + 10);
-            wav.rate = static_cast<int>(u32(at + 12));
-            bits = u16(at + 22);
-        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            // The output may not have gone back to fill in the size: take what is there.
-            size_t end = bytes.size();
-            if (size != 0 && at + 8 + size <= bytes.size())
-                end = at + 8 + size;
-            if (bits != 16 || wav.channels <= 0)
-                return wav;
-            const size_t frameBytes = 2u * wav.channels;
-            for (size_t p = at + 8; p + frameBytes <= end; p += frameBytes)
-                wav.left.push_back(static_cast<int16_t>(u16(p)) / 32768.0f);
-            return wav;
-        }
-        at += 8 + size + (size & 1);
+    Recording wav;
+    Audio audio;
+    if (Wav::read(path, &audio)) {
+        wav.rate = audio.rate;
+        wav.channels = audio.channels;
+        wav.left = audio.channel(0);
     }
     return wav;
 }
 
 // First and last sample above a small level: the span the tone sounded.
-double soundingSeconds(const Wav &wav, size_t *first = nullptr)
+double soundingSeconds(const Recording &wav, size_t *first = nullptr)
 {
     const float level = 0.02f;
     size_t a = 0;
@@ -91,7 +62,7 @@ double soundingSeconds(const Wav &wav, size_t *first = nullptr)
 }
 
 // The strongest frequency of one second from the middle of the sound, to 0.25 Hz.
-double dominantHz(const Wav &wav)
+double dominantHz(const Recording &wav)
 {
     size_t first = 0;
     const double seconds = soundingSeconds(wav, &first);
@@ -146,7 +117,7 @@ double readByName(TarvexProcessor *processor, const char *name)
 }
 
 struct Result {
-    Wav wav;
+    Recording wav;
     double readBack = NAN; // dTCValue while playing
 };
 
