@@ -20,7 +20,7 @@
 #include <mutex>
 #include <vector>
 
-#include "DVDSlowDown.h"
+#include "engines/DVDSlowDown.h"
 #include "QVAudioProcessingParams.h"
 #include "SpeedClock.h"
 #include "engine/TarvexProcessorRules.h"

@@ -12,7 +12,7 @@
 
 #include "BlockRunner.h"
 #include "CommandPeer.h"
-#include "EngineFactory.h"
+#include "engines/EngineFactory.h"
 #include "Inputs.h"
 #include "Peer.h"
 #include "QualityRun.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "VideoFrame.h"
+#include "mainwindow/VideoFrame.h"
 #include "engine/Tarvex.h"
 
 class MainWindowFixture : public ::testing::Test {

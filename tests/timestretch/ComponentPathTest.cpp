@@ -10,7 +10,7 @@
 
 #include "BlockTiming.h"
 #include "ComponentFakes.h"
-#include "EngineFactory.h"
+#include "engines/EngineFactory.h"
 #include "QVAudioProcessing.h"
 
 namespace

@@ -17,8 +17,8 @@
 
 #include "../support/HeadlessEngine.h"
 #include "../support/ProcessorParameters.h"
-#include "DVDSlowDown.h"
-#include "EngineFactory.h"
+#include "engines/DVDSlowDown.h"
+#include "engines/EngineFactory.h"
 #include "Wav.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PvocBase.h"
+#include "engines/PvocBase.h"
 
 class FakeEngine : public PvocBase {
 public:

@@ -1,0 +1,85 @@
+#include "app/MyApp.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "media/MediaController.h"
+#include "mainwindow/VideoFrame.h"
+#include "platform/DvdDrives.h"
+#include "platform/PriorityBooster.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemChecks.h"
+
+namespace {
+
+const char kTitle[] = "Lyrandel";
+
+// Taken before anything else runs; held until the process ends.
+const SingleInstanceLock s_singleInstance("QVDVDPlayerUniqueName");
+
+void refuseToStart(const wxString &reason)
+{
+    wxMessageBox(reason + "\nPlease download and use an older version.\n" +
+                     LYR_OLDER_VERSIONS_URL,
+                 "Error", wxOK | wxCENTRE);
+    wxMessageBox("Application will quit.", "Error", wxOK | wxCENTRE);
+}
+
+// A component the player cannot run without is missing.
+void showFatalError(const char *text)
+{
+    wxMessageBox(wxString::FromUTF8(text), "Error", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
+    std::fflush(nullptr);
+    _exit(1);  // the engine's threads may still run: no clean-up
+}
+
+}  // namespace
+
+bool MyApp::OnInit()
+{
+    if (!HasSse2()) {
+        refuseToStart("This version of Lyrandel requires a processor with support for SSE2 "
+                      "instructions.");
+        return false;
+    }
+    if (!IsWindows7OrLater()) {
+        refuseToStart("This version of Lyrandel requires Windows 7 or better.");
+        return false;
+    }
+    FindFirstDvdDrive();  // probes the drives before the window shows
+    m_pBooster = new PriorityBooster;
+
+    if (!s_singleInstance.isFirstInstance()) {
+        RaiseWindowByTitle(kTitle);
+        return false;
+    }
+
+    wxInitAllImageHandlers();
+    MediaController::SetFatalErrorHandler(showFatalError);
+    m_pVideoFrame = new VideoFrame(kTitle);
+    m_pVideoFrame->Show();
+    m_pVideoFrame->ShowStartupStatus();
+    wxUpdateUIEvent::SetUpdateInterval(300);
+
+    if (argc == 2) {
+        wxFileName name(argv[1]);
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE |
+                       wxPATH_NORM_LONG);
+        const wxString path = name.GetFullPath();
+        if (!path.empty())
+            m_pVideoFrame->OpenFromCommandLine(path);
+    }
+    return true;
+}
+
+int MyApp::OnExit()
+{
+    delete m_pBooster;  // puts the previous priority back
+    m_pBooster = nullptr;
+    return wxApp::OnExit();
+}

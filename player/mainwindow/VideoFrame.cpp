@@ -1,0 +1,431 @@
+#include "mainwindow/VideoFrame.h"
+
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include "mainwindow/ColourKey.h"
+#include "panel/ControlFrame.h"
+#include "media/MediaController.h"
+#include "media/MediaMrl.h"
+#include "mainwindow/MenuIds.h"
+#include "mainwindow/PlayerMenus.h"
+#include "mainwindow/ScreenGeometry.h"
+#include "media/StartPosition.h"
+#include "data/StringConvert.h"
+#include "mainwindow/VideoCanvas.h"
+#include "platform/DvdDrives.h"
+#include "platform/NativeWindow.h"
+#include "platform/SteadyClock.h"
+
+wxString g_versionHistoryFile;
+
+namespace {
+
+constexpr int kRetryTimerId = 1001;
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VideoFrame, wxFrame)
+    EVT_IDLE(VideoFrame::OnIdle)
+    EVT_TIMER(kRetryTimerId, VideoFrame::OnRetryTimer)
+    EVT_MOVE(VideoFrame::OnMove)
+    EVT_MENU(ID_OpenDvd, VideoFrame::OnOpenDvd)
+    EVT_MENU(ID_OpenVob, VideoFrame::OnOpenVob)
+    EVT_MENU(ID_Exit, VideoFrame::OnExit)
+    EVT_MENU(ID_EditBookmarks, VideoFrame::OnEditBookmarks)
+    EVT_MENU(ID_Equalizer, VideoFrame::OnEqualizer)
+    EVT_MENU(ID_Preferences, VideoFrame::OnPreferences)
+    EVT_MENU(ID_Play, VideoFrame::OnPlay)
+    EVT_MENU(ID_Stop, VideoFrame::OnStop)
+    EVT_MENU(ID_Eject, VideoFrame::OnEject)
+    EVT_MENU_RANGE(ID_NavResume, ID_NavAngle, VideoFrame::OnNavigation)
+    EVT_MENU_RANGE(ID_TitleFirst, ID_TitleLast, VideoFrame::OnTitleItem)
+    EVT_MENU_RANGE(ID_ChapterFirst, ID_ChapterLast, VideoFrame::OnChapterItem)
+    EVT_MENU(ID_AddBookmark, VideoFrame::OnAddBookmark)
+    EVT_MENU_RANGE(ID_BookmarkFirst, ID_BookmarkLast, VideoFrame::OnBookmarkItem)
+    EVT_MENU_RANGE(ID_AudioTrackFirst, ID_AudioTrackLast, VideoFrame::OnAudioTrack)
+    EVT_MENU_RANGE(ID_AngleFirst, ID_AngleLast, VideoFrame::OnAngleItem)
+    EVT_MENU_RANGE(ID_SubtitleFirst, ID_SubtitleLast, VideoFrame::OnSubtitleItem)
+    EVT_MENU_RANGE(ID_DeinterlaceOff, ID_DeinterlaceBest, VideoFrame::OnDeinterlace)
+    EVT_MENU(ID_FullScreen, VideoFrame::OnFullScreen)
+    EVT_MENU(ID_Help, VideoFrame::OnHelp)
+    EVT_MENU(ID_WebSite, VideoFrame::OnWebSite)
+    EVT_MENU(ID_VersionHistory, VideoFrame::OnVersionHistory)
+    EVT_MENU(ID_CheckForUpdates, VideoFrame::OnCheckForUpdates)
+    EVT_MENU(ID_About, VideoFrame::OnAbout)
+    EVT_UPDATE_UI(ID_NavResume, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_NavSubtitle, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_NavAudio, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_NavAngle, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_AddBookmark, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_BookmarksMenu, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_Play, VideoFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_Stop, VideoFrame::OnUpdateUI)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+VideoFrame::VideoFrame(const wxString &title)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              "frame"),
+      m_bCursorHidden(false), m_pMediaController(nullptr), m_pMenuBar(nullptr),
+      m_pGoMenu(nullptr), m_pVideoMenu(nullptr), m_pAudioMenu(nullptr),
+      m_pControlsMenu(nullptr), m_pHelpMenu(nullptr), m_pAngleMenu(nullptr),
+      m_pNavigationMenu(nullptr), m_pTitleMenu(nullptr), m_pChapterMenu(nullptr),
+      m_pBookmarksMenu(nullptr), m_pSubtitlesMenu(nullptr), m_pAudioTracksMenu(nullptr),
+      m_nCurTitle(-1), m_nCurChapter(-1), m_nLastPosition(-1), m_pControlFrame(nullptr),
+      m_pLoopFrame(nullptr), m_bFullScreen(false), m_nLastActivity(SteadyMilliseconds()),
+      LastMediaType(kMediaDisc), m_bEQWindowOpen(false), m_bDialogOpen(false), m_bBusy(false),
+      StartPlayingDiscsFrom(kStartFromLastPosition), OpenInFullScreenMode(false), DVDDevice(0),
+      UseLastWindowPos(true), RewindOnPause(0), m_pCanvas(nullptr),
+      m_retryTimer(this, kRetryTimerId)
+{
+    // The video surface fills the client area; it needs its native window
+    // before the video output can be opened on it.
+    m_pCanvas = new VideoCanvas(this);
+    wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pCanvas, 1, wxEXPAND);
+    SetSizer(sizer);
+    m_pCanvas->Bind(wxEVT_SIZE, &VideoFrame::OnCanvasSize, this);
+
+    TarvexVideoWindowInfo record{};
+    InitVideoWindowInfo(record);
+    m_pMediaController = new MediaController(record);
+    m_pMediaController->SetMainThreadDispatcher(
+        [this](std::function<void()> job) { CallAfter(job); });
+
+    if (wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT))
+        wxMessageBox("Not loading preferences", "Lyrandel", wxOK | wxCENTRE, nullptr);
+    else
+        LoadPreferences();
+
+    CreateMenuBar();
+    SetMinSize(wxSize(200, 200));
+    m_pControlFrame = new ControlFrame(this, wxSize(kControlPanelWidth, kControlPanelHeight),
+                                       m_pMediaController);
+    m_pControlFrame->m_dTargetSpeed = m_pMediaController->dTCValue;
+    PlaceWindows();
+    InitInput();
+}
+
+VideoFrame::~VideoFrame()
+{
+    // Jobs the engine's listener hands over from now on have nowhere to run.
+    if (m_pMediaController)
+        m_pMediaController->SetMainThreadDispatcher([](std::function<void()>) {});
+    m_retryTimer.Stop();
+    StopIfPlaying();
+    if (!m_bFullScreen) {
+        const wxRect r = GetRect();
+        MainWindowPos = WindowRect{r.x, r.y, r.width, r.height};
+    }
+    if (m_pControlFrame) {
+        const wxRect r = m_pControlFrame->GetRect();
+        ControlWindowPos = WindowRect{r.x, r.y, r.width, r.height};
+    }
+    if (m_pLoopFrame) {
+        const wxRect r = m_pLoopFrame->GetRect();
+        LoopWindowPos = WindowRect{r.x, r.y, r.width, r.height};
+    }
+    SaveBookmarks();
+    SavePreferences();
+    // The tool windows poll the controller from their timers: they go first.
+    delete m_pControlFrame;
+    m_pControlFrame = nullptr;
+    delete m_pLoopFrame;
+    m_pLoopFrame = nullptr;
+    delete m_pMediaController;
+    m_pMediaController = nullptr;
+}
+
+void VideoFrame::InitVideoWindowInfo(TarvexVideoWindowInfo &record)
+{
+    const int red = ColourKeyRed(RedPrecision(m_pCanvas));
+    const wxColour key(static_cast<unsigned char>(red), 0, 0);
+    record.window = NativeWindowId(m_pCanvas);
+    record.module = nullptr;
+    record.fullScreen = 0;
+    record.background = PixelOfColour(m_pCanvas, key.Red(), 0, 0);
+    record.colourKey = static_cast<uint32_t>(red);  // 0x00BBGGRR
+    SetBackgroundColour(key);
+    m_pCanvas->SetBackgroundColour(key);
+}
+
+void VideoFrame::CreateMenuBar()
+{
+    const PlayerMenus menus = BuildPlayerMenus(m_pMediaController->deinterlaceMode);
+    m_pMenuBar = menus.menuBar;
+    m_pGoMenu = menus.goMenu;
+    m_pVideoMenu = menus.videoMenu;
+    m_pAudioMenu = menus.audioMenu;
+    m_pControlsMenu = menus.controlsMenu;
+    m_pHelpMenu = menus.helpMenu;
+    m_pAngleMenu = menus.angleMenu;
+    m_pNavigationMenu = menus.navigationMenu;
+    m_pTitleMenu = menus.titleMenu;
+    m_pChapterMenu = menus.chapterMenu;
+    m_pBookmarksMenu = menus.bookmarksMenu;
+    m_pSubtitlesMenu = menus.subtitlesMenu;
+    m_pAudioTracksMenu = menus.audioTracksMenu;
+    SetMenuBar(m_pMenuBar);
+}
+
+void VideoFrame::PlaceWindows()
+{
+    PlacementInput in = DisplayForPlacement();
+    in.mainSaved = MainWindowPos;
+    in.controlSaved = ControlWindowPos;
+    in.loopSaved = LoopWindowPos;
+    in.eqSaved = EQWindowPos;
+    in.useLastWindowPos = UseLastWindowPos;
+    const Placement p =
+        ::PlaceWindows(in, [this](const WindowRect &r) { return IsWindowRectOnScreen(r, this); });
+    EQWindowPos = p.eq;
+    SetSize(p.main.w, p.main.h);
+    Move(p.main.x, p.main.y);
+
+    // The tool windows are placed where the rule puts them once they exist.
+    if (m_pControlFrame) {
+        m_pControlFrame->Move(p.control.x, p.control.y);
+        if (!OpenInFullScreenMode) {
+            m_pControlFrame->Show();
+            m_pControlFrame->SetFocus();
+        }
+    }
+    if (m_pLoopFrame) {
+        m_pLoopFrame->Move(p.loop.x, p.loop.y);
+        if (!OpenInFullScreenMode) {
+            m_pLoopFrame->Show(m_pMediaController->loopMode);
+            m_pLoopFrame->SetFocus();
+        }
+    }
+}
+
+void VideoFrame::ShowStartupStatus()
+{
+    if (OpenInFullScreenMode)
+        ToggleFullScreen();
+    ShowStatusText(LastMediaType == kMediaDisc ? "Waiting for a DVD" : "Please open a file");
+}
+
+void VideoFrame::ShowStatusText(const wxString &text)
+{
+    m_pCanvas->ShowStatusText(text);
+    if (wxUpdateUIEvent::CanUpdate(this))
+        UpdateWindowUI();
+}
+
+void VideoFrame::StopIfPlaying()
+{
+    if (m_pMediaController && m_pMediaController->GetStatus() == TarvexStatusPlaying)
+        TarvexStopPlayback(m_pMediaController->Instance());
+}
+
+void VideoFrame::OnIdle(wxIdleEvent &event)
+{
+    event.Skip();
+    MediaController *mc = m_pMediaController;
+    if (!mc)
+        return;
+
+    if (!m_bBusy && !mc->isOpen) {
+        // A medium that does not open is tried again about once a second, not
+        // on every pass: each try blocks the GUI thread.
+        const uint32_t now = SteadyMilliseconds();
+        if (!m_openRetry.mayTry(now)) {
+            if (!m_retryTimer.IsRunning())
+                m_retryTimer.StartOnce(static_cast<int>(m_openRetry.waitMs(now)));
+            return;
+        }
+        ShowStatusText(LastMediaType == kMediaDisc ? "Waiting for a DVD"
+                                                   : "Please open a file or DVD");
+        m_nCurTitle = m_nCurChapter = 0;
+        if (!OpenMedia(0, 0)) {
+            m_openRetry.failed(SteadyMilliseconds());
+            m_retryTimer.StartOnce(static_cast<int>(OpenRetryGate::kPauseMs));
+            return;
+        }
+        m_openRetry.reset();
+        ShowStatusText(LastMediaType == kMediaDisc     ? "Loading DVD"
+                       : LastMediaType == kMediaFolder ? "Opening a VIDEO_TS folder"
+                                                       : "Opening a file");
+        // The disc's bookmarks and loops are read here once their files exist;
+        // until then the disc has no last location and no audio offset.
+        m_lastLocation = BookmarkRecord{};
+        mc->audioOffset = 0;
+        m_pControlFrame->ResetAudioOffsetSlider();
+        RebuildBookmarkMenu();
+        if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, m_lastLocation, nullptr,
+                                           LastMediaType == kMediaFile))
+            return;
+        m_pCanvas->Clear();
+        Refresh(true);
+        Update();
+    }
+
+    TarvexInstance *instance = mc->Instance();
+    if (!instance)
+        return;
+    if (mc->GetStatus() == TarvexStatusPlaying) {
+        int ms = 0;
+        m_nLastPosition = TarvexGetPosition(instance, &ms) ? ms : 0;
+    }
+    if (mc->channelsChanged) {
+        mc->channelsChanged = false;
+        BuildAudioMenu();
+        BuildSubtitleMenu();
+        BuildAngleMenu();
+    }
+    const int title = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
+    const int chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    if (title != m_nCurTitle || chapter != m_nCurChapter)
+        BuildTitleMenus();
+    AutoHideStep();
+}
+
+void VideoFrame::OnRetryTimer(wxTimerEvent &)
+{
+    wxWakeUpIdle();
+}
+
+void VideoFrame::OnCanvasSize(wxSizeEvent &event)
+{
+    event.Skip();
+    // After the toolkit has resized the native window.
+    CallAfter([this]() { NotifyVideoWindow(0); });
+}
+
+void VideoFrame::OnMove(wxMoveEvent &event)
+{
+    event.Skip();
+    NotifyVideoWindow(1);
+}
+
+void VideoFrame::NotifyVideoWindow(int change)
+{
+    if (!m_pMediaController || !m_pMediaController->VideoPort())
+        return;
+    FlushWindowSystem();
+    TarvexSendWindowData(m_pMediaController->VideoPort(), TarvexGuiWindowMoved, &change);
+}
+
+bool VideoFrame::OpenMedia(int title, int chapter)
+{
+    std::string drive;
+    if (LastMediaType == kMediaDisc) {
+        const int index = DVDDevice < CountDvdDrives() ? DVDDevice : 0;
+        drive = GetDvdDriveLetter(index);
+    }
+    const std::string mrl =
+        BuildMediaMrl(LastMediaType, drive, ToStdString(LastMediaString), title, chapter);
+    if (mrl.empty())
+        return false;
+    if (!m_pMediaController->Open(mrl.c_str(), LastMediaType != kMediaFile))
+        return false;
+    ReadTitles();
+    BuildTitleMenus();
+    return true;
+}
+
+bool VideoFrame::ReopenAndPlay()
+{
+    StopIfPlaying();
+    if (!OpenMedia(m_nCurTitle, m_nCurChapter))
+        return false;
+    m_pMediaController->Play();
+    return true;
+}
+
+bool VideoFrame::HasTitleChapter(int, int)
+{
+    return false;  // no title list is read yet
+}
+
+void VideoFrame::SetCurrentTitle(int title, int chapter)
+{
+    m_nCurTitle = title;
+    m_nCurChapter = chapter;
+}
+
+void VideoFrame::SetSeekStyle(int choice)
+{
+    m_pMediaController->SetSeekStyle(choice);
+}
+
+void VideoFrame::SetSubtitleStream(int channel)
+{
+    m_pMediaController->SetSubtitleStream(channel);
+}
+
+void VideoFrame::SetAudioStream(int channel)
+{
+    m_pMediaController->SetAudioStream(channel);
+}
+
+bool VideoFrame::PlayFromTime(int ms, bool restart)
+{
+    return m_pMediaController->PlayFromTime(ms, restart);
+}
+
+void VideoFrame::Play()
+{
+    m_pMediaController->Play();
+}
+
+int VideoFrame::Duration()
+{
+    int ms = 0;
+    TarvexInstance *instance = m_pMediaController->Instance();
+    if (!instance || !TarvexGetDuration(instance, &ms))
+        return 0;
+    return ms;
+}
+
+void VideoFrame::PostEngineEvent(int type)
+{
+    m_pMediaController->PostEngineEvent(type);
+}
+
+void VideoFrame::ReadTitles() {}
+
+void VideoFrame::BuildTitleMenus()
+{
+    // Title and chapter items come with the disc menus; the current title and
+    // chapter are followed already.
+    TarvexInstance *instance = m_pMediaController->Instance();
+    if (!instance)
+        return;
+    m_nCurTitle = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
+    m_nCurChapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    if (m_pControlFrame) {
+        const bool known = m_nCurTitle != -1 && m_nCurChapter != -1;
+        m_pControlFrame->m_bNextAvailable = known;
+        m_pControlFrame->m_bPrevAvailable = known && m_nCurChapter != 0;
+    }
+}
+
+void VideoFrame::BuildAudioMenu() {}
+
+void VideoFrame::BuildSubtitleMenu() {}
+
+void VideoFrame::BuildAngleMenu() {}
+
+void VideoFrame::RebuildBookmarkMenu() {}
+
+void VideoFrame::SaveBookmarks() {}
+
+void VideoFrame::LoadPreferences() {}
+
+void VideoFrame::SavePreferences() {}
+
+void VideoFrame::ShowToolWindows(bool show)
+{
+    if (m_pLoopFrame && m_pMediaController && m_pMediaController->loopMode)
+        m_pLoopFrame->Show(show);
+    if (m_pControlFrame)
+        m_pControlFrame->Show(show);
+}

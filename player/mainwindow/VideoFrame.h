@@ -1,0 +1,198 @@
+// The player's main window. Its client area is the video surface; it owns the
+// media controller, the tool windows and the menu bar. Its idle pass is the
+// player's heartbeat: it opens the pending medium, chooses where playback
+// starts and follows the engine's title and track changes. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "bookmarks/BookmarkRecord.h"
+#include "mainwindow/KeyboardMap.h"
+#include "mainwindow/OpenRetryGate.h"
+#include "media/PlaybackStarter.h"
+#include "mainwindow/WindowPlacement.h"
+#include "engine/TarvexTypes.h"
+
+class ControlFrame;
+class MediaController;
+class VideoCanvas;
+struct VideoPoint;
+class wxMenu;
+class wxMenuBar;
+
+// The version history file the history window shows; set by the Help menu.
+extern wxString g_versionHistoryFile;
+
+class VideoFrame : public wxFrame, private PlaybackStarter, private KeyboardTarget {
+public:
+    explicit VideoFrame(const wxString &title);
+    ~VideoFrame() override;
+
+    void ShowStartupStatus();
+    // Makes a path (a VOB file, a VIDEO_TS folder or a folder holding one, or
+    // a DVD drive's device) the pending medium.
+    void OpenFromCommandLine(const wxString &path);
+    void SaveBookmarks();
+    void ShowToolWindows(bool show);
+    void ToggleFullScreen();
+    // The keyboard map shared by all player windows: answers whether the key
+    // was used; key-up ends a held key (and seeks after arrow steps).
+    bool HandleKeyDown(wxKeyEvent &event);
+    void HandleKeyUp(wxKeyEvent &event);
+    // The mouse cursor over the main window: hidden in full screen, shown
+    // again for dialogs and by motion. At most one hide is outstanding
+    // (m_bCursorHidden).
+    void HideMouseCursor();
+    void RestoreMouseCursor();
+    // The right-click popup: a copy of the Go menu with a "&Full Screen"
+    // check item. The caller owns it.
+    wxMenu *CreatePopupMenu();
+    void LoadPreferences();
+    void SavePreferences();
+
+    VideoCanvas *Canvas() const { return m_pCanvas; }
+
+    bool m_bCursorHidden;
+    MediaController *m_pMediaController;
+    wxMenuBar *m_pMenuBar;
+    wxMenu *m_pGoMenu;
+    wxMenu *m_pVideoMenu;
+    wxMenu *m_pAudioMenu;
+    wxMenu *m_pControlsMenu;
+    wxMenu *m_pHelpMenu;
+    wxMenu *m_pAngleMenu;
+    wxMenu *m_pNavigationMenu;
+    wxMenu *m_pTitleMenu;
+    wxMenu *m_pChapterMenu;
+    wxMenu *m_pBookmarksMenu;
+    wxMenu *m_pSubtitlesMenu;
+    wxMenu *m_pAudioTracksMenu;
+    int m_nCurTitle;     // from 0; -1 in a DVD menu
+    int m_nCurChapter;   // from 0; -1 in a DVD menu
+    int m_nLastPosition; // ms
+    // The tool windows (control panel and loop window) once they exist.
+    ControlFrame *m_pControlFrame;
+    wxFrame *m_pLoopFrame;
+    bool m_bFullScreen;
+    uint32_t m_nLastActivity;  // SteadyMilliseconds of the last mouse activity
+    int LastMediaType;         // MediaType of the pending or open medium
+    wxString LastMediaString;  // folder: "dvd:/" + path; file: the path
+    wxString LastUsedVIDEO_TSPath;
+    wxString LastUsedVOBPath;
+    WindowPoint EQWindowPos;
+    bool m_bEQWindowOpen;
+    bool m_bDialogOpen;
+    bool m_bBusy;  // a media command runs; the idle pass opens nothing
+    int StartPlayingDiscsFrom;
+    bool OpenInFullScreenMode;
+    int DVDDevice;
+    bool UseLastWindowPos;
+    WindowRect MainWindowPos;
+    WindowRect ControlWindowPos;
+    WindowRect LoopWindowPos;
+    int RewindOnPause;  // ms
+
+private:
+    void InitVideoWindowInfo(TarvexVideoWindowInfo &record);
+    void CreateMenuBar();
+    void PlaceWindows();
+    void OnUpdateUI(wxUpdateUIEvent &event);
+    void OnIdle(wxIdleEvent &event);
+    void OnRetryTimer(wxTimerEvent &event);
+    void OnCanvasSize(wxSizeEvent &event);
+    void OnMove(wxMoveEvent &event);
+    // Tells the video output that its window was sized (0) or moved (1).
+    void NotifyVideoWindow(int change);
+
+    // Input: keys, the mouse over the picture, closing, and the auto-hide of
+    // cursor and tool windows in full screen (the idle pass's last step).
+    void InitInput();
+    void OnKeyDown(wxKeyEvent &event);
+    void OnKeyUp(wxKeyEvent &event);
+    void OnMotion(wxMouseEvent &event);
+    void OnLeftDown(wxMouseEvent &event);
+    void OnRightDown(wxMouseEvent &event);
+    void OnClose(wxCloseEvent &event);
+    void OnActivate(wxActivateEvent &event);
+    void OnAppActivate(wxActivateEvent &event);
+    void AutoHideStep();
+    bool InDvdMenu() const;
+    // The pointer in video pixels; false when it is over no picture.
+    bool MapToVideo(const wxMouseEvent &event, VideoPoint *point);
+    ControlFrame *Panel() const;
+
+    // KeyboardTarget, over the tool windows.
+    KeyContext Context() override;
+    void Perform(KeyAction action) override;
+    void SeekToSteppedPosition() override;
+    bool SendNavigationKey(int keyCode) override;
+    bool ReopenAndPlay();
+    void ShowStatusText(const wxString &text);
+    void StopIfPlaying();
+    // Refuses a medium whose MRL would be too long for the engine, saying so.
+    bool FitsMrl(const wxString &mediaString, int mediaType);
+    void SetPendingMedium(int type, const wxString &value);
+
+    // Titles, chapters, tracks and bookmarks of the open disc.
+    void ReadTitles();
+    void BuildTitleMenus();
+    void BuildAudioMenu();
+    void BuildSubtitleMenu();
+    void BuildAngleMenu();
+    void RebuildBookmarkMenu();
+
+    // PlaybackStarter, over the media controller.
+    bool HasTitleChapter(int title, int chapter) override;
+    void SetCurrentTitle(int title, int chapter) override;
+    bool OpenMedia(int title, int chapter) override;
+    void SetSeekStyle(int choice) override;
+    void SetSubtitleStream(int channel) override;
+    void SetAudioStream(int channel) override;
+    bool PlayFromTime(int ms, bool restart) override;
+    void Play() override;
+    int Duration() override;
+    void PostEngineEvent(int type) override;
+
+    // Menu commands.
+    void OnOpenDvd(wxCommandEvent &event);
+    void OnOpenVob(wxCommandEvent &event);
+    void OnExit(wxCommandEvent &event);
+    void OnEditBookmarks(wxCommandEvent &event);
+    void OnEqualizer(wxCommandEvent &event);
+    void OnPreferences(wxCommandEvent &event);
+    void OnPlay(wxCommandEvent &event);
+    void OnStop(wxCommandEvent &event);
+    void OnEject(wxCommandEvent &event);
+    void OnNavigation(wxCommandEvent &event);
+    void OnTitleItem(wxCommandEvent &event);
+    void OnChapterItem(wxCommandEvent &event);
+    void OnAddBookmark(wxCommandEvent &event);
+    void OnBookmarkItem(wxCommandEvent &event);
+    void OnAudioTrack(wxCommandEvent &event);
+    void OnAngleItem(wxCommandEvent &event);
+    void OnSubtitleItem(wxCommandEvent &event);
+    void OnDeinterlace(wxCommandEvent &event);
+    void OnFullScreen(wxCommandEvent &event);
+    void OnHelp(wxCommandEvent &event);
+    void OnWebSite(wxCommandEvent &event);
+    void OnVersionHistory(wxCommandEvent &event);
+    void OnCheckForUpdates(wxCommandEvent &event);
+    void OnAbout(wxCommandEvent &event);
+
+    VideoCanvas *m_pCanvas;
+    // The open disc's last location and last started bookmark, until the
+    // bookmark file is read.
+    BookmarkRecord m_lastLocation;
+    // A failed open is tried again after a pause; the timer wakes the idle
+    // pass when the pause is over.
+    OpenRetryGate m_openRetry;
+    wxTimer m_retryTimer;
+    // The key event the map is acting on, for the calls that take it.
+    wxKeyEvent *m_pKeyEvent = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

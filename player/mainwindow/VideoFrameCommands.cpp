@@ -1,0 +1,266 @@
+// The main window's menu commands and menu enabling.
+#include <sys/stat.h>
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "panel/ControlFrame.h"
+#include "media/MediaController.h"
+#include "media/MediaMrl.h"
+#include "mainwindow/MenuIds.h"
+#include "data/StringConvert.h"
+#include "mainwindow/VideoFrame.h"
+#include "platform/DvdDrives.h"
+
+namespace {
+
+// Marks a media command as running for as long as it runs, so that the idle
+// passes the toolkit runs inside its dialogs open nothing.
+class BusyScope {
+public:
+    explicit BusyScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+// The index of a DVD drive by its device path, -1 when it is none.
+int driveIndexOf(const std::string &device)
+{
+    const int count = CountDvdDrives();
+    for (int i = 0; i < count; ++i)
+        if (GetDvdDriveLetter(i) == device)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+void VideoFrame::SetPendingMedium(int type, const wxString &value)
+{
+    LastMediaType = type;
+    LastMediaString = value;
+    m_openRetry.reset();  // a new medium is tried at once
+}
+
+bool VideoFrame::FitsMrl(const wxString &mediaString, int mediaType)
+{
+    const std::size_t suffix = mediaType == kMediaFile ? 0 : kMaxMrlSuffixBytes;
+    if (ToStdString(mediaString).size() + suffix <= kMaxMrlBytes)
+        return true;
+    wxMessageBox(wxString::Format("This path is too long to open (at most %d bytes):\n",
+                                  static_cast<int>(kMaxMrlBytes - suffix)) +
+                     mediaString,
+                 "Lyrandel", wxOK | wxCENTRE, this);
+    return false;
+}
+
+void VideoFrame::OpenFromCommandLine(const wxString &path)
+{
+    BusyScope busy(m_bBusy);
+    StopIfPlaying();
+    m_pMediaController->Close();
+
+    const std::string narrow = ToStdString(path);
+    struct stat info {};
+    if (stat(narrow.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+        const int drive = driveIndexOf(narrow);
+        if (drive >= 0) {
+            DVDDevice = drive;
+            SetPendingMedium(kMediaDisc, LastMediaString);
+            return;
+        }
+    }
+    const PathMedium medium = MediumOfPath(narrow);
+    const wxString value = FromStdString(medium.value);
+    if (!FitsMrl(value, medium.type))
+        return;
+    if (medium.type == kMediaFolder)
+        LastUsedVIDEO_TSPath = FromStdString(medium.value.substr(5));  // after "dvd:/"
+    else
+        LastUsedVOBPath = path;
+    SetPendingMedium(medium.type, value);
+}
+
+void VideoFrame::OnOpenVob(wxCommandEvent &)
+{
+    BusyScope busy(m_bBusy);
+    StopIfPlaying();
+    m_pMediaController->Close();
+    const wxFileName last(LastUsedVOBPath);
+    // File names are case-sensitive here: both spellings of the extension.
+    wxFileDialog dialog(this, "Choose a VOB File", last.GetPath(wxPATH_GET_VOLUME),
+                        last.GetFullName(), "VOB Files (*.VOB)|*.VOB;*.vob", wxFD_OPEN,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;  // the medium open before opens again
+    const wxString path = dialog.GetPath();
+    if (!FitsMrl(path, kMediaFile))
+        return;
+    LastUsedVOBPath = path;
+    SetPendingMedium(kMediaFile, path);
+}
+
+void VideoFrame::OnOpenDvd(wxCommandEvent &)
+{
+    BusyScope busy(m_bBusy);
+    StopIfPlaying();
+    m_pMediaController->Close();
+    // Until the drive dialog exists, a VIDEO_TS folder is asked for.
+    wxDirDialog dialog(this, "Choose a VIDEO_TS Folder", LastUsedVIDEO_TSPath, 0);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxString folder = dialog.GetPath();
+    if (folder.empty()) {
+        wxMessageBox("You must select a VIDEO_TS folder.", "Lyrandel", wxOK | wxCENTRE, this);
+        return;
+    }
+    if (!IsVideoTsFolder(ToStdString(folder))) {
+        wxMessageBox(folder + " is a not valid VIDEO_TS path.", "Lyrandel", wxOK | wxCENTRE,
+                     this);
+        return;
+    }
+    while (folder.length() > 1 && folder.EndsWith("/"))
+        folder.RemoveLast();
+    const wxString value = "dvd:/" + folder;
+    if (!FitsMrl(value, kMediaFolder))
+        return;
+    LastUsedVIDEO_TSPath = folder;
+    SetPendingMedium(kMediaFolder, value);
+}
+
+void VideoFrame::OnEject(wxCommandEvent &)
+{
+    if (LastMediaType != kMediaDisc)
+        return;
+    const int answer = wxMessageBox("\nEject the current DVD?", "Lyrandel",
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+    if (answer == wxNO)
+        return;
+    SaveBookmarks();
+    m_pMediaController->CloseAndEject(true);
+}
+
+void VideoFrame::OnNavigation(wxCommandEvent &event)
+{
+    static const int kEvents[] = {103, 105, 104, 109, 106, 107, 108};
+    const int index = event.GetId() - ID_NavResume;
+    if (index < 0 || index >= 7)
+        return;
+    m_pMediaController->PostEngineEvent(kEvents[index]);
+    // In a DVD menu until an idle pass reads the stream information again.
+    m_nCurTitle = m_nCurChapter = -1;
+}
+
+void VideoFrame::OnDeinterlace(wxCommandEvent &event)
+{
+    m_pMediaController->SetDeinterlace(event.GetId() - ID_DeinterlaceOff);
+}
+
+void VideoFrame::OnExit(wxCommandEvent &)
+{
+    Close(true);
+}
+
+void VideoFrame::OnFullScreen(wxCommandEvent &)
+{
+    ToggleFullScreen();
+}
+
+void VideoFrame::OnWebSite(wxCommandEvent &)
+{
+    wxLaunchDefaultBrowser(LYR_HOME_PAGE_URL);
+}
+
+void VideoFrame::OnVersionHistory(wxCommandEvent &)
+{
+    g_versionHistoryFile = "History.rtf";
+    // The history window shows it once it exists.
+}
+
+// Commands whose windows and dialogs come with later pieces of the player:
+// each exists in the menu and does nothing yet.
+void VideoFrame::OnEditBookmarks(wxCommandEvent &) {}
+void VideoFrame::OnEqualizer(wxCommandEvent &) {}
+void VideoFrame::OnPreferences(wxCommandEvent &) {}
+void VideoFrame::OnTitleItem(wxCommandEvent &) {}
+void VideoFrame::OnChapterItem(wxCommandEvent &) {}
+void VideoFrame::OnAddBookmark(wxCommandEvent &) {}
+void VideoFrame::OnBookmarkItem(wxCommandEvent &) {}
+void VideoFrame::OnAudioTrack(wxCommandEvent &) {}
+void VideoFrame::OnAngleItem(wxCommandEvent &) {}
+void VideoFrame::OnSubtitleItem(wxCommandEvent &) {}
+void VideoFrame::OnHelp(wxCommandEvent &) {}
+void VideoFrame::OnCheckForUpdates(wxCommandEvent &) {}
+void VideoFrame::OnAbout(wxCommandEvent &) {}
+
+void VideoFrame::OnPlay(wxCommandEvent &event)
+{
+    if (m_pControlFrame)
+        m_pControlFrame->OnPlay(event);
+}
+
+void VideoFrame::OnStop(wxCommandEvent &event)
+{
+    if (m_pControlFrame)
+        m_pControlFrame->OnStop(event);
+}
+
+void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
+{
+    m_pMenuBar->Enable(ID_NavigationMenu, LastMediaType != kMediaFile);
+    m_pMenuBar->Enable(ID_Eject, LastMediaType == kMediaDisc);
+
+    MediaController *mc = m_pMediaController;
+    TarvexInstance *instance = mc->Instance();
+    if (!mc->isOpen || !instance) {
+        m_pMenuBar->Enable(ID_Play, false);
+        m_pMenuBar->Enable(ID_Stop, false);
+        return;
+    }
+    // One rule with the keyboard map: a disc is in its menu while its title
+    // or its chapter is unknown; a VOB file never is.
+    const bool inMenu = InDvdMenu();
+    const bool titleKnown = !inMenu;
+    switch (event.GetId()) {
+    case ID_NavResume:
+        event.SetText(inMenu ? "Resume" : "Root");
+        break;
+    case ID_NavSubtitle:
+        event.Enable(mc->GetSubtitleLanguageName(0) != nullptr);
+        break;
+    case ID_NavAudio:
+        event.Enable(mc->GetAudioLanguageName(1) != nullptr);
+        break;
+    case ID_NavAngle:
+        event.Enable(TarvexPGetInfo(instance, TarvexInfoAngleCount) != 0);
+        break;
+    case ID_AddBookmark:
+        event.Enable(titleKnown);
+        break;
+    case ID_BookmarksMenu:
+        event.Enable(false);  // no bookmarks are kept yet
+        break;
+    case ID_Play: {
+        event.Enable(titleKnown);
+        const int status = mc->GetStatus();
+        if (status == TarvexStatusPlaying)
+            event.SetText("Pause");
+        else if (status == TarvexStatusStopped)
+            event.SetText("Play");
+        break;
+    }
+    case ID_Stop:
+        event.Enable(titleKnown);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,543 @@
+#include "media/MediaController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include <limits.h>
+#include <unistd.h>
+
+#include "media/DiscKey.h"
+#include "media/EngineEventAge.h"
+#include "media/LanguageNames.h"
+#include "media/MediaMrl.h"
+#include "media/PlaybackPauseGuard.h"
+#include "media/ProcessorHandle.h"
+#include "platform/DvdDrives.h"
+#include "platform/SystemChecks.h"
+
+namespace {
+
+const char kVistaVideoOutput[] = "WindowsVistaScaleview";
+const char kRegularVideoOutput[] = "WindowsRegularBlitview";
+const char kAudioOutput[] = "WindowsAudioOutputNew";
+const char kAudioProcessor[] = "QVAudioProcessing";
+const char kVideoProcessor[] = "Fieldmend";
+const char kSeekStyleSetting[] = "DVDSeekStyle";
+
+void defaultFatalError(const char *text)
+{
+    std::fprintf(stderr, "Error: %s\n", text);
+    std::exit(1);
+}
+
+MediaController::FatalErrorHandler fatalErrorHandler = defaultFatalError;
+
+// The Components folder beside the executable.
+std::string componentFolder()
+{
+    char path[PATH_MAX + 1] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+    std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+    const std::size_t slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) +
+           "/Components";
+}
+
+// Wires a processor's first input to an output point of the instance.
+bool wire(ProcessorHandle *handle, TarvexProcessorOutput *output)
+{
+    const char *const *names = TarvexGetInputNameForProcessor(handle->processor());
+    if (!names || !names[0] || !output)
+        return false;
+    TarvexProcessorInput *input = TarvexProcessorGetInput(handle->processor(), names[0]);
+    if (!input)
+        return false;
+    TarvexConnectProcessor(output, input);
+    return true;
+}
+
+}  // namespace
+
+MediaController::MediaController(TarvexVideoWindowInfo window)
+{
+    audioOutputData.window = window.window;
+    videoWindowInfo = window;
+    videoWindowInfo.audioOffset = &audioOffset;
+    InitEngine();
+    CreatePlayer();
+}
+
+MediaController::~MediaController()
+{
+    ShutdownEngine();
+}
+
+void MediaController::SetFatalErrorHandler(FatalErrorHandler handler)
+{
+    fatalErrorHandler = handler ? handler : defaultFatalError;
+}
+
+void MediaController::SetMainThreadDispatcher(Dispatcher job)
+{
+    std::lock_guard<std::mutex> lock(titleLock);
+    dispatcher = std::move(job);
+}
+
+void MediaController::Fatal(const char *text)
+{
+    fatalErrorHandler(text);
+    throw std::runtime_error(text);  // only when the handler returned
+}
+
+void MediaController::InitEngine()
+{
+    audioProcessor = videoProcessor = nullptr;
+    std::memset(mediaPath, 0, sizeof mediaPath);
+    setenv(TARVEX_COMPONENT_FOLDER_VARIABLE, componentFolder().c_str(), 1);
+
+    engine = TarvexCreate();
+    TarvexInitialize(engine);
+
+    const char *id = IsVistaOrLater() ? kVistaVideoOutput : kRegularVideoOutput;
+    videoPort = TarvexVideoOpen(engine, id, TarvexWindowKindDirectX, &videoWindowInfo);
+    if (!videoPort && IsVistaOrLater())
+        videoPort =
+            TarvexVideoOpen(engine, kRegularVideoOutput, TarvexWindowKindDirectX, &videoWindowInfo);
+    if (!videoPort)
+        Fatal("Could not load video out component.\nApplication must quit.");
+
+    audioOutputData.reserved = 0;
+    audioPort = TarvexAudioOpen(engine, kAudioOutput, &audioOutputData);
+    if (!audioPort)
+        Fatal("Could not load audio out component.\nApplication must quit.");
+}
+
+void MediaController::CreatePlayer()
+{
+    instance = TarvexCreateInstance(engine, audioPort, videoPort);
+
+    if (audioPort) {
+        try {
+            audioProcessor =
+                new ProcessorHandle(kAudioProcessor, engine, videoPort, audioPort, &audioOutputData);
+        } catch (const std::runtime_error &) {
+            audioProcessor = nullptr;
+        }
+        if (!audioProcessor)
+            Fatal("Could not load DSP processing component.\nApplication must quit.");
+        audioProcessor->SetIntParameter(1, "iEnableProcessing");
+        audioProcessor->SetDoubleParameter(dTCValue, "dTCValue");
+        audioProcessor->SetDoubleParameter(dPCValue, "dPCValue");
+        audioProcessor->SetIntParameter(iPvocType, "iPvocType");
+        audioProcessor->SetIntParameter(iQualityFactor, "iQualityFactor");
+        audioProcessor->SetIntParameter(iEnableEQ ? 1 : 0, "iEnableEQ");
+        SetEQPreamp(dEQPreamp);
+        SetEQBands(dEQValue);
+        if (!wire(audioProcessor, TarvexGetSoundInstance(instance)))
+            Fatal("Could not load DSP processing component.\nApplication must quit.");
+    }
+
+    TarvexSetValueForKey(instance, TarvexKeyPrebuffer, 0);
+
+    if (videoPort) {
+        try {
+            videoProcessor = new ProcessorHandle(kVideoProcessor, engine, videoPort, audioPort,
+                                                 nullptr);
+        } catch (const std::runtime_error &) {
+            videoProcessor = nullptr;
+        }
+        if (!videoProcessor)
+            Fatal("Could not load the process video component.\nApplication must quit.");
+        SetDeinterlace(deinterlaceMode);
+        videoProcessor->SetIntParameter(0, "pd");
+        videoProcessor->SetIntParameter(1, "frm");
+        videoProcessor->SetIntParameter(0, "cf");
+        videoProcessor->SetIntParameter(0, "pff");
+        videoProcessor->SetIntParameter(0, "NoImgConv");
+        videoProcessor->SetIntParameter(0, "reduceFrameRate");
+        if (!wire(videoProcessor, TarvexGetImageInstance(instance)))
+            Fatal("Could not load the process video component.\nApplication must quit.");
+    }
+
+    eventQueue = TarvexCreateEventQueue(instance);
+    TarvexCreateEventHandler(eventQueue, &MediaController::OnEngineEvent, this);
+
+    TarvexSetValueForKey(instance, TarvexKeyAudioChannel, -1);
+    TarvexSetValueForKey(instance, TarvexKeySubpictureChannel, -1);
+}
+
+void MediaController::DestroyPlayer()
+{
+    if (isOpen) {
+        Close();
+        isOpen = false;
+    }
+    if (instance) {
+        // The queue goes first, which also ends the listener thread.
+        if (eventQueue)
+            TarvexDestroyEventQueue(eventQueue);
+        eventQueue = nullptr;
+        // Destroying the instance rewires its sources to the outputs, which
+        // releases the processors so that they can be disposed of.
+        TarvexDestroyInstance(instance);
+        instance = nullptr;
+    }
+    delete audioProcessor;
+    audioProcessor = nullptr;
+    delete videoProcessor;
+    videoProcessor = nullptr;
+}
+
+void MediaController::ShutdownEngine()
+{
+    if (!engine)
+        return;
+    if (isOpen)
+        Close();
+    DestroyPlayer();
+    if (audioPort)
+        TarvexAudioClose(engine, audioPort);
+    audioPort = nullptr;
+    if (videoPort)
+        TarvexVideoClose(engine, videoPort);
+    videoPort = nullptr;
+    TarvexDestroy(engine);
+    engine = nullptr;
+}
+
+bool MediaController::IsPlaying() const
+{
+    return instance && TarvexStatus(instance) == TarvexStatusPlaying;
+}
+
+int MediaController::CurrentPosition() const
+{
+    int ms = 0;
+    if (!instance || !TarvexGetPosition(instance, &ms))
+        ms = 0;
+    return ms;
+}
+
+void MediaController::StoreSeekStyle(bool chapterRelative)
+{
+    TarvexSettingEntry entry{};
+    if (engine && TarvexSettingsFind(engine, kSeekStyleSetting, &entry)) {
+        entry.num_value = chapterRelative ? 1 : 0;
+        TarvexSettingsSetValue(engine, &entry);
+    }
+}
+
+bool MediaController::Open(const char *mrl, bool dvd)
+{
+    if (isOpen)
+        Close();
+    if (!mrl || std::strlen(mrl) > kMaxMrlBytes)
+        return false;  // never cut: a cut path would name another file
+    if (!instance)
+        CreatePlayer();
+    TarvexSetValueForKey(instance, TarvexKeyEarlyFinishedEvent, 0);
+    std::memset(mediaPath, 0, sizeof mediaPath);
+    std::memcpy(mediaPath, mrl, std::strlen(mrl));
+    isDvd = dvd;
+    if (!TarvexOpenInstance(instance, mediaPath))
+        return false;
+    isOpen = true;
+    ++openCount;
+    ejectDevice = DvdDeviceFromMrl(mediaPath);
+    TarvexSetValueForKey(instance, TarvexKeyAudioChannel, audioChannel);
+    TarvexSetValueForKey(instance, TarvexKeySubpictureChannel, subtitleChannel);
+    if (isDvd)
+        StoreSeekStyle(SeekMode);
+    BuildDiscName();
+    return true;
+}
+
+void MediaController::Close()
+{
+    if (instance) {
+        if (IsPlaying())
+            TarvexStopPlayback(instance);
+        TarvexSetValueForKey(instance, TarvexKeyEarlyFinishedEvent, 1);
+        if (isOpen)
+            TarvexCloseInstance(instance);
+    }
+    isOpen = false;
+    discName.clear();
+    {
+        std::lock_guard<std::mutex> lock(titleLock);
+        titleText.clear();
+    }
+    loopStart = 0;
+}
+
+bool MediaController::Play()
+{
+    if (!instance || IsPlaying())
+        return true;
+    const bool fromChapter = isDvd && !SeekMode;
+    if (fromChapter)
+        StoreSeekStyle(true);
+    TarvexStartPlayback(instance, 0, 0);
+    if (fromChapter)
+        StoreSeekStyle(false);
+    TarvexSetValueForKey(instance, TarvexKeyResetAfterStart, 0);
+    return true;
+}
+
+bool MediaController::PlayFromTime(int ms, bool restart)
+{
+    if (!instance)
+        return false;
+    if (restart) {
+        if (IsPlaying())
+            TarvexStopPlayback(instance);
+        if (audioProcessor) {
+            audioProcessor->SetDoubleParameter(dTCValue, "dTCValue");
+            audioProcessor->SetDoubleParameter(dPCValue, "dPCValue");
+        }
+    }
+    const bool started = TarvexStartPlayback(instance, 0, ms) != 0;
+    if (started)
+        TarvexSetValueForKey(instance, TarvexKeyResetAfterStart, 0);
+    return started;
+}
+
+void MediaController::CloseAndEject(bool eject)
+{
+    if (!isOpen)
+        return;
+    if (IsPlaying())
+        TarvexStopPlayback(instance);
+    if (TarvexStatus(instance) != TarvexStatusStopped)
+        return;
+    const std::string device = ejectDevice;
+    DestroyPlayer();
+    if (eject && !device.empty())
+        EjectDrive(device);
+}
+
+int MediaController::GetStatus() const
+{
+    return instance ? TarvexStatus(instance) : 0;
+}
+
+std::string MediaController::GetDiscName() const
+{
+    return discName;
+}
+
+std::string MediaController::GetTitleText()
+{
+    std::lock_guard<std::mutex> lock(titleLock);
+    return titleText.empty() ? std::string(mediaPath) : titleText;
+}
+
+void MediaController::SetTimeStretch(double dTC, bool restart)
+{
+    dTCValue = dTC;
+    if (restart && IsPlaying()) {
+        PlayFromTime(CurrentPosition(), true);  // re-sends the value
+        return;
+    }
+    if (audioProcessor)
+        audioProcessor->SetDoubleParameter(dTCValue, "dTCValue");
+}
+
+void MediaController::SetPitch(double semitones)
+{
+    dPCValue = semitones;
+    if (audioProcessor)
+        audioProcessor->SetDoubleParameter(dPCValue, "dPCValue");
+}
+
+void MediaController::SetPvocType(int type)
+{
+    iPvocType = type;
+    if (!audioProcessor)
+        return;
+    audioProcessor->SetIntParameter(type, "iPvocType");
+    if (type == 4) {
+        // The bypass engine neither stretches nor shifts.
+        dTCValue = 1.0;
+        audioProcessor->SetDoubleParameter(dTCValue, "dTCValue");
+        dPCValue = 0.0;
+        audioProcessor->SetDoubleParameter(dPCValue, "dPCValue");
+    }
+}
+
+void MediaController::SetQualityFactor(int quality)
+{
+    iQualityFactor = quality;
+    if (audioProcessor)
+        audioProcessor->SetIntParameter(quality, "iQualityFactor");
+}
+
+void MediaController::SetEQPreamp(double gain)
+{
+    if (!audioProcessor)
+        return;
+    dEQPreamp = gain;
+    audioProcessor->SetDoubleParameter(gain, "dEQPreamp");
+}
+
+void MediaController::SetEQBands(const double gains[7])
+{
+    if (!audioProcessor)
+        return;
+    for (int i = 1; i <= 7; ++i) {
+        dEQValue[i - 1] = gains[i - 1];
+        char name[16];
+        std::snprintf(name, sizeof name, "dEQValue%d", i);
+        audioProcessor->SetDoubleParameter(dEQValue[i - 1], name);
+    }
+}
+
+void MediaController::SetVolume(double level)
+{
+    volume = level;
+    if (instance)
+        TarvexSetValueForKey(instance, TarvexKeyVolume,
+                             static_cast<int>(100.0 * std::pow(level, volumeExponent)));
+}
+
+void MediaController::SetDeinterlace(int mode)
+{
+    if (!videoProcessor)
+        return;
+    PlaybackPauseGuard pause(this);
+    deinterlaceMode = mode;
+    switch (mode) {
+    case 0:
+        videoProcessor->SetIntParameter(0, "active");
+        break;
+    case 1:
+        videoProcessor->SetIntParameter(2, "type");
+        videoProcessor->SetIntParameter(1, "active");
+        break;
+    case 2:
+        videoProcessor->SetIntParameter(4, "type");
+        videoProcessor->SetIntParameter(1, "active");
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaController::SetAudioStream(int channel)
+{
+    const bool wasPlaying = IsPlaying();
+    int position = 0;
+    if (wasPlaying) {
+        position = CurrentPosition();
+        TarvexStopPlayback(instance);
+    }
+    audioChannel = channel;
+    if (instance)
+        TarvexSetValueForKey(instance, TarvexKeyAudioChannel, channel);
+    if (wasPlaying)
+        PlayFromTime(position, true);
+}
+
+void MediaController::SetSubtitleStream(int channel)
+{
+    subtitleChannel = channel;
+    if (instance)
+        TarvexSetValueForKey(instance, TarvexKeySubpictureChannel, channel);
+}
+
+const wchar_t *MediaController::GetAudioLanguageName(int channel)
+{
+    char language[36] = {};
+    if (!instance || TarvexGetAudioLanguage(instance, channel, language) != 1)
+        return nullptr;
+    return std::strlen(language) == 2 ? LanguageNameFromCode(language) : L"Unknown";
+}
+
+const wchar_t *MediaController::GetSubtitleLanguageName(int channel)
+{
+    char language[36] = {};
+    if (!instance || TarvexGetSubTitleLanguage(instance, channel, language) != 1)
+        return nullptr;
+    return std::strlen(language) == 2 ? LanguageNameFromCode(language) : L"Unknown";
+}
+
+void MediaController::SetSeekStyle(int choice)
+{
+    SeekMode = choice == 1;
+    StoreSeekStyle(SeekMode);
+}
+
+void MediaController::PostEngineEvent(int type)
+{
+    if (!instance)
+        return;
+    TarvexEvent event{};
+    event.type = type;
+    event.stream = instance;
+    event.data = nullptr;
+    event.data_length = 0;
+    TarvexPostEvent(instance, &event);
+}
+
+void MediaController::BuildDiscName()
+{
+    discName = BuildDiscKey(TarvexPGetMetaDescription(instance, TarvexMetaDiscName),
+                            TarvexPGetMetaDescription(instance, TarvexMetaDiscSerial));
+}
+
+void MediaController::OnPlaybackFinished(unsigned openedAs)
+{
+    // On a DVD the end of a stream is the navigator's business.
+    if (openedAs != openCount || !isOpen || isDvd)
+        return;
+    if (loopMode)
+        PlayFromTime(loopStart, true);
+    else
+        TarvexStopPlayback(instance);
+}
+
+void MediaController::OnEngineEvent(void *user, const TarvexEvent *event)
+{
+    MediaController *c = static_cast<MediaController *>(user);
+    if (!EngineEventIsCurrent(static_cast<long long>(std::time(nullptr)),
+                              static_cast<long long>(event->tv.tv_sec)))
+        return;
+    switch (event->type) {
+    case TarvexEventPlaybackFinished: {
+        // Restarting touches the processor the GUI thread also sets.
+        if (event->stream != c->instance)
+            break;
+        const unsigned openedAs = c->openCount;
+        Dispatcher job;
+        {
+            std::lock_guard<std::mutex> lock(c->titleLock);
+            job = c->dispatcher;
+        }
+        if (job)
+            job([c, openedAs]() { c->OnPlaybackFinished(openedAs); });
+        else
+            c->OnPlaybackFinished(openedAs);
+        break;
+    }
+    case TarvexEventChannelsChanged:
+        c->channelsChanged = true;
+        c->subtitleChannel = TarvexGetValueForKey(c->instance, TarvexKeySubpictureChannel);
+        c->audioChannel = TarvexGetValueForKey(c->instance, TarvexKeyAudioChannel);
+        c->subtitleCount = TarvexPGetInfo(c->instance, TarvexInfoMaxSubpictureChannel);
+        break;
+    case TarvexEventSetTitle:
+        if (event->stream == c->instance && event->data) {
+            const auto *title = static_cast<const TarvexTitleEventData *>(event->data);
+            const std::size_t length = strnlen(title->str, sizeof title->str);
+            std::lock_guard<std::mutex> lock(c->titleLock);
+            c->titleText.assign(title->str, length);
+        }
+        break;
+    default:
+        break;
+    }
+}

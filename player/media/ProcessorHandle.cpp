@@ -1,0 +1,88 @@
+#include "media/ProcessorHandle.h"
+
+#include <cstring>
+
+ProcessorHandle::ProcessorHandle(const char *componentId, TarvexEngine *engine,
+                                 TarvexVideoPort *videoPort, TarvexAudioPort *audioPort,
+                                 void *extra)
+    : m_processor(nullptr), m_api(nullptr), m_descriptor(nullptr), m_rows(nullptr),
+      m_componentId(componentId), m_engine(engine)
+{
+    TarvexAudioPort *audioTargets[] = {audioPort, nullptr};
+    TarvexVideoPort *videoTargets[] = {videoPort, nullptr};
+    m_processor = TarvexGetProcessor(engine, componentId, 0, audioTargets, videoTargets, extra);
+    if (!m_processor)
+        throw std::runtime_error("no processor " + m_componentId);
+
+    TarvexProcessorInput *input = TarvexProcessorGetInput(m_processor, "parameters");
+    if (!input || !input->data)
+        return;  // no settings: every set by name is skipped
+    m_api = static_cast<TarvexParameterApi *>(input->data);
+    m_descriptor = m_api->get_param_descr();
+    if (!m_descriptor)
+        return;
+    m_rows = m_descriptor->parameter;
+    m_block.assign(static_cast<std::size_t>(m_descriptor->struct_size), 0);
+    m_api->get_parameters(TarvexProcessorSelf(m_processor), m_block.data());
+    for (const TarvexParameter *row = m_rows; row && row->type != TarvexParamTypeEnd; ++row)
+        m_names.emplace_back(row->name ? row->name : "");
+}
+
+ProcessorHandle::~ProcessorHandle()
+{
+    if (m_processor)
+        TarvexRemoveProcessor(m_engine, m_processor);
+}
+
+std::vector<std::string> ProcessorHandle::ParameterNames() const
+{
+    return m_names;
+}
+
+const TarvexParameter *ProcessorHandle::FindParameter(const char *name) const
+{
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == name)
+            return &m_rows[i];
+    return nullptr;
+}
+
+void ProcessorHandle::exchange()
+{
+    m_api->set_parameters(TarvexProcessorSelf(m_processor), m_block.data());
+    m_api->get_parameters(TarvexProcessorSelf(m_processor), m_block.data());
+}
+
+void ProcessorHandle::SetIntParameter(int value, const char *name)
+{
+    const TarvexParameter *row = FindParameter(name);
+    if (!row || row->readonly)
+        return;
+    std::memcpy(m_block.data() + row->offset, &value, sizeof value);
+    exchange();
+}
+
+void ProcessorHandle::SetDoubleParameter(double value, const char *name)
+{
+    const TarvexParameter *row = FindParameter(name);
+    if (!row || row->readonly)
+        return;
+    std::memcpy(m_block.data() + row->offset, &value, sizeof value);
+    exchange();
+}
+
+int ProcessorHandle::IntParameter(const char *name) const
+{
+    int value = 0;
+    if (const TarvexParameter *row = FindParameter(name))
+        std::memcpy(&value, m_block.data() + row->offset, sizeof value);
+    return value;
+}
+
+double ProcessorHandle::DoubleParameter(const char *name) const
+{
+    double value = 0.0;
+    if (const TarvexParameter *row = FindParameter(name))
+        std::memcpy(&value, m_block.data() + row->offset, sizeof value);
+    return value;
+}

@@ -1,0 +1,249 @@
+#include "x11/X11SurfaceDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "x11/X11ErrorTrap.h"
+
+std::unique_ptr<SurfaceDevice> SurfaceDevice::open(SurfaceResult *result)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        *result = SurfaceResult::NoDisplay;
+        return nullptr;
+    }
+    *result = SurfaceResult::Ok;
+    return std::unique_ptr<SurfaceDevice>(new X11SurfaceDevice(display));
+}
+
+X11SurfaceDevice::X11SurfaceDevice(Display *display)
+    : m_display(display), m_screen(DefaultScreen(display))
+{
+}
+
+X11SurfaceDevice::~X11SurfaceDevice()
+{
+    m_scratch.reset();
+    if (m_gc)
+        XFreeGC(m_display, m_gc);
+    XCloseDisplay(m_display);
+}
+
+SurfaceResult X11SurfaceDevice::checkWindow(unsigned long window)
+{
+    X11ErrorTrap trap(m_display);
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(m_display, window, &attributes) || trap.failed())
+        return SurfaceResult::NoWindow;
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::setTargetWindow(unsigned long window)
+{
+    X11ErrorTrap trap(m_display);
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(m_display, window, &attributes) || trap.failed())
+        return SurfaceResult::NoWindow;
+    if (m_window) {
+        // The surfaces already made are in the first window's format.
+        const Visual *v = attributes.visual;
+        if (attributes.depth != m_depth || v->red_mask != m_visual->red_mask ||
+            v->green_mask != m_visual->green_mask || v->blue_mask != m_visual->blue_mask)
+            return SurfaceResult::FormatMismatch;
+    }
+    if (!m_gc) {
+        m_gc = XCreateGC(m_display, window, 0, nullptr);
+        XSetGraphicsExposures(m_display, m_gc, False);
+    }
+    m_window = window;
+    m_visual = attributes.visual;
+    m_depth = attributes.depth;
+    return trap.failed() ? SurfaceResult::Failed : SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::pixelFormat(PixelFormat *format)
+{
+    if (!m_window)
+        return SurfaceResult::NoWindow;
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(m_display, &count);
+    int bits = 0;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == m_depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    if (!bits)
+        return SurfaceResult::Failed;
+    format->bitsPerPixel = bits;
+    format->redMask = static_cast<uint32_t>(m_visual->red_mask);
+    format->greenMask = static_cast<uint32_t>(m_visual->green_mask);
+    format->blueMask = static_cast<uint32_t>(m_visual->blue_mask);
+    format->palette = m_visual->c_class != TrueColor && m_visual->c_class != DirectColor;
+    return SurfaceResult::Ok;
+}
+
+std::unique_ptr<OffscreenSurface> X11SurfaceDevice::createSurface(int width, int height,
+                                                                  SurfaceKind kind, uint32_t,
+                                                                  SurfaceResult *result)
+{
+    if (!m_window) {
+        *result = SurfaceResult::NoWindow;
+        return nullptr;
+    }
+    switch (kind) {
+    case SurfaceKind::YuvOverlay:
+        break;
+    case SurfaceKind::RgbVideoMemory:
+        return X11OffscreenSurface::createShared(m_display, m_visual, m_depth, width, height,
+                                                 result);
+    case SurfaceKind::RgbAnyMemory:
+        if (auto shared = X11OffscreenSurface::createShared(m_display, m_visual, m_depth, width,
+                                                            height, result))
+            return shared;
+        return X11OffscreenSurface::createPlain(m_display, m_visual, m_depth, width, height,
+                                                result);
+    }
+    *result = SurfaceResult::NotAvailable;
+    return nullptr;
+}
+
+SurfaceResult X11SurfaceDevice::blit(OffscreenSurface &surface, const SurfaceRect &source,
+                                     const SurfaceRect &destination)
+{
+    if (!m_window)
+        return SurfaceResult::NoWindow;
+    // Every surface of this device is an X11OffscreenSurface.
+    X11OffscreenSurface &image = static_cast<X11OffscreenSurface &>(surface);
+    const SurfaceRect bounds{0, 0, image.width(), image.height()};
+    if (source.left < bounds.left || source.top < bounds.top || source.right > bounds.right ||
+        source.bottom > bounds.bottom)
+        return SurfaceResult::Failed;
+    if (source.width() <= 0 || source.height() <= 0 || destination.width() <= 0 ||
+        destination.height() <= 0)
+        return SurfaceResult::Ok;
+
+    const bool scaled =
+        source.width() != destination.width() || source.height() != destination.height();
+    if (scaled) {
+        // Before the trap: making the scratch image sets a trap of its own.
+        const SurfaceResult result =
+            scaleIntoScratch(image, source, destination.width(), destination.height());
+        if (result != SurfaceResult::Ok)
+            return result;
+    }
+    X11ErrorTrap trap(m_display);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(m_display, RootWindow(m_display, m_screen), m_window, destination.left,
+                          destination.top, &x, &y, &child);
+    if (scaled)
+        m_scratch->put(m_window, m_gc, 0, 0, x, y, destination.width(), destination.height());
+    else
+        image.put(m_window, m_gc, source.left, source.top, x, y, source.width(), source.height());
+    // Waiting also keeps a shared image from being rewritten while the server reads it.
+    return trap.failed() ? SurfaceResult::NoWindow : SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::scaleIntoScratch(X11OffscreenSurface &surface,
+                                                 const SurfaceRect &source, int width, int height)
+{
+    if (!m_scratch || m_scratch->width() < width || m_scratch->height() < height) {
+        const int w = std::max(width, m_scratch ? m_scratch->width() : 0);
+        const int h = std::max(height, m_scratch ? m_scratch->height() : 0);
+        m_scratch.reset();
+        SurfaceResult result;
+        m_scratch = X11OffscreenSurface::createShared(m_display, m_visual, m_depth, w, h, &result);
+        if (!m_scratch)
+            m_scratch =
+                X11OffscreenSurface::createPlain(m_display, m_visual, m_depth, w, h, &result);
+        if (!m_scratch)
+            return result;
+    }
+    const int bytes = surface.bytesPerPixel();
+    m_columnOffsets.resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        m_columnOffsets[x] =
+            (source.left + static_cast<int>(static_cast<long long>(x) * source.width() / width)) *
+            bytes;
+    uint8_t *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    surface.lock(&from, &fromPitch);
+    m_scratch->lock(&to, &toPitch);
+    for (int y = 0; y < height; ++y) {
+        const int sy =
+            source.top + static_cast<int>(static_cast<long long>(y) * source.height() / height);
+        const uint8_t *line = from + static_cast<long>(sy) * fromPitch;
+        uint8_t *out = to + static_cast<long>(y) * toPitch;
+        for (int x = 0; x < width; ++x, out += bytes)
+            std::memcpy(out, line + m_columnOffsets[x], static_cast<size_t>(bytes));
+    }
+    m_scratch->unlock();
+    surface.unlock();
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::restore()
+{
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::clientRectOnScreen(SurfaceRect *rect)
+{
+    if (!m_window)
+        return SurfaceResult::NoWindow;
+    X11ErrorTrap trap(m_display);
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child;
+    if (!XGetWindowAttributes(m_display, m_window, &attributes) ||
+        !XTranslateCoordinates(m_display, m_window, RootWindow(m_display, m_screen), 0, 0, &x, &y,
+                               &child) ||
+        trap.failed())
+        return SurfaceResult::NoWindow;
+    *rect = SurfaceRect{x, y, x + attributes.width, y + attributes.height};
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::screenToClient(int *x, int *y)
+{
+    if (!m_window)
+        return SurfaceResult::NoWindow;
+    X11ErrorTrap trap(m_display);
+    int cx = 0, cy = 0;
+    Window child;
+    if (!XTranslateCoordinates(m_display, RootWindow(m_display, m_screen), m_window, *x, *y, &cx,
+                               &cy, &child) ||
+        trap.failed())
+        return SurfaceResult::NoWindow;
+    *x = cx;
+    *y = cy;
+    return SurfaceResult::Ok;
+}
+
+ScreenMetrics X11SurfaceDevice::screenMetrics()
+{
+    const int w = DisplayWidth(m_display, m_screen);
+    const int h = DisplayHeight(m_display, m_screen);
+    return ScreenMetrics{w, h, 0, 0, w, h, 1};
+}
+
+SurfaceResult X11SurfaceDevice::monitorRectAt(int, int, SurfaceRect *rect)
+{
+    *rect =
+        SurfaceRect{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult X11SurfaceDevice::fillBlack(const SurfaceRect &client)
+{
+    if (!m_window)
+        return SurfaceResult::NoWindow;
+    if (client.width() <= 0 || client.height() <= 0)
+        return SurfaceResult::Ok;
+    X11ErrorTrap trap(m_display);
+    XSetForeground(m_display, m_gc, BlackPixel(m_display, m_screen));
+    XFillRectangle(m_display, m_window, m_gc, client.left, client.top,
+                   static_cast<unsigned>(client.width()), static_cast<unsigned>(client.height()));
+    return trap.failed() ? SurfaceResult::NoWindow : SurfaceResult::Ok;
+}

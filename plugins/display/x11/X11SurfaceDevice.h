@@ -1,0 +1,50 @@
+// The surface layer on X11 (Xlib and MIT-SHM): a display connection of its own, the
+// target window as the primary surface, shared-memory images as off-screen surfaces.
+// X has no YUV overlay here, so that kind always answers NotAvailable. Blits that
+// change the size go through a scratch image scaled by nearest neighbour; X clips
+// every drawing to the window. The X screen counts as one monitor.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "SurfaceDevice.h"
+#include "x11/X11OffscreenSurface.h"
+
+class X11SurfaceDevice : public SurfaceDevice
+{
+public:
+    explicit X11SurfaceDevice(Display *display);
+    ~X11SurfaceDevice() override;
+
+    SurfaceResult checkWindow(unsigned long window) override;
+    SurfaceResult setTargetWindow(unsigned long window) override;
+    SurfaceResult pixelFormat(PixelFormat *format) override;
+    std::unique_ptr<OffscreenSurface> createSurface(int width, int height, SurfaceKind kind,
+                                                    uint32_t fourcc,
+                                                    SurfaceResult *result) override;
+    SurfaceResult blit(OffscreenSurface &surface, const SurfaceRect &source,
+                       const SurfaceRect &destination) override;
+    SurfaceResult restore() override;
+    SurfaceResult clientRectOnScreen(SurfaceRect *rect) override;
+    SurfaceResult screenToClient(int *x, int *y) override;
+    ScreenMetrics screenMetrics() override;
+    SurfaceResult monitorRectAt(int x, int y, SurfaceRect *rect) override;
+    SurfaceResult fillBlack(const SurfaceRect &client) override;
+
+private:
+    // Scales source of surface into the scratch image at (0, 0), width x height.
+    SurfaceResult scaleIntoScratch(X11OffscreenSurface &surface, const SurfaceRect &source,
+                                   int width, int height);
+
+    Display *m_display;
+    int m_screen;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    Visual *m_visual = nullptr;
+    int m_depth = 0;
+    std::unique_ptr<X11OffscreenSurface> m_scratch;
+    std::vector<int> m_columnOffsets;
+};

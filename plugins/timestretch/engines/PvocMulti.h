@@ -1,0 +1,98 @@
+// Multi-resolution phase vocoder: the default time-stretch and pitch engine.
+//
+// The spectrum is split into 2, 3 or 4 bands (quality 0, 1, 2). Band 0 holds the lowest
+// frequencies and the largest FFT (4096 at 44.1 kHz and above, 2048 from 22.05 kHz, else
+// 1024); each higher band halves the size and the hops and runs twice as many sub-hops, so
+// every band consumes the same input and produces the same output per step. The bands are
+// summed sample by sample. Pitch is changed by stretching by time factor x pitch ratio and
+// resampling each output block by the pitch ratio.
+//
+// Latency: N[0]/2 input frames (2048 at 44.1 kHz and above): the centre of band 0's newest
+// frame, on which every band is aligned. After a full re-initialisation the output of the
+// first steps is dropped (N[0] - Ha[0] output frames).
+//
+// All buffers are members (the object is about 0.6 MB). A full Init makes the FFT plans and
+// window tables for the band sizes; Process allocates nothing unless a live update changes
+// the rate. Everything runs on the audio thread that feeds the slow-down unit. Channels 1 or
+// 2; samples of 1, 2 or 4 bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engines/PvocBase.h"
+#include "dsp/RealFft.h"
+#include "dsp/SpectralEq.h"
+
+class PvocMulti : public PvocBase {
+public:
+    static constexpr int kMaxBands = 4;
+    static constexpr int kMaxFft = 4096;
+    static constexpr int kRingSize = 8192;
+    static constexpr int kBlockOut = 4196;
+    static constexpr float kCoherenceHz = 3000.0f;
+
+    PvocMulti();
+    ~PvocMulti() override;
+
+    // Consumes whole band-0 hops of input (Ha[0] frames each) and hands the rest back as
+    // leftover. A format Init refused consumes the block and writes nothing. When dest
+    // cannot take a step's output it prints a message and answers what it has written; the
+    // rest of the block is lost.
+    int Process(void* dest, int destCapacity, const void* src, int srcBytes, int* leftoverBytes,
+                void* leftoverBuffer) override;
+    int HopBytes() override;
+    int Reserved1() override { return 0; }
+    // Hs / Ha / pitch ratio: the time factor after quantisation to the hop sizes, as the last
+    // Init that ran set it.
+    float CurrentRatio() override;
+    int Latency() override;
+    void Init(const PvocInitParams& p) override;
+
+    // Geometry of the last Init, for tests and diagnostics.
+    int bands() const { return bandCount; }
+    int bandFftSize(int b) const { return fftSize[b]; }
+    int bandAnalysisHop(int b) const { return analysisHop[b]; }
+    int bandSynthesisHop(int b) const { return synthesisHop[b]; }
+    // How many input samples band b reads behind band 0.
+    int bandLag(int b) const;
+
+private:
+    void computeGeometry();
+    void alignBands();
+    void prepareTransforms();
+    void gatherHop(int& inPos);
+    void runBand(int b, int* outCount);
+    void analyse(int b, int c, int lo, int hi, double* analysisGain);
+    void keepStereoImage(int b, int lo, int hi);
+    void synthesise(int b, int c, int lo, int hi, double analysisGain);
+    void emit(int b, int c, int* outCount);
+    bool writeBlock(int outFrames, int destCapacity, int* outPos);
+
+    int bandCount = 2;
+    int fftSize[kMaxBands] = {};
+    int halfSize[kMaxBands] = {};
+    int analysisHop[kMaxBands] = {};
+    int synthesisHop[kMaxBands] = {};
+    int phaseMethod = 0;
+    float inputRing[2][kRingSize] = {};
+    int ringWrite[2] = {};
+    int bandRead[2][kMaxBands] = {};
+    float bandFrame[2][kMaxBands][kMaxFft] = {};
+    float overlapAdd[2][kMaxBands][kMaxFft] = {};
+    float magnitude[2][kMaxFft + 1] = {};
+    float anaPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    float prevPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    float synthPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    bool phaseSeeded[2][kMaxBands] = {};
+    int peakList[kMaxFft / 2 + 1] = {};
+    int regionList[kMaxFft / 2 + 1] = {};
+    float peakFreq[kMaxFft + 1] = {};
+    int skipCount[2][kMaxBands] = {};
+    float blockOut[2][kBlockOut] = {};
+    // Output phases of both channels before the stereo step, which reads them crosswise.
+    float savedPhase[2][kMaxFft / 2 + 1] = {};
+    std::unique_ptr<SpectralEq> bandEq[kMaxBands];
+    std::unique_ptr<RealFft> ownFft[kMaxBands];  // bands 1 .. 3; band 0 uses the base's
+    RealFft* bandFft[kMaxBands] = {};
+};

@@ -1,0 +1,331 @@
+// The player's windows on a real X display: the menu bar, raising a window by
+// its title, the main window playing a file, and the program itself started
+// twice. Whatever needs the time-stretch component waits for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/frame.h>
+#include <wx/gdicmn.h>
+#include <wx/menu.h>
+#include <wx/stockitem.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "../GuiTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "media/MediaController.h"
+#include "mainwindow/MenuIds.h"
+#include "mainwindow/OpenRetryGate.h"
+#include "mainwindow/PlayerMenus.h"
+#include "../TempovoxCheck.h"
+#include "mainwindow/VideoCanvas.h"
+#include "mainwindow/VideoFrame.h"
+#include "platform/SingleInstance.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The toolkit, started once for the whole run.
+const bool toolkitAdded = AddToolkitEnvironment("player_gui");
+
+struct ItemCase {
+    int id;
+    const char *label;
+    const char *help;
+};
+
+TEST(PlayerMenus, SevenMenusWithTheirItems)
+{
+    PlayerMenus m = BuildPlayerMenus(1);
+    wxMenuBar *bar = m.menuBar;
+    ASSERT_EQ(bar->GetMenuCount(), 7u);
+    const char *titles[] = {"&File", "&Edit", "&Controls", "&Go", "&Audio", "&Video", "&Help"};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+
+    const ItemCase items[] = {
+        {ID_OpenDvd, "O&pen DVD...\tCtrl+Shift+O", ""},
+        {ID_OpenVob, "&Open VOB File...\tCtrl+O", ""},
+        {ID_Exit, "E&xit\tCtrl+Q", "Quit this program"},
+        {ID_EditBookmarks, "&Bookmarks...\tCtrl+B", ""},
+        {ID_Equalizer, "&EQ...\tCtrl+D", ""},
+        {ID_Preferences, "&Preferences...\tCtrl+,", ""},
+        {ID_Play, "&Play", ""},
+        {ID_Stop, "&Stop", ""},
+        {ID_Eject, "&Eject\tCtrl+E", ""},
+        {ID_NavigationMenu, "Navigation", ""},
+        {ID_NavResume, "Resume", ""},
+        {ID_NavAngle, "Angle", ""},
+        {ID_TitleMenu, "&Title", ""},
+        {ID_ChapterMenu, "&Chapter", ""},
+        {ID_AddBookmark, "&Add bookmark...", ""},
+        {ID_BookmarksMenu, "&Bookmarks", ""},
+        {ID_AudioTracksMenu, "&Audio Tracks", ""},
+        {ID_AngleMenu, "&Angle", ""},
+        {ID_SubtitlesMenu, "&Subtitles", ""},
+        {ID_DeinterlaceMenu, "&Deinterlace", ""},
+        {ID_DeinterlaceBest, "B&est", ""},
+        {ID_FullScreen, "&Full Screen", ""},
+        {ID_Help, "&Help...\tF1", ""},
+        {ID_WebSite, "&Quorvel Web Site...", ""},
+        {ID_VersionHistory, "&Version History...", ""},
+        {ID_CheckForUpdates, "&Check for Updates...", ""},
+        {ID_About, "&About...", "Show about dialog"},
+    };
+    for (const ItemCase &c : items) {
+        wxMenuItem *item = bar->FindItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_EQ(item->GetItemLabel(), c.label) << c.id;
+        // Items with stock ids get the toolkit's own help when theirs is empty.
+        if (*c.help || !wxIsStockID(c.id)) {
+            EXPECT_EQ(item->GetHelp(), c.help) << c.id;
+        }
+    }
+    EXPECT_TRUE(bar->FindItem(ID_NavigationMenu)->IsSubMenu());
+    EXPECT_EQ(m.navigationMenu->GetMenuItemCount(), 7u);
+    EXPECT_TRUE(bar->FindItem(ID_DeinterlaceGood)->IsRadio());
+    EXPECT_TRUE(bar->IsChecked(ID_DeinterlaceGood));
+    EXPECT_FALSE(bar->IsChecked(ID_DeinterlaceOff));
+    delete bar;
+}
+
+TEST(OpenRetryGate, AFailedOpenWaitsASecond)
+{
+    OpenRetryGate gate;
+    EXPECT_TRUE(gate.mayTry(5000));
+    gate.failed(5000);
+    EXPECT_FALSE(gate.mayTry(5000));
+    EXPECT_FALSE(gate.mayTry(5999));
+    EXPECT_EQ(gate.waitMs(5400), 600u);
+    EXPECT_TRUE(gate.mayTry(6000));
+    gate.failed(0xFFFFFF00u);  // across the clock's wrap
+    EXPECT_FALSE(gate.mayTry(100));
+    EXPECT_TRUE(gate.mayTry(0xFFFFFF00u + 1000u));
+    gate.reset();
+    EXPECT_TRUE(gate.mayTry(0xFFFFFF00u));
+}
+
+// A client that sees what is sent to the root window, as a window manager does.
+class RootWatcher {
+public:
+    RootWatcher() : display(XOpenDisplay(nullptr))
+    {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+    }
+    ~RootWatcher() { XCloseDisplay(display); }
+
+    // Waits for a _NET_ACTIVE_WINDOW request; answers the window it names.
+    Window activationRequest(int ms)
+    {
+        const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == active)
+                    return event.xclient.window;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+
+    Display *display;
+};
+
+TEST(RaiseWindowByTitle, FindsTheWindowAndAsksForItsActivation)
+{
+    RootWatcher watcher;
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 50, 50, 0, 0, 0);
+    XStoreName(d, w, "LyrRaiseProbe");
+    XMapWindow(d, w);
+    XSync(d, False);
+
+    EXPECT_TRUE(RaiseWindowByTitle("LyrRaiseProbe"));
+    EXPECT_EQ(watcher.activationRequest(2000), w);
+    EXPECT_FALSE(RaiseWindowByTitle("LyrRaiseProbe-none"));
+
+    // An unmapped window that no window manager keeps is nobody's to raise.
+    XUnmapWindow(d, w);
+    XSync(d, False);
+    EXPECT_FALSE(RaiseWindowByTitle("LyrRaiseProbe"));
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+}
+
+class MainWindow : public MainWindowFixture {};
+
+TEST_F(MainWindow, OpensTitledWithTheMenusAndPlaysAFile)
+{
+    REQUIRE_TEMPOVOX();
+    frame = new VideoFrame("Lyrandel");
+    frame->Show();
+    frame->ShowStartupStatus();
+    EXPECT_EQ(frame->GetTitle(), "Lyrandel");
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 7u);
+    EXPECT_EQ(frame->Canvas()->StatusText(), "Waiting for a DVD");
+    int w = 0, h = 0;
+    wxDisplaySize(&w, &h);
+    EXPECT_EQ(frame->GetSize(), wxSize(int(0.7f * float(w)), int(0.7f * float(h))));
+    EXPECT_EQ(frame->GetPosition().y, 40);
+    MediaController *c = frame->m_pMediaController;
+    EXPECT_NE(c->VideoWindowInfo().window, 0u);
+
+    frame->OpenFromCommandLine(LYR_SAMPLE_VOB);
+    EXPECT_EQ(frame->LastMediaType, 2);
+    ASSERT_TRUE(pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; },
+                          5000));
+    EXPECT_EQ(frame->Canvas()->StatusText(), "");
+    EXPECT_TRUE(pumpUntil([frame = frame] { return frame->m_nLastPosition > 200; }, 5000));
+}
+
+TEST_F(MainWindow, AFileThatDoesNotOpenIsAnnouncedAndKeptPending)
+{
+    REQUIRE_TEMPOVOX();
+    frame = new VideoFrame("Lyrandel");
+    frame->Show();
+    frame->OpenFromCommandLine("/nonexistent/missing.vob");
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(frame->m_pMediaController->isOpen);
+    EXPECT_EQ(frame->Canvas()->StatusText(), "Please open a file or DVD");
+}
+
+TEST_F(MainWindow, AFolderOnTheCommandLineOpensAsAVideoTsFolder)
+{
+    REQUIRE_TEMPOVOX();
+    frame = new VideoFrame("Lyrandel");
+    frame->OpenFromCommandLine(LYR_SAMPLE_DISC);
+    EXPECT_EQ(frame->LastMediaType, 1);
+    EXPECT_EQ(frame->LastMediaString, wxString("dvd:/") + LYR_SAMPLE_DISC + "/VIDEO_TS");
+}
+
+// The program itself, as a separate process.
+class Program {
+public:
+    explicit Program(const std::vector<std::string> &args)
+    {
+        std::vector<char *> argv;
+        static std::string exe = std::string(LYR_BUILD_DIR) + "/Lyrandel";
+        argv.push_back(const_cast<char *>(exe.c_str()));
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+    }
+    ~Program()
+    {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Waits for the process to end; answers whether it did in time.
+    bool waitExit(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    pid_t pid = -1;
+    int status = 0;
+    bool exited = false;
+};
+
+// The first mapped top-level window titled `title`, or 0.
+Window mappedWindowTitled(Display *d, const char *title)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) &&
+                a.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TEST(Program, ASecondStartRaisesTheFirstAndEnds)
+{
+    REQUIRE_TEMPOVOX();
+    const fs::path runtime =
+        fs::temp_directory_path() / ("lyr-program-" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(mappedWindowTitled(d, "Lyrandel"), 0u) << "a player already runs on this display";
+
+    Program first({LYR_SAMPLE_VOB});
+    ASSERT_GT(first.pid, 0);
+    Window window = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window && std::chrono::steady_clock::now() < end && !first.waitExit(50))
+        window = mappedWindowTitled(d, "Lyrandel");
+    ASSERT_NE(window, 0u) << "the first start shows no window";
+
+    RootWatcher watcher;
+    Program second({});
+    ASSERT_TRUE(second.waitExit(10000)) << "the second start keeps running";
+    EXPECT_TRUE(WIFEXITED(second.status));
+    EXPECT_EQ(watcher.activationRequest(1000), window);
+    const bool firstEnded = first.waitExit(0);
+    if (firstEnded)
+        ADD_FAILURE() << "the first start ended";
+
+    // Closing the window ends the program cleanly: playback stops and the
+    // engine is taken down.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+    ASSERT_TRUE(first.waitExit(10000)) << "the program does not end when its window closes";
+    EXPECT_TRUE(WIFEXITED(first.status));
+    EXPECT_EQ(WEXITSTATUS(first.status), 0);
+    XCloseDisplay(d);
+    fs::remove_all(runtime);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Once set up, the audio path allocates nothing: every engine through the slow-down unit,
+// 48 kHz stereo 16-bit in the component's block sizes. The C allocator is counted here
+// (operator new ends in it too) while a window is open around the processing loop.
+#include <malloc.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engines/DVDSlowDown.h"
+#include "engines/EngineFactory.h"
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void count()
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+void *malloc(size_t n)
+{
+    count();
+    return __libc_malloc(n);
+}
+
+void *calloc(size_t n, size_t size)
+{
+    count();
+    return __libc_calloc(n, size);
+}
+
+void *realloc(void *p, size_t n)
+{
+    count();
+    return __libc_realloc(p, n);
+}
+
+void *memalign(size_t alignment, size_t n)
+{
+    count();
+    return __libc_memalign(alignment, n);
+}
+
+void *aligned_alloc(size_t alignment, size_t n)
+{
+    count();
+    return __libc_memalign(alignment, n);
+}
+
+int posix_memalign(void **p, size_t alignment, size_t n)
+{
+    count();
+    *p = __libc_memalign(alignment, n);
+    return *p ? 0 : 12;
+}
+}
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kOutCapacity = 100000;
+
+struct Case {
+    int type;
+    int quality;
+    float factor;
+    float semitones;
+};
+
+// Allocations while `blocks` blocks go through a unit that has already run a while.
+long allocationsInSteadyState(const Case &c, int blocks)
+{
+    DVDSlowDown unit(c.type, c.quality);
+    EXPECT_TRUE(unit.Init(1, kRate, 16, 2, c.factor, c.semitones));
+    const int frames = static_cast<int>(0.02f / c.factor * kRate);
+    std::vector<int16_t> in(2 * static_cast<size_t>(frames));
+    std::vector<int16_t> out(kOutCapacity / 2);
+    long phase = 0;
+    auto run = [&](int count) {
+        for (int b = 0; b < count; ++b) {
+            for (int i = 0; i < frames; ++i, ++phase) {
+                const auto v = static_cast<int16_t>(8000 * std::sin(phase * 0.0575958));
+                in[2 * i] = in[2 * i + 1] = v;
+            }
+            int outFrames = 0;
+            unit.ProcessSamples(in.data(), frames, out.data(), kOutCapacity, &outFrames);
+        }
+    };
+    run(50);  // past the start-up
+    g_allocations = 0;
+    g_counting = true;
+    run(blocks);
+    g_counting = false;
+    return g_allocations.load();
+}
+
+TEST(SteadyState, TheAudioPathAllocatesNothing)
+{
+    std::vector<Case> cases;
+    for (int type = 0; type <= 4; ++type) {
+        if (!IsEngineAvailable(type))
+            continue;
+        for (int quality = 0; quality <= 2; ++quality)
+            for (float factor : {0.5f, 1.0f, 1.3328f, 2.0f, 4.0f})
+                for (float semitones : {0.0f, 2.0f, -2.0f})
+                    cases.push_back({type, quality, factor, semitones});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const Case &c : cases)
+        EXPECT_EQ(allocationsInSteadyState(c, 100), 0)
+            << "type " << c.type << " quality " << c.quality << " factor " << c.factor
+            << " pitch " << c.semitones;
+}
+
+}  // namespace
