@@ -1,7 +1,7 @@
 #include "OursStretcher.h"
 
 #include "BlockTiming.h"
-#include "DVDSlowDown.h"
+#include "engines/DVDSlowDown.h"
 
 OursStretcher::OursStretcher(int engineType, int quality)
     : m_type(engineType), m_quality(quality)

@@ -1,6 +1,6 @@
 #include "Peer.h"
 
-#include "EngineFactory.h"
+#include "engines/EngineFactory.h"
 #include "OursStretcher.h"
 #include "RubberBandPeer.h"
 

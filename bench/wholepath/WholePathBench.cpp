@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineFactory.h"
+#include "engines/EngineFactory.h"
 #include "HeadlessEngine.h"
 #include "ProcessorParameters.h"
 #include "Stats.h"
