@@ -80,7 +80,7 @@ void build(const xine_post_api_t *api)
     g_descriptor.parameter = g_rows.data();
 }
 
-}  // namespace
+} // namespace
 
 const char *playerName(const char *xineName)
 {
@@ -99,4 +99,4 @@ TarvexProcessorInput *input(TarvexProcessor *processor)
     return &g_input;
 }
 
-}  // namespace FieldmendParameters
+} // namespace FieldmendParameters

@@ -16,4 +16,4 @@ TarvexProcessorInput *input(TarvexProcessor *processor);
 // The name the player uses for one of tvtime's parameters (unchanged if none).
 const char *playerName(const char *xineName);
 
-}  // namespace FieldmendParameters
+} // namespace FieldmendParameters

@@ -52,7 +52,7 @@ void unlockDisplay(void *user)
     XUnlockDisplay(static_cast<Visual *>(user)->display);
 }
 
-}  // namespace
+} // namespace
 
 TarvexRect fitPicture(int windowWidth, int windowHeight, double displayAspect)
 {
@@ -103,4 +103,4 @@ TarvexVideoPort *open(TarvexEngine *engine, TarvexVideoWindowInfo *window,
     return port;
 }
 
-}  // namespace RegularBlitview
+} // namespace RegularBlitview

@@ -19,4 +19,4 @@ TarvexVideoPort *open(TarvexEngine *engine, TarvexVideoWindowInfo *window,
 // The picture of a video of the given display aspect, fitted into a window.
 TarvexRect fitPicture(int windowWidth, int windowHeight, double displayAspect);
 
-}  // namespace RegularBlitview
+} // namespace RegularBlitview

@@ -20,7 +20,7 @@ EngineRegistry &registry()
     return EngineRegistry::instance();
 }
 
-}  // namespace
+} // namespace
 
 TarvexEngine *TarvexCreate()
 {
@@ -49,8 +49,8 @@ TarvexVideoPort *TarvexVideoOpen(TarvexEngine *engine, const char *id, int windo
     TarvexVideoPort *port = nullptr;
     std::function<void()> release;
     // Only our window record carries the audio offset.
-    const bool windowRecord = windowKind == TarvexWindowKindDirectX ||
-                              (id && std::strcmp(id, RegularBlitview::id) == 0);
+    const bool windowRecord =
+        windowKind == TarvexWindowKindDirectX || (id && std::strcmp(id, RegularBlitview::id) == 0);
     const char *standIn = std::getenv(TARVEX_VIDEO_DRIVER_VARIABLE);
     if (windowRecord && standIn && *standIn)
         port = xine_open_video_driver(engine, standIn, XINE_VISUAL_TYPE_NONE, nullptr);
@@ -60,8 +60,7 @@ TarvexVideoPort *TarvexVideoOpen(TarvexEngine *engine, const char *id, int windo
         port = xine_open_video_driver(engine, id, windowKind, data);
     if (port) {
         registry().addVideoPort(port,
-                                windowRecord ? static_cast<TarvexVideoWindowInfo *>(data)
-                                             : nullptr,
+                                windowRecord ? static_cast<TarvexVideoWindowInfo *>(data) : nullptr,
                                 std::move(release));
     }
     return port;
@@ -215,13 +214,13 @@ void TarvexApplyAudioOffset(TarvexInstance *instance)
 }
 
 TarvexProcessor *TarvexGetProcessor(TarvexEngine *engine, const char *id, int inputs,
-                                    TarvexAudioPort **audioTargets,
-                                    TarvexVideoPort **videoTargets, void *extra)
+                                    TarvexAudioPort **audioTargets, TarvexVideoPort **videoTargets,
+                                    void *extra)
 {
-    (void)extra;  // xine 1.2 hands a post class no data
+    (void)extra; // xine 1.2 hands a post class no data
     const bool fieldmend = id && std::strcmp(id, kFieldmendId) == 0;
-    xine_post_t *post = xine_post_init(engine, fieldmend ? FieldmendParameters::xineId : id,
-                                       inputs, audioTargets, videoTargets);
+    xine_post_t *post = xine_post_init(engine, fieldmend ? FieldmendParameters::xineId : id, inputs,
+                                       audioTargets, videoTargets);
     TarvexProcessor *processor = reinterpret_cast<TarvexProcessor *>(post);
     if (processor && fieldmend)
         registry().addFieldmend(processor);

@@ -28,8 +28,7 @@
 #include "SpeedQualityPlot.h"
 #include "SpeedRun.h"
 
-namespace
-{
+namespace {
 
 struct Settings {
     int runs = 5;
@@ -42,11 +41,11 @@ struct Settings {
     std::string outDir = "bench/results";
     std::string date;
     std::string wholePath;
-    std::string only;  // comma-separated peer names
+    std::string only; // comma-separated peer names
     bool callgrind = true;
 };
 
-const char* const kUsage =
+const char *const kUsage =
     "usage: lyr_bench [options]\n"
     "  --runs N            timed runs per peer and condition (5)\n"
     "  --speed-seconds S   length of the speed input (6)\n"
@@ -61,8 +60,7 @@ const char* const kUsage =
     "  --out DIR           where <date>.md and <date>.png go (bench/results)\n"
     "  --date NAME         the file name instead of today's date\n";
 
-template <class T>
-std::vector<T> parseList(const std::string& text)
+template <class T> std::vector<T> parseList(const std::string &text)
 {
     std::vector<T> out;
     std::stringstream in(text);
@@ -72,7 +70,7 @@ std::vector<T> parseList(const std::string& text)
     return out;
 }
 
-std::vector<std::string> parseNames(const std::string& text)
+std::vector<std::string> parseNames(const std::string &text)
 {
     std::vector<std::string> out;
     std::stringstream in(text);
@@ -90,10 +88,10 @@ std::string today()
     return text;
 }
 
-std::string firstLineOf(const std::string& command)
+std::string firstLineOf(const std::string &command)
 {
     std::string line;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
         char buf[256];
         if (std::fgets(buf, sizeof buf, p))
             line = buf;
@@ -129,30 +127,29 @@ std::string selfPath()
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "lyr_bench";
 }
 
-std::vector<Peer> allPeers(const Settings& s)
+std::vector<Peer> allPeers(const Settings &s)
 {
     std::vector<Peer> peers = Peers::ours();
-    for (const Peer& p : Peers::rubberBand())
+    for (const Peer &p : Peers::rubberBand())
         peers.push_back(p);
     Peer st;
     st.name = "SoundTouch";
     st.family = "library";
     st.make = [] { return std::make_unique<SoundTouchPeer>(); };
     peers.push_back(st);
-    for (const Peer& p : Peers::commands())
+    for (const Peer &p : Peers::commands())
         peers.push_back(p);
     if (s.only.empty())
         return peers;
     std::vector<Peer> chosen;
-    for (const std::string& name : parseNames(s.only))
-        if (const Peer* p = Peers::find(peers, name))
+    for (const std::string &name : parseNames(s.only))
+        if (const Peer *p = Peers::find(peers, name))
             chosen.push_back(*p);
     return chosen;
 }
 
 // Runs tasks 0 .. count-1 on `jobs` threads.
-template <class Task>
-void parallel(int count, int jobs, Task task)
+template <class Task> void parallel(int count, int jobs, Task task)
 {
     std::atomic<int> next{0};
     std::vector<std::thread> threads;
@@ -161,12 +158,12 @@ void parallel(int count, int jobs, Task task)
             for (int i = next++; i < count; i = next++)
                 task(i);
         });
-    for (std::thread& t : threads)
+    for (std::thread &t : threads)
         t.join();
 }
 
 // Instructions of the fixed input's block loop, by callgrind in a child process.
-double countInstructions(const std::string& peer, const std::string& workDir, int index)
+double countInstructions(const std::string &peer, const std::string &workDir, int index)
 {
     const std::string out = workDir + "/callgrind." + std::to_string(index);
     const std::string command = "valgrind --tool=callgrind --callgrind-out-file=" + out +
@@ -185,7 +182,7 @@ double countInstructions(const std::string& peer, const std::string& workDir, in
     return total;
 }
 
-std::vector<WholePathRow> readWholePath(const std::string& path)
+std::vector<WholePathRow> readWholePath(const std::string &path)
 {
     std::vector<WholePathRow> rows;
     std::ifstream in(path);
@@ -207,7 +204,7 @@ std::vector<WholePathRow> readWholePath(const std::string& path)
     return rows;
 }
 
-std::string listText(const std::vector<double>& v)
+std::string listText(const std::vector<double> &v)
 {
     std::string s;
     for (double x : v) {
@@ -218,7 +215,7 @@ std::string listText(const std::vector<double>& v)
     return s;
 }
 
-int run(const Settings& s)
+int run(const Settings &s)
 {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<Peer> peers = allPeers(s);
@@ -231,7 +228,7 @@ int run(const Settings& s)
     const int jobs = s.jobs > 0 ? s.jobs : static_cast<int>(std::thread::hardware_concurrency());
 
     BenchResults results;
-    for (const Peer& p : peers) {
+    for (const Peer &p : peers) {
         results.peers.push_back(p.name);
         results.families[p.name] = p.family;
         if (!p.stretches)
@@ -239,11 +236,11 @@ int run(const Settings& s)
     }
 
     // Quality.
-    std::vector<std::pair<const Peer*, Condition>> tasks;
+    std::vector<std::pair<const Peer *, Condition>> tasks;
     for (int rate : s.rates)
         for (double tf : s.factors)
             for (double st : s.pitches)
-                for (const Peer& p : peers)
+                for (const Peer &p : peers)
                     tasks.push_back({&p, Condition{rate, tf, st}});
     std::fprintf(stderr, "quality: %zu runs on %d threads\n", tasks.size(), jobs);
     results.quality.resize(tasks.size());
@@ -260,15 +257,14 @@ int run(const Settings& s)
 
     // Instruction counts.
     if (s.callgrind && std::system("valgrind --version >/dev/null 2>&1") == 0) {
-        std::vector<const Peer*> streaming;
-        for (const Peer& p : peers)
+        std::vector<const Peer *> streaming;
+        for (const Peer &p : peers)
             if (p.streaming())
                 streaming.push_back(&p);
         std::fprintf(stderr, "callgrind: %zu peers\n", streaming.size());
         std::vector<double> counts(streaming.size(), kNoFigure);
-        parallel(static_cast<int>(streaming.size()), jobs, [&](int i) {
-            counts[i] = countInstructions(streaming[i]->name, workDir, i);
-        });
+        parallel(static_cast<int>(streaming.size()), jobs,
+                 [&](int i) { counts[i] = countInstructions(streaming[i]->name, workDir, i); });
         const double outputSeconds = kFixedInputSeconds * kFixedInputFactor;
         for (size_t i = 0; i < streaming.size(); ++i)
             results.instructions[streaming[i]->name] = counts[i] / outputSeconds;
@@ -291,13 +287,13 @@ int run(const Settings& s)
     for (size_t i = 1; i < s.rates.size(); ++i)
         conditions.push_back({s.rates[i], typical, 0.0});
     std::vector<Audio> inputs;
-    for (const Condition& c : conditions)
+    for (const Condition &c : conditions)
         inputs.push_back(speedInput(c.rate, s.speedSeconds));
-    std::fprintf(stderr, "speed: %d runs x %zu conditions x %zu peers\n", s.runs,
-                 conditions.size(), peers.size());
+    std::fprintf(stderr, "speed: %d runs x %zu conditions x %zu peers\n", s.runs, conditions.size(),
+                 peers.size());
     for (int run = 0; run < s.runs; ++run) {
         for (size_t c = 0; c < conditions.size(); ++c)
-            for (const Peer& p : peers)
+            for (const Peer &p : peers)
                 results.speed.push_back(measureSpeed(p, conditions[c], inputs[c], workDir, true));
         std::fprintf(stderr, "  run %d done\n", run + 1);
     }
@@ -344,7 +340,7 @@ int run(const Settings& s)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     Settings s;
     for (int i = 1; i < argc; ++i) {
@@ -360,7 +356,7 @@ int main(int argc, char** argv)
             // The child of an instruction count: the fixed input through one peer.
             const std::string name = value();
             const std::vector<Peer> peers = allPeers(Settings{});
-            const Peer* p = Peers::find(peers, name);
+            const Peer *p = Peers::find(peers, name);
             return p && runFixedInput(*p) ? 0 : 1;
         } else if (a == "--runs") {
             s.runs = std::stoi(value());

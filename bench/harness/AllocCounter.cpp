@@ -8,16 +8,15 @@
 #include <atomic>
 
 extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void* __libc_valloc(size_t);
-void* __libc_pvalloc(size_t);
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void *__libc_valloc(size_t);
+void *__libc_pvalloc(size_t);
 }
 
-namespace
-{
+namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_count{0};
 
@@ -30,54 +29,54 @@ inline void note()
 
 extern "C" {
 
-void* malloc(size_t n)
+void *malloc(size_t n)
 {
     note();
     return __libc_malloc(n);
 }
 
-void* calloc(size_t count, size_t n)
+void *calloc(size_t count, size_t n)
 {
     note();
     return __libc_calloc(count, n);
 }
 
-void* realloc(void* p, size_t n)
+void *realloc(void *p, size_t n)
 {
     note();
     return __libc_realloc(p, n);
 }
 
-void* memalign(size_t alignment, size_t n)
+void *memalign(size_t alignment, size_t n)
 {
     note();
     return __libc_memalign(alignment, n);
 }
 
-void* aligned_alloc(size_t alignment, size_t n)
+void *aligned_alloc(size_t alignment, size_t n)
 {
     note();
     return __libc_memalign(alignment, n);
 }
 
-void* valloc(size_t n)
+void *valloc(size_t n)
 {
     note();
     return __libc_valloc(n);
 }
 
-void* pvalloc(size_t n)
+void *pvalloc(size_t n)
 {
     note();
     return __libc_pvalloc(n);
 }
 
-int posix_memalign(void** out, size_t alignment, size_t n)
+int posix_memalign(void **out, size_t alignment, size_t n)
 {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+    if (alignment < sizeof(void *) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
     note();
-    void* p = __libc_memalign(alignment, n);
+    void *p = __libc_memalign(alignment, n);
     if (!p)
         return ENOMEM;
     *out = p;
@@ -86,8 +85,7 @@ int posix_memalign(void** out, size_t alignment, size_t n)
 
 } // extern "C"
 
-namespace AllocCounter
-{
+namespace AllocCounter {
 
 void start()
 {

@@ -3,8 +3,7 @@
 // every program that links the harness and forwards to the C library's own.
 #pragma once
 
-namespace AllocCounter
-{
+namespace AllocCounter {
 
 void start();
 // Allocations since start().

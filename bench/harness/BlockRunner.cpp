@@ -10,11 +10,9 @@
 #include "AllocCounter.h"
 #include "BlockTiming.h"
 
-namespace BlockRunner
-{
+namespace BlockRunner {
 
-namespace
-{
+namespace {
 
 double processCpuSeconds()
 {
@@ -24,27 +22,27 @@ double processCpuSeconds()
 }
 
 struct LoopState {
-    Stretcher* stretcher;
-    const std::vector<int16_t>* input;  // interleaved, signal then tail
+    Stretcher *stretcher;
+    const std::vector<int16_t> *input; // interleaved, signal then tail
     long long signalFrames;
     int channels;
     int block;
     long long steadyFrom;
-    const Options* options;
-    Stream* stream;
+    const Options *options;
+    Stream *stream;
 };
 
 // The measured loop, kept out of line so an instruction counter can be switched on for
 // exactly this function (valgrind --toggle-collect=*runBlockLoop*).
-__attribute__((noinline)) void runBlockLoop(LoopState& st)
+__attribute__((noinline)) void runBlockLoop(LoopState &st)
 {
-    Stream& r = *st.stream;
+    Stream &r = *st.stream;
     const long long total = static_cast<long long>(st.input->size()) / st.channels;
     const double cpuStart = processCpuSeconds();
     long allocations = 0;
     for (long long fed = 0; fed < total;) {
         const int n = static_cast<int>(std::min<long long>(st.block, total - fed));
-        const int16_t* out = nullptr;
+        const int16_t *out = nullptr;
         const bool counting = st.options->countAllocations && fed >= st.steadyFrom;
         if (counting)
             AllocCounter::start();
@@ -58,8 +56,8 @@ __attribute__((noinline)) void runBlockLoop(LoopState& st)
         if (st.options->keepOutput && got > 0)
             r.out.data.insert(r.out.data.end(), out, out + static_cast<size_t>(got) * st.channels);
         r.outFrames += got;
-        r.marks.push_back({std::min(fed, st.signalFrames), r.outFrames,
-                           st.stretcher->reportedLatency()});
+        r.marks.push_back(
+            {std::min(fed, st.signalFrames), r.outFrames, st.stretcher->reportedLatency()});
     }
     r.cpuSeconds = processCpuSeconds() - cpuStart;
     if (st.options->countAllocations)
@@ -73,7 +71,7 @@ int componentBlockFrames(int rate, double timeFactor)
     return BlockTiming::blockFrames(static_cast<uint32_t>(rate), timeFactor, 4);
 }
 
-Stream run(Stretcher& s, const Audio& in, const StretchSetup& setup, const Options& options)
+Stream run(Stretcher &s, const Audio &in, const StretchSetup &setup, const Options &options)
 {
     Stream r;
     r.out.rate = in.rate;
@@ -82,16 +80,14 @@ Stream run(Stretcher& s, const Audio& in, const StretchSetup& setup, const Optio
         return r;
     std::vector<int16_t> input = toInt16(in.data);
     const long long signalFrames = static_cast<long long>(in.frames());
-    input.resize(input.size() +
-                     static_cast<size_t>(options.tailSeconds * in.rate) * in.channels,
+    input.resize(input.size() + static_cast<size_t>(options.tailSeconds * in.rate) * in.channels,
                  0);
     const size_t blocks = input.size() / in.channels / setup.blockFrames + 2;
     r.marks.reserve(blocks);
     r.blockSeconds.reserve(blocks);
     if (options.keepOutput) {
         // Room for everything, so keeping output never reallocates inside the loop.
-        r.out.data.reserve(static_cast<size_t>(input.size() * setup.timeFactor * 1.1) +
-                           (1u << 18));
+        r.out.data.reserve(static_cast<size_t>(input.size() * setup.timeFactor * 1.1) + (1u << 18));
     }
     LoopState st{&s,
                  &input,
@@ -103,7 +99,7 @@ Stream run(Stretcher& s, const Audio& in, const StretchSetup& setup, const Optio
                  &r};
     runBlockLoop(st);
     // Output kept is 16-bit; the measures take floats.
-    for (float& v : r.out.data)
+    for (float &v : r.out.data)
         v /= 32768.0f;
     r.ok = true;
     return r;

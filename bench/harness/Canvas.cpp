@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace
-{
+namespace {
 
 struct Glyph {
     char c;
-    uint8_t rows[7];  // bit 4 is the leftmost column
+    uint8_t rows[7]; // bit 4 is the leftmost column
 };
 
 const Glyph kFont[] = {
@@ -63,16 +62,16 @@ const Glyph kFont[] = {
     {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
 };
 
-const Glyph* glyphFor(char c)
+const Glyph *glyphFor(char c)
 {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const Glyph& g : kFont)
+    for (const Glyph &g : kFont)
         if (g.c == upper)
             return &g;
     return nullptr;
 }
 
-uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0)
+uint32_t crc32(const uint8_t *data, size_t n, uint32_t crc = 0)
 {
     static uint32_t table[256];
     static bool ready = false;
@@ -91,13 +90,13 @@ uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0)
     return ~crc;
 }
 
-void putBig32(std::vector<uint8_t>& b, uint32_t v)
+void putBig32(std::vector<uint8_t> &b, uint32_t v)
 {
     for (int i = 3; i >= 0; --i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+void chunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_t> &data)
 {
     putBig32(png, static_cast<uint32_t>(data.size()));
     std::vector<uint8_t> body(type, type + 4);
@@ -109,7 +108,7 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 // Writes bits least significant first, as deflate packs them.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : m_out(out) {}
+    explicit BitWriter(std::vector<uint8_t> &out) : m_out(out) {}
     void bits(uint32_t value, int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -134,12 +133,12 @@ public:
     }
 
 private:
-    std::vector<uint8_t>& m_out;
+    std::vector<uint8_t> &m_out;
     uint32_t m_acc = 0;
     int m_used = 0;
 };
 
-void literalOrLength(BitWriter& w, int symbol)
+void literalOrLength(BitWriter &w, int symbol)
 {
     if (symbol < 144)
         w.code(0x30 + symbol, 8);
@@ -153,19 +152,19 @@ void literalOrLength(BitWriter& w, int symbol)
 
 // Deflate with the fixed codes, matching only runs that repeat the pixel before or the row
 // above: plots are mostly runs of one colour and straight lines.
-void deflateFixed(const std::vector<uint8_t>& raw, size_t rowStride, std::vector<uint8_t>& out)
+void deflateFixed(const std::vector<uint8_t> &raw, size_t rowStride, std::vector<uint8_t> &out)
 {
-    static const int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int kDistanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                        17,   25,   33,   49,   65,   97,    129,   193,
-                                        257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                        4097, 6145, 8193, 12289, 16385, 24577};
+    static const int kDistanceBase[] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     BitWriter w(out);
-    w.bits(1, 1);  // final block
-    w.bits(1, 2);  // fixed codes
+    w.bits(1, 1); // final block
+    w.bits(1, 2); // fixed codes
     auto runAt = [&](size_t i, size_t distance) {
         size_t run = 0;
         if (i >= distance)
@@ -220,7 +219,7 @@ void Canvas::set(int x, int y, Rgb c)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+    uint8_t *p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -255,16 +254,16 @@ void Canvas::disc(int cx, int cy, int radius, Rgb c)
                 set(cx + x, cy + y, c);
 }
 
-int Canvas::textWidth(const std::string& s, int scale)
+int Canvas::textWidth(const std::string &s, int scale)
 {
     return static_cast<int>(s.size()) * 6 * scale;
 }
 
-int Canvas::text(int x, int y, const std::string& s, Rgb c, int scale)
+int Canvas::text(int x, int y, const std::string &s, Rgb c, int scale)
 {
     int at = x;
     for (char ch : s) {
-        if (const Glyph* g = glyphFor(ch)) {
+        if (const Glyph *g = glyphFor(ch)) {
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
                     if (g->rows[row] & (0x10 >> col))
@@ -277,7 +276,7 @@ int Canvas::text(int x, int y, const std::string& s, Rgb c, int scale)
     return at - x;
 }
 
-bool Canvas::writePng(const std::string& path) const
+bool Canvas::writePng(const std::string &path) const
 {
     // Raw scanlines, each led by filter type 0.
     std::vector<uint8_t> raw;
@@ -301,11 +300,11 @@ bool Canvas::writePng(const std::string& path) const
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(m_width));
     putBig32(header, static_cast<uint32_t>(m_height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", z);
     chunk(png, "IEND", {});
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(out);
 }

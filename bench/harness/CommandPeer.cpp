@@ -14,10 +14,9 @@
 
 #include "Wav.h"
 
-extern char** environ;
+extern char **environ;
 
-namespace
-{
+namespace {
 
 std::string number(double v)
 {
@@ -27,11 +26,11 @@ std::string number(double v)
 }
 
 // Runs argv with its output sent to /dev/null; false unless it exits with 0.
-bool spawnAndWait(const std::vector<std::string>& args, double* cpuSeconds)
+bool spawnAndWait(const std::vector<std::string> &args, double *cpuSeconds)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -53,9 +52,9 @@ bool spawnAndWait(const std::vector<std::string>& args, double* cpuSeconds)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool onPath(const std::string& tool)
+bool onPath(const std::string &tool)
 {
-    const char* path = std::getenv("PATH");
+    const char *path = std::getenv("PATH");
     if (!path)
         return false;
     std::stringstream dirs(path);
@@ -75,13 +74,13 @@ bool CommandPeer::available() const
     return onPath(m_tool == Tool::SoxTempo ? "sox" : "ffmpeg");
 }
 
-std::vector<std::string> CommandPeer::arguments(const std::string& in, const std::string& out,
-                                                const StretchSetup& setup) const
+std::vector<std::string> CommandPeer::arguments(const std::string &in, const std::string &out,
+                                                const StretchSetup &setup) const
 {
     const double tempo = 1.0 / setup.timeFactor;
     if (m_tool == Tool::SoxTempo) {
-        std::vector<std::string> args = {"sox", "-q", "-D", in, "-b", "16", out, "tempo",
-                                         number(tempo)};
+        std::vector<std::string> args = {"sox", "-q", "-D",    in,           "-b",
+                                         "16",  out,  "tempo", number(tempo)};
         if (setup.semitones != 0.0) {
             args.push_back("pitch");
             args.push_back(number(setup.semitones * 100.0));
@@ -102,12 +101,12 @@ std::vector<std::string> CommandPeer::arguments(const std::string& in, const std
         remaining /= 0.5;
     }
     chain += "atempo=" + number(remaining);
-    return {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", in,
-            "-af", chain, "-c:a", "pcm_s16le", "-f", "wav", out};
+    return {"ffmpeg", "-nostdin", "-v",   "error",     "-y", "-i",  in,
+            "-af",    chain,      "-c:a", "pcm_s16le", "-f", "wav", out};
 }
 
-bool CommandPeer::run(const Audio& in, const StretchSetup& setup, const std::string& workDir,
-                      Audio* out, double* cpuSeconds) const
+bool CommandPeer::run(const Audio &in, const StretchSetup &setup, const std::string &workDir,
+                      Audio *out, double *cpuSeconds) const
 {
     static std::atomic<int> counter{0};
     const std::string stem = workDir + "/cmd" + std::to_string(counter++);

@@ -20,11 +20,11 @@ public:
     // The command line for one file: sox "tempo 1/factor" with "pitch cents" when shifted;
     // ffmpeg "asetrate, aresample" for the pitch then atempo, chained in steps of 0.5 below
     // 0.5 (atempo's lower limit).
-    std::vector<std::string> arguments(const std::string& in, const std::string& out,
-                                       const StretchSetup& setup) const;
+    std::vector<std::string> arguments(const std::string &in, const std::string &out,
+                                       const StretchSetup &setup) const;
     // Stretches `in` through files under workDir; *cpuSeconds gets the child's CPU time.
-    bool run(const Audio& in, const StretchSetup& setup, const std::string& workDir, Audio* out,
-             double* cpuSeconds) const;
+    bool run(const Audio &in, const StretchSetup &setup, const std::string &workDir, Audio *out,
+             double *cpuSeconds) const;
 
 private:
     Tool m_tool;

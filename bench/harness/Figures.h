@@ -21,9 +21,9 @@ struct QualityFigures {
     // Per Inputs::kSineHz: pitch error (cents), SNR against the fitted sine (dB), level
     // ripple (dB), sounding length against the input's times the factor (ms).
     std::vector<double> sineCents, sineSnrDb, sineRippleDb, sineDurationErrorMs;
-    std::vector<double> chordCents;     // per Inputs::kChordHz
-    std::vector<double> phaseErrorDeg;  // per Inputs::kPannedHz, absolute
-    double latencyMeasuredMs = kNoFigure;  // input held back while streaming
+    std::vector<double> chordCents;       // per Inputs::kChordHz
+    std::vector<double> phaseErrorDeg;    // per Inputs::kPannedHz, absolute
+    double latencyMeasuredMs = kNoFigure; // input held back while streaming
     double latencyReportedMs = kNoFigure;
     double clickOffsetMs = kNoFigure;
     double clickJitterMs = kNoFigure;
@@ -37,8 +37,8 @@ struct SpeedFigures {
     std::string peer;
     Condition condition;
     bool ok = false;
-    double cpuMsPerSecond = kNoFigure;  // CPU ms per second of output audio
-    std::vector<double> blockMs;        // wall time per block (streaming peers)
-    long allocations = -1;              // in the steady state (streaming peers)
+    double cpuMsPerSecond = kNoFigure; // CPU ms per second of output audio
+    std::vector<double> blockMs;       // wall time per block (streaming peers)
+    long allocations = -1;             // in the steady state (streaming peers)
     long steadyBlocks = 0;
 };

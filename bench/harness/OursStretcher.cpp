@@ -3,14 +3,13 @@
 #include "BlockTiming.h"
 #include "engines/DVDSlowDown.h"
 
-OursStretcher::OursStretcher(int engineType, int quality)
-    : m_type(engineType), m_quality(quality)
+OursStretcher::OursStretcher(int engineType, int quality) : m_type(engineType), m_quality(quality)
 {
 }
 
 OursStretcher::~OursStretcher() = default;
 
-bool OursStretcher::start(const StretchSetup& setup)
+bool OursStretcher::start(const StretchSetup &setup)
 {
     m_unit = std::make_unique<DVDSlowDown>(m_type, m_quality);
     m_channels = setup.channels;
@@ -19,7 +18,7 @@ bool OursStretcher::start(const StretchSetup& setup)
                         static_cast<float>(setup.semitones));
 }
 
-int OursStretcher::process(const int16_t* in, int frames, const int16_t** out)
+int OursStretcher::process(const int16_t *in, int frames, const int16_t **out)
 {
     int outFrames = 0;
     m_unit->ProcessSamples(in, frames, m_out.data(), BlockTiming::kBlockBufferBytes, &outFrames);

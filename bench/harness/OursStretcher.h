@@ -14,8 +14,8 @@ public:
     OursStretcher(int engineType, int quality);
     ~OursStretcher() override;
 
-    bool start(const StretchSetup& setup) override;
-    int process(const int16_t* in, int frames, const int16_t** out) override;
+    bool start(const StretchSetup &setup) override;
+    int process(const int16_t *in, int frames, const int16_t **out) override;
     double reportedLatency() override;
 
 private:

@@ -4,14 +4,13 @@
 #include "OursStretcher.h"
 #include "RubberBandPeer.h"
 
-namespace Peers
-{
+namespace Peers {
 
-const char* const kReference = "RB R3";
+const char *const kReference = "RB R3";
 
 std::vector<Peer> ours()
 {
-    const char* const names[] = {"PvocOld", "PvocNew", "PvocMulti", "PvocTransPre", "PvocBypass"};
+    const char *const names[] = {"PvocOld", "PvocNew", "PvocMulti", "PvocTransPre", "PvocBypass"};
     std::vector<Peer> list;
     for (int type = kPvocOld; type <= kPvocBypass; ++type) {
         if (!IsEngineAvailable(type))
@@ -34,10 +33,10 @@ std::vector<Peer> ours()
 std::vector<Peer> rubberBand()
 {
     using E = RubberBandPeer::Engine;
-    const std::pair<const char*, E> engines[] = {
+    const std::pair<const char *, E> engines[] = {
         {"RB R2 default", E::R2Default}, {"RB R2 smooth", E::R2Smooth}, {kReference, E::R3}};
     std::vector<Peer> list;
-    for (const auto& [name, engine] : engines) {
+    for (const auto &[name, engine] : engines) {
         Peer p;
         p.name = name;
         p.family = "library";
@@ -51,10 +50,10 @@ std::vector<Peer> rubberBand()
 std::vector<Peer> commands()
 {
     using T = CommandPeer::Tool;
-    const std::pair<const char*, T> tools[] = {{"sox tempo", T::SoxTempo},
-                                               {"ffmpeg atempo", T::FfmpegAtempo}};
+    const std::pair<const char *, T> tools[] = {{"sox tempo", T::SoxTempo},
+                                                {"ffmpeg atempo", T::FfmpegAtempo}};
     std::vector<Peer> list;
-    for (const auto& [name, tool] : tools) {
+    for (const auto &[name, tool] : tools) {
         auto command = std::make_shared<CommandPeer>(tool);
         if (!command->available())
             continue;
@@ -67,9 +66,9 @@ std::vector<Peer> commands()
     return list;
 }
 
-const Peer* find(const std::vector<Peer>& peers, const std::string& name)
+const Peer *find(const std::vector<Peer> &peers, const std::string &name)
 {
-    for (const Peer& p : peers)
+    for (const Peer &p : peers)
         if (p.name == name)
             return &p;
     return nullptr;

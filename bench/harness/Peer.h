@@ -12,20 +12,22 @@
 
 struct Peer {
     std::string name;
-    std::string family;  // "ours", "library" or "command"
+    std::string family; // "ours", "library" or "command"
     std::function<std::unique_ptr<Stretcher>()> make;
     std::shared_ptr<CommandPeer> command;
     // False for an engine that passes audio through unchanged: quality figures do not apply.
     bool stretches = true;
 
-    bool streaming() const { return static_cast<bool>(make); }
+    bool streaming() const
+    {
+        return static_cast<bool>(make);
+    }
 };
 
-namespace Peers
-{
+namespace Peers {
 
 // The name of the reference column every figure is also given against.
-extern const char* const kReference;
+extern const char *const kReference;
 
 // Every engine type this build has, each quality it takes (the bypass engine has one).
 std::vector<Peer> ours();
@@ -34,6 +36,6 @@ std::vector<Peer> rubberBand();
 // sox tempo and ffmpeg atempo, those whose tool is on the PATH.
 std::vector<Peer> commands();
 // The peer of that name in the list, or null.
-const Peer* find(const std::vector<Peer>& peers, const std::string& name);
+const Peer *find(const std::vector<Peer> &peers, const std::string &name);
 
 } // namespace Peers

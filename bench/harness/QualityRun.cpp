@@ -16,8 +16,7 @@
 #include "TimingMeasure.h"
 #include "ToneMeasure.h"
 
-namespace
-{
+namespace {
 
 struct Output {
     bool ok = false;
@@ -25,8 +24,8 @@ struct Output {
     std::vector<Measure::BlockMark> marks;
 };
 
-Output stretch(const Peer& peer, const Audio& input, const StretchSetup& setup,
-               const QualityOptions& options)
+Output stretch(const Peer &peer, const Audio &input, const StretchSetup &setup,
+               const QualityOptions &options)
 {
     Output o;
     const Audio in = quantised(input);
@@ -39,8 +38,8 @@ Output stretch(const Peer& peer, const Audio& input, const StretchSetup& setup,
         o.audio = std::move(stream.out);
         o.marks = std::move(stream.marks);
     } else {
-        o.ok = peer.command->run(Inputs::withTail(in, options.tailSeconds), setup,
-                                 options.workDir, &o.audio, nullptr);
+        o.ok = peer.command->run(Inputs::withTail(in, options.tailSeconds), setup, options.workDir,
+                                 &o.audio, nullptr);
     }
     return o;
 }
@@ -50,7 +49,7 @@ struct Segment {
     std::vector<float> left, right;
 };
 
-Segment steadyMiddle(const Audio& out, double maxSeconds)
+Segment steadyMiddle(const Audio &out, double maxSeconds)
 {
     Segment s;
     const Measure::Span span = Measure::soundingSpan(out);
@@ -73,7 +72,7 @@ Segment steadyMiddle(const Audio& out, double maxSeconds)
 }
 
 // searchCents: how far from the expected partial a peak is still taken as it.
-double pitchCents(const std::vector<float>& x, int rate, double expected, double searchCents)
+double pitchCents(const std::vector<float> &x, int rate, double expected, double searchCents)
 {
     const double hz = Measure::peakFrequency(x.data(), x.size(), rate, expected, searchCents);
     return std::isfinite(hz) ? Measure::cents(hz, expected) : kNoFigure;
@@ -81,7 +80,7 @@ double pitchCents(const std::vector<float>& x, int rate, double expected, double
 
 } // namespace
 
-QualityFigures measureQuality(const Peer& peer, const Condition& c, const QualityOptions& options)
+QualityFigures measureQuality(const Peer &peer, const Condition &c, const QualityOptions &options)
 {
     QualityFigures f;
     f.peer = peer.name;
@@ -104,7 +103,8 @@ QualityFigures measureQuality(const Peer& peer, const Condition& c, const Qualit
         const Segment tone = steadyMiddle(out.audio, 1.0);
         const double cents = pitchCents(tone.left, rate, expected, 300.0);
         f.sineCents.push_back(cents);
-        const double measuredHz = expected * std::pow(2.0, (std::isfinite(cents) ? cents : 0) / 1200);
+        const double measuredHz =
+            expected * std::pow(2.0, (std::isfinite(cents) ? cents : 0) / 1200);
         f.sineSnrDb.push_back(
             tone.left.size() > 1000
                 ? Measure::fitSine(tone.left.data(), tone.left.size(), rate, measuredHz).snrDb
@@ -168,7 +168,7 @@ QualityFigures measureQuality(const Peer& peer, const Condition& c, const Qualit
         const Audio in = Inputs::noiseBursts(rate, 2.4, burst, 0.3, &onsets);
         const Output out = stretch(peer, in, setup, options);
         allOk = allOk && out.ok;
-        for (double& o : onsets)
+        for (double &o : onsets)
             o = o * tf + offsetFrames;
         f.burstRiseMs = Measure::onsetRiseMs(out.audio, onsets, burst * rate * tf);
     }

@@ -16,8 +16,7 @@
 #include "SpeedRun.h"
 #include "Stats.h"
 
-namespace
-{
+namespace {
 
 std::string format(double v)
 {
@@ -41,8 +40,8 @@ std::string format(double v)
 std::string withRatio(double v, double reference)
 {
     std::string s = format(v);
-    if (std::isfinite(v) && std::isfinite(reference) && std::fabs(reference) >= 0.005 &&
-        v != 0 && (v > 0) == (reference > 0)) {
+    if (std::isfinite(v) && std::isfinite(reference) && std::fabs(reference) >= 0.005 && v != 0 &&
+        (v > 0) == (reference > 0)) {
         char text[32];
         std::snprintf(text, sizeof text, " (×%.2f)", v / reference);
         s += text;
@@ -50,35 +49,35 @@ std::string withRatio(double v, double reference)
     return s;
 }
 
-bool sameCondition(const Condition& a, const Condition& b)
+bool sameCondition(const Condition &a, const Condition &b)
 {
     return a.rate == b.rate && a.timeFactor == b.timeFactor && a.semitones == b.semitones;
 }
 
-std::vector<const QualityFigures*> qualityOf(const BenchResults& r, const std::string& peer)
+std::vector<const QualityFigures *> qualityOf(const BenchResults &r, const std::string &peer)
 {
-    std::vector<const QualityFigures*> out;
-    for (const QualityFigures& q : r.quality)
+    std::vector<const QualityFigures *> out;
+    for (const QualityFigures &q : r.quality)
         if (q.peer == peer)
             out.push_back(&q);
     return out;
 }
 
-std::vector<const SpeedFigures*> speedOf(const BenchResults& r, const std::string& peer)
+std::vector<const SpeedFigures *> speedOf(const BenchResults &r, const std::string &peer)
 {
-    std::vector<const SpeedFigures*> out;
-    for (const SpeedFigures& s : r.speed)
+    std::vector<const SpeedFigures *> out;
+    for (const SpeedFigures &s : r.speed)
         if (s.peer == peer && s.ok)
             out.push_back(&s);
     return out;
 }
 
-std::vector<Condition> speedConditions(const BenchResults& r)
+std::vector<Condition> speedConditions(const BenchResults &r)
 {
     std::vector<Condition> list;
-    for (const SpeedFigures& s : r.speed) {
+    for (const SpeedFigures &s : r.speed) {
         bool seen = false;
-        for (const Condition& c : list)
+        for (const Condition &c : list)
             seen = seen || sameCondition(c, s.condition);
         if (!seen)
             list.push_back(s.condition);
@@ -86,23 +85,23 @@ std::vector<Condition> speedConditions(const BenchResults& r)
     return list;
 }
 
-double cpuAt(const BenchResults& r, const std::string& peer, const Condition& c)
+double cpuAt(const BenchResults &r, const std::string &peer, const Condition &c)
 {
     std::vector<double> runs;
-    for (const SpeedFigures* s : speedOf(r, peer))
+    for (const SpeedFigures *s : speedOf(r, peer))
         if (sameCondition(s->condition, c))
             runs.push_back(s->cpuMsPerSecond);
     return Stats::median(runs);
 }
 
 // All values of a per-condition figure for a peer, optionally limited to some conditions.
-using QualityValues = std::function<std::vector<double>(const QualityFigures&)>;
+using QualityValues = std::function<std::vector<double>(const QualityFigures &)>;
 
-std::vector<double> pooled(const BenchResults& r, const std::string& peer, const QualityValues& f,
-                           const std::function<bool(const Condition&)>& where = nullptr)
+std::vector<double> pooled(const BenchResults &r, const std::string &peer, const QualityValues &f,
+                           const std::function<bool(const Condition &)> &where = nullptr)
 {
     std::vector<double> all;
-    for (const QualityFigures* q : qualityOf(r, peer)) {
+    for (const QualityFigures *q : qualityOf(r, peer)) {
         if (where && !where(q->condition))
             continue;
         const std::vector<double> v = f(*q);
@@ -111,7 +110,7 @@ std::vector<double> pooled(const BenchResults& r, const std::string& peer, const
     return all;
 }
 
-std::vector<double> partialsCents(const QualityFigures& q)
+std::vector<double> partialsCents(const QualityFigures &q)
 {
     std::vector<double> v = q.sineCents;
     v.insert(v.end(), q.chordCents.begin(), q.chordCents.end());
@@ -120,24 +119,24 @@ std::vector<double> partialsCents(const QualityFigures& q)
 
 struct Row {
     std::string label;
-    std::function<double(const std::string& peer)> value;
-    bool quality = true;  // does not apply to a peer that passes audio through
+    std::function<double(const std::string &peer)> value;
+    bool quality = true; // does not apply to a peer that passes audio through
 };
 
-void table(std::ostringstream& md, const BenchResults& r, const std::vector<Row>& rows,
-           const std::string& firstHeader)
+void table(std::ostringstream &md, const BenchResults &r, const std::vector<Row> &rows,
+           const std::string &firstHeader)
 {
     md << "| " << firstHeader << " |";
-    for (const std::string& p : r.peers)
+    for (const std::string &p : r.peers)
         md << " " << p << " |";
     md << "\n|---|";
     for (size_t i = 0; i < r.peers.size(); ++i)
         md << "---:|";
     md << "\n";
-    for (const Row& row : rows) {
+    for (const Row &row : rows) {
         const double reference = row.value(Peers::kReference);
         md << "| " << row.label << " |";
-        for (const std::string& p : r.peers) {
+        for (const std::string &p : r.peers) {
             if (row.quality && r.passThrough.count(p))
                 md << " — |";
             else if (p == Peers::kReference)
@@ -159,20 +158,19 @@ std::string conditionLabel(double tf, double semitones)
 
 } // namespace
 
-Summary summarise(const BenchResults& r, const std::string& peer)
+Summary summarise(const BenchResults &r, const std::string &peer)
 {
     Summary s;
     std::vector<double> cpu;
-    for (const Condition& c : speedConditions(r))
+    for (const Condition &c : speedConditions(r))
         cpu.push_back(cpuAt(r, peer, c));
     s.cpuMsPerSecond = Stats::median(cpu);
-    s.melodyLsdDb = Stats::median(pooled(r, peer, [](const QualityFigures& q) {
-        return std::vector<double>{q.melodyLsdDb};
-    }));
+    s.melodyLsdDb = Stats::median(pooled(
+        r, peer, [](const QualityFigures &q) { return std::vector<double>{q.melodyLsdDb}; }));
     return s;
 }
 
-std::string markdownReport(const BenchResults& r, const std::string& title)
+std::string markdownReport(const BenchResults &r, const std::string &title)
 {
     std::ostringstream md;
     md << "# " << title << "\n\n";
@@ -183,17 +181,17 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
        << " (×1.00 = the same; read it with the row's direction). n/a: the figure does not "
           "apply (whole-command peers do not stream) or could not be measured.\n\n";
 
-    auto blockMs = [&](const std::string& p) {
+    auto blockMs = [&](const std::string &p) {
         std::vector<double> all;
-        for (const SpeedFigures* s : speedOf(r, p))
+        for (const SpeedFigures *s : speedOf(r, p))
             all.insert(all.end(), s->blockMs.begin(), s->blockMs.end());
         return all;
     };
-    auto single = [&](std::function<double(const QualityFigures&)> f) {
-        return [f](const QualityFigures& q) { return std::vector<double>{f(q)}; };
+    auto single = [&](std::function<double(const QualityFigures &)> f) {
+        return [f](const QualityFigures &q) { return std::vector<double>{f(q)}; };
     };
-    auto medianOf = [&](const QualityValues& f) {
-        return [&r, f](const std::string& p) { return Stats::median(pooled(r, p, f)); };
+    auto medianOf = [&](const QualityValues &f) {
+        return [&r, f](const std::string &p) { return Stats::median(pooled(r, p, f)); };
     };
 
     md << "## Summary\n\n";
@@ -202,13 +200,13 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
           "factor and pitch).\n\n";
     std::vector<Row> rows = {
         {"CPU ms per s of output (lower is better)",
-         [&](const std::string& p) { return summarise(r, p).cpuMsPerSecond; }, false},
+         [&](const std::string &p) { return summarise(r, p).cpuMsPerSecond; }, false},
         {"block time p99, ms (deadline 20)",
-         [&](const std::string& p) { return Stats::percentile(blockMs(p), 99); }, false},
+         [&](const std::string &p) { return Stats::percentile(blockMs(p), 99); }, false},
         {"block time max, ms (deadline 20)",
-         [&](const std::string& p) { return Stats::maximum(blockMs(p)); }, false},
+         [&](const std::string &p) { return Stats::maximum(blockMs(p)); }, false},
         {"blocks over 20 ms",
-         [&](const std::string& p) {
+         [&](const std::string &p) {
              const std::vector<double> all = blockMs(p);
              if (all.empty())
                  return kNoFigure;
@@ -219,9 +217,9 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
          },
          false},
         {"steady-state allocations per 1000 blocks (should be 0)",
-         [&](const std::string& p) {
+         [&](const std::string &p) {
              double allocations = 0, blocks = 0;
-             for (const SpeedFigures* s : speedOf(r, p)) {
+             for (const SpeedFigures *s : speedOf(r, p)) {
                  if (s->allocations < 0)
                      return kNoFigure;
                  allocations += s->allocations;
@@ -231,64 +229,59 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
          },
          false},
         {"instructions per s of output, millions (callgrind, fixed input)",
-         [&](const std::string& p) {
+         [&](const std::string &p) {
              const auto it = r.instructions.find(p);
              return it == r.instructions.end() ? kNoFigure : it->second / 1e6;
          },
          false},
         {"pitch error, median \\|cents\\| over partials", medianOf(partialsCents)},
         {"pitch error, max \\|cents\\|",
-         [&](const std::string& p) { return Stats::maximum(pooled(r, p, partialsCents)); }},
+         [&](const std::string &p) { return Stats::maximum(pooled(r, p, partialsCents)); }},
         {"SNR against fitted sine, dB (higher is better)",
-         medianOf([](const QualityFigures& q) { return q.sineSnrDb; })},
-        {"envelope ripple, dB",
-         medianOf([](const QualityFigures& q) { return q.sineRippleDb; })},
+         medianOf([](const QualityFigures &q) { return q.sineSnrDb; })},
+        {"envelope ripple, dB", medianOf([](const QualityFigures &q) { return q.sineRippleDb; })},
         {"duration error, \\|ms\\|",
-         medianOf([](const QualityFigures& q) { return Stats::absolute(q.sineDurationErrorMs); })},
+         medianOf([](const QualityFigures &q) { return Stats::absolute(q.sineDurationErrorMs); })},
         {"latency measured, ms of input held back",
-         medianOf(single([](const QualityFigures& q) { return q.latencyMeasuredMs; }))},
+         medianOf(single([](const QualityFigures &q) { return q.latencyMeasuredMs; }))},
         {"latency reported, ms",
-         medianOf(single([](const QualityFigures& q) { return q.latencyReportedMs; }))},
-        {"latency reported − measured, \\|ms\\|",
-         medianOf(single([](const QualityFigures& q) {
+         medianOf(single([](const QualityFigures &q) { return q.latencyReportedMs; }))},
+        {"latency reported − measured, \\|ms\\|", medianOf(single([](const QualityFigures &q) {
              return std::fabs(q.latencyReportedMs - q.latencyMeasuredMs);
          }))},
         {"click offset, \\|ms\\|",
-         medianOf(single([](const QualityFigures& q) { return std::fabs(q.clickOffsetMs); }))},
+         medianOf(single([](const QualityFigures &q) { return std::fabs(q.clickOffsetMs); }))},
         {"click jitter, ms",
-         medianOf(single([](const QualityFigures& q) { return q.clickJitterMs; }))},
+         medianOf(single([](const QualityFigures &q) { return q.clickJitterMs; }))},
         {"transient smear (click, 10-90 % energy), ms",
-         medianOf(single([](const QualityFigures& q) { return q.clickSmearMs; }))},
+         medianOf(single([](const QualityFigures &q) { return q.clickSmearMs; }))},
         {"noise-burst onset rise (10-90 %), ms",
-         medianOf(single([](const QualityFigures& q) { return q.burstRiseMs; }))},
-        {"inter-channel phase error, degrees", medianOf([](const QualityFigures& q) {
-             return q.phaseErrorDeg;
-         })},
+         medianOf(single([](const QualityFigures &q) { return q.burstRiseMs; }))},
+        {"inter-channel phase error, degrees",
+         medianOf([](const QualityFigures &q) { return q.phaseErrorDeg; })},
         {"melody log-spectral distance to true reference, dB",
-         medianOf(single([](const QualityFigures& q) { return q.melodyLsdDb; }))},
+         medianOf(single([](const QualityFigures &q) { return q.melodyLsdDb; }))},
         {"chirp log-spectral distance to true reference, dB",
-         medianOf(single([](const QualityFigures& q) { return q.chirpLsdDb; }))},
+         medianOf(single([](const QualityFigures &q) { return q.chirpLsdDb; }))},
     };
     table(md, r, rows, "figure (lower is better unless said)");
 
     // By condition.
     std::set<std::pair<double, double>> qualityConditions;
-    for (const QualityFigures& q : r.quality)
+    for (const QualityFigures &q : r.quality)
         qualityConditions.insert({q.condition.timeFactor, q.condition.semitones});
-    auto byCondition = [&](const std::string& heading, const QualityValues& f,
-                           bool useMax) {
+    auto byCondition = [&](const std::string &heading, const QualityValues &f, bool useMax) {
         md << "### " << heading << "\n\n";
         std::vector<Row> lines;
-        for (const auto& [tf, st] : qualityConditions) {
+        for (const auto &[tf, st] : qualityConditions) {
             const double factor = tf, semitones = st;
-            lines.push_back({conditionLabel(tf, st), [&r, f, factor, semitones, useMax](
-                                                         const std::string& p) {
-                                 const std::vector<double> v =
-                                     pooled(r, p, f, [&](const Condition& c) {
-                                         return c.timeFactor == factor && c.semitones == semitones;
-                                     });
-                                 return useMax ? Stats::maximum(v) : Stats::median(v);
-                             }});
+            lines.push_back(
+                {conditionLabel(tf, st), [&r, f, factor, semitones, useMax](const std::string &p) {
+                     const std::vector<double> v = pooled(r, p, f, [&](const Condition &c) {
+                         return c.timeFactor == factor && c.semitones == semitones;
+                     });
+                     return useMax ? Stats::maximum(v) : Stats::median(v);
+                 }});
         }
         table(md, r, lines, "factor, pitch");
     };
@@ -298,47 +291,47 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
     md << "### CPU ms per s of output (median of runs)\n\n";
     {
         std::vector<Row> lines;
-        for (const Condition& c : speedConditions(r)) {
+        for (const Condition &c : speedConditions(r)) {
             char label[80];
             std::snprintf(label, sizeof label, "%s, %.1f kHz",
                           conditionLabel(c.timeFactor, c.semitones).c_str(), c.rate / 1000.0);
             const Condition at = c;
             lines.push_back(
-                {label, [&r, at](const std::string& p) { return cpuAt(r, p, at); }, false});
+                {label, [&r, at](const std::string &p) { return cpuAt(r, p, at); }, false});
         }
         table(md, r, lines, "factor, pitch, rate");
     }
     byCondition("Melody log-spectral distance, dB (median)",
-                single([](const QualityFigures& q) { return q.melodyLsdDb; }), false);
+                single([](const QualityFigures &q) { return q.melodyLsdDb; }), false);
     byCondition("Pitch error, max |cents| over partials", partialsCents, true);
-    byCondition("SNR against fitted sine, dB (median over sines)",
-                [](const QualityFigures& q) { return q.sineSnrDb; }, false);
+    byCondition(
+        "SNR against fitted sine, dB (median over sines)",
+        [](const QualityFigures &q) { return q.sineSnrDb; }, false);
     byCondition("Latency measured, ms of input (median)",
-                single([](const QualityFigures& q) { return q.latencyMeasuredMs; }), false);
+                single([](const QualityFigures &q) { return q.latencyMeasuredMs; }), false);
 
     md << "## Pitch error per partial, cents (×1.333, no shift, 48 kHz)\n\n";
     {
         std::vector<Row> lines;
-        auto at = [&r](const std::string& p) -> const QualityFigures* {
-            for (const QualityFigures* q : qualityOf(r, p))
+        auto at = [&r](const std::string &p) -> const QualityFigures * {
+            for (const QualityFigures *q : qualityOf(r, p))
                 if (q->condition.rate == 48000 && q->condition.timeFactor == 1.333 &&
                     q->condition.semitones == 0)
                     return q;
             return nullptr;
         };
         for (size_t i = 0; i < Inputs::kSineHz.size(); ++i)
-            lines.push_back({"sine " + format(Inputs::kSineHz[i]) + " Hz",
-                             [at, i](const std::string& p) {
-                                 const QualityFigures* q = at(p);
-                                 return q && i < q->sineCents.size() ? q->sineCents[i] : kNoFigure;
-                             }});
+            lines.push_back(
+                {"sine " + format(Inputs::kSineHz[i]) + " Hz", [at, i](const std::string &p) {
+                     const QualityFigures *q = at(p);
+                     return q && i < q->sineCents.size() ? q->sineCents[i] : kNoFigure;
+                 }});
         for (size_t i = 0; i < Inputs::kChordHz.size(); ++i)
-            lines.push_back({"chord " + format(Inputs::kChordHz[i]) + " Hz",
-                             [at, i](const std::string& p) {
-                                 const QualityFigures* q = at(p);
-                                 return q && i < q->chordCents.size() ? q->chordCents[i]
-                                                                      : kNoFigure;
-                             }});
+            lines.push_back(
+                {"chord " + format(Inputs::kChordHz[i]) + " Hz", [at, i](const std::string &p) {
+                     const QualityFigures *q = at(p);
+                     return q && i < q->chordCents.size() ? q->chordCents[i] : kNoFigure;
+                 }});
         table(md, r, lines, "partial");
     }
 
@@ -353,15 +346,15 @@ std::string markdownReport(const BenchResults& r, const std::string& title)
               "measured.\n\n";
         md << "| engine | speed | CPU ms per s of playback | runs | position speed |\n"
               "|---|---:|---:|---:|---:|\n";
-        for (const WholePathRow& w : r.wholePath)
+        for (const WholePathRow &w : r.wholePath)
             md << "| " << w.setup << " | " << format(w.speed * 100) << " % | "
-               << format(w.cpuMsPerSecond) << " | " << w.runs << " | "
-               << format(w.measuredSpeed) << " |\n";
+               << format(w.cpuMsPerSecond) << " | " << w.runs << " | " << format(w.measuredSpeed)
+               << " |\n";
         md << "\n";
     }
 
     md << "## Setup and definitions\n\n";
-    for (const std::string& line : r.setupLines)
+    for (const std::string &line : r.setupLines)
         md << "- " << line << "\n";
     md << "\n";
     md << "- Inputs (generated, 16-bit stereo at 48 and 44.1 kHz): sines at ";

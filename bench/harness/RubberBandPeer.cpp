@@ -5,17 +5,16 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
-namespace
-{
+namespace {
 // Output room per block: several analysis hops of the longest windows at ratio 4.
 constexpr int kOutFrames = 1 << 17;
-}
+} // namespace
 
 RubberBandPeer::RubberBandPeer(Engine engine) : m_engine(engine) {}
 
 RubberBandPeer::~RubberBandPeer() = default;
 
-bool RubberBandPeer::start(const StretchSetup& setup)
+bool RubberBandPeer::start(const StretchSetup &setup)
 {
     using RB = RubberBand::RubberBandStretcher;
     RB::Options options = RB::OptionProcessRealTime;
@@ -88,7 +87,7 @@ void RubberBandPeer::collect()
     }
 }
 
-int RubberBandPeer::process(const int16_t* in, int frames, const int16_t** out)
+int RubberBandPeer::process(const int16_t *in, int frames, const int16_t **out)
 {
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < m_channels; ++c)

@@ -8,24 +8,23 @@
 
 #include "Stretcher.h"
 
-namespace RubberBand
-{
+namespace RubberBand {
 class RubberBandStretcher;
 }
 
 class RubberBandPeer : public Stretcher {
 public:
     enum class Engine {
-        R2Default,  // the faster engine with its default (crisp) transients
-        R2Smooth,   // the faster engine with smooth transients
-        R3,         // the finer engine
+        R2Default, // the faster engine with its default (crisp) transients
+        R2Smooth,  // the faster engine with smooth transients
+        R3,        // the finer engine
     };
 
     explicit RubberBandPeer(Engine engine);
     ~RubberBandPeer() override;
 
-    bool start(const StretchSetup& setup) override;
-    int process(const int16_t* in, int frames, const int16_t** out) override;
+    bool start(const StretchSetup &setup) override;
+    int process(const int16_t *in, int frames, const int16_t **out) override;
     double reportedLatency() override;
 
 private:
@@ -37,7 +36,7 @@ private:
     double m_timeFactor = 1.0;
     long m_toDrop = 0;
     std::vector<std::vector<float>> m_inPlanar, m_outPlanar;
-    std::vector<float*> m_inPtr, m_outPtr;
+    std::vector<float *> m_inPtr, m_outPtr;
     std::vector<int16_t> m_out;
     int m_outFrames = 0;
 };

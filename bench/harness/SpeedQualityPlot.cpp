@@ -7,14 +7,13 @@
 
 #include "Canvas.h"
 
-namespace
-{
+namespace {
 
 const Rgb kWhite{255, 255, 255};
 const Rgb kInk{30, 30, 30};
 const Rgb kGrid{220, 220, 220};
 
-Rgb colourOf(const std::string& family)
+Rgb colourOf(const std::string &family)
 {
     if (family == "ours")
         return {200, 40, 40};
@@ -32,7 +31,7 @@ std::string tickLabel(double v)
 
 struct Box {
     int x0, y0, x1, y1;
-    bool overlaps(const Box& o) const
+    bool overlaps(const Box &o) const
     {
         return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
     }
@@ -40,7 +39,7 @@ struct Box {
 
 } // namespace
 
-bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path)
+bool writeSpeedQualityPlot(const BenchResults &r, const std::string &path)
 {
     struct Point {
         std::string name;
@@ -48,7 +47,7 @@ bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path)
         double cpu, lsd;
     };
     std::vector<Point> points;
-    for (const std::string& p : r.peers) {
+    for (const std::string &p : r.peers) {
         if (r.passThrough.count(p))
             continue;
         const Summary s = summarise(r, p);
@@ -61,13 +60,12 @@ bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path)
     Canvas c(width, height, kWhite);
     c.text(left, 16, "SPEED AGAINST QUALITY", kInk, 3);
     c.text(left, 48, "ACROSS: CPU MS PER S OF OUTPUT, LOG (LEFT IS FASTER)", kInk, 2);
-    c.text(left, 68, "DOWN: MELODY LOG-SPECTRAL DISTANCE, DB (LOWER IS BETTER)",
-           kInk, 2);
+    c.text(left, 68, "DOWN: MELODY LOG-SPECTRAL DISTANCE, DB (LOWER IS BETTER)", kInk, 2);
     if (points.empty())
         return c.writePng(path);
 
     double lo = points[0].cpu, hi = points[0].cpu, top_ = 0;
-    for (const Point& p : points) {
+    for (const Point &p : points) {
         lo = std::min(lo, p.cpu);
         hi = std::max(hi, p.cpu);
         top_ = std::max(top_, p.lsd);
@@ -105,22 +103,22 @@ bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path)
 
     // Dots first, then labels placed clear of the other labels where possible.
     std::vector<Box> taken;
-    for (const Point& p : points) {
+    for (const Point &p : points) {
         c.disc(px(p.cpu), py(p.lsd), 5, p.colour);
         taken.push_back({px(p.cpu) - 5, py(p.lsd) - 5, px(p.cpu) + 5, py(p.lsd) + 5});
     }
-    for (const Point& p : points) {
+    for (const Point &p : points) {
         const int w = Canvas::textWidth(p.name), h = 14;
         const int x = px(p.cpu), y = py(p.lsd);
-        const int offsets[][2] = {{9, -7}, {9, -22}, {9, 8}, {-9 - w, -7}, {-9 - w, -22},
+        const int offsets[][2] = {{9, -7},     {9, -22}, {9, 8},  {-9 - w, -7},  {-9 - w, -22},
                                   {-9 - w, 8}, {9, -37}, {9, 23}, {-w / 2, -26}, {-w / 2, 12}};
         Box chosen{x + 9, y - 7, x + 9 + w, y - 7 + h};
-        for (const auto& o : offsets) {
+        for (const auto &o : offsets) {
             const Box b{x + o[0], y + o[1], x + o[0] + w, y + o[1] + h};
             if (b.x0 < 0 || b.x1 > width)
                 continue;
             bool clear = true;
-            for (const Box& t : taken)
+            for (const Box &t : taken)
                 clear = clear && !b.overlaps(t);
             if (clear) {
                 chosen = b;
@@ -132,10 +130,10 @@ bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path)
     }
 
     // Legend, top right.
-    const std::pair<const char*, const char*> legend[] = {
+    const std::pair<const char *, const char *> legend[] = {
         {"ours", "OURS"}, {"library", "LIBRARIES"}, {"command", "COMMANDS"}};
     int ly = 12;
-    for (const auto& [family, label] : legend) {
+    for (const auto &[family, label] : legend) {
         c.disc(width - right - 130, ly + 7, 5, colourOf(family));
         c.text(width - right - 118, ly, label, kInk);
         ly += 18;

@@ -6,4 +6,4 @@
 
 #include "Report.h"
 
-bool writeSpeedQualityPlot(const BenchResults& r, const std::string& path);
+bool writeSpeedQualityPlot(const BenchResults &r, const std::string &path);

@@ -5,10 +5,9 @@
 #include "BlockRunner.h"
 #include "Inputs.h"
 
-namespace
-{
+namespace {
 
-StretchSetup setupFor(const Condition& c)
+StretchSetup setupFor(const Condition &c)
 {
     StretchSetup s;
     s.rate = c.rate;
@@ -33,8 +32,8 @@ Audio speedInput(int rate, double seconds)
     return a;
 }
 
-SpeedFigures measureSpeed(const Peer& peer, const Condition& c, const Audio& input,
-                          const std::string& workDir, bool countAllocations)
+SpeedFigures measureSpeed(const Peer &peer, const Condition &c, const Audio &input,
+                          const std::string &workDir, bool countAllocations)
 {
     SpeedFigures f;
     f.peer = peer.name;
@@ -53,8 +52,9 @@ SpeedFigures measureSpeed(const Peer& peer, const Condition& c, const Audio& inp
         for (double seconds : stream.blockSeconds)
             f.blockMs.push_back(seconds * 1000.0);
         f.allocations = stream.allocations;
-        const long long steadyFrom = static_cast<long long>(options.steadyAfterSeconds * input.rate);
-        for (const Measure::BlockMark& m : stream.marks)
+        const long long steadyFrom =
+            static_cast<long long>(options.steadyAfterSeconds * input.rate);
+        for (const Measure::BlockMark &m : stream.marks)
             if (m.in > steadyFrom)
                 ++f.steadyBlocks;
     } else {
@@ -66,7 +66,7 @@ SpeedFigures measureSpeed(const Peer& peer, const Condition& c, const Audio& inp
     return f;
 }
 
-bool runFixedInput(const Peer& peer)
+bool runFixedInput(const Peer &peer)
 {
     if (!peer.streaming())
         return false;

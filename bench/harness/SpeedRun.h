@@ -10,8 +10,8 @@
 
 // input: the speed input at condition.rate. countAllocations: count allocations in the
 // steady state (after 1 s of input); only while nothing else runs in the process.
-SpeedFigures measureSpeed(const Peer& peer, const Condition& condition, const Audio& input,
-                          const std::string& workDir, bool countAllocations);
+SpeedFigures measureSpeed(const Peer &peer, const Condition &condition, const Audio &input,
+                          const std::string &workDir, bool countAllocations);
 
 // The speed input: the melody repeated to `seconds`, at `rate`.
 Audio speedInput(int rate, double seconds);
@@ -20,4 +20,4 @@ Audio speedInput(int rate, double seconds);
 // no pitch shift, through BlockRunner's loop. False when the peer does not stream.
 constexpr double kFixedInputFactor = 1.333;
 constexpr double kFixedInputSeconds = 4.3;
-bool runFixedInput(const Peer& peer);
+bool runFixedInput(const Peer &peer);

@@ -9,9 +9,9 @@
 struct StretchSetup {
     int rate = 48000;
     int channels = 2;
-    double timeFactor = 1.0;  // output duration / input duration
+    double timeFactor = 1.0; // output duration / input duration
     double semitones = 0.0;
-    int blockFrames = 960;    // the largest block process() will get
+    int blockFrames = 960; // the largest block process() will get
 };
 
 class Stretcher {
@@ -19,10 +19,10 @@ public:
     virtual ~Stretcher() = default;
 
     // Makes the stretcher ready for a stream; may allocate. False: this setup cannot run.
-    virtual bool start(const StretchSetup& setup) = 0;
+    virtual bool start(const StretchSetup &setup) = 0;
     // One block in; *out points at the frames out (owned by the stretcher, valid until the
     // next call). Runs in the measured loop: allocating here counts against it.
-    virtual int process(const int16_t* in, int frames, const int16_t** out) = 0;
+    virtual int process(const int16_t *in, int frames, const int16_t **out) = 0;
     // The latency the stretcher reports, in input frames; NaN when it reports none.
     virtual double reportedLatency() = 0;
 };

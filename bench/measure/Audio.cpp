@@ -11,7 +11,7 @@ std::vector<float> Audio::channel(int c) const
     return out;
 }
 
-std::vector<int16_t> toInt16(const std::vector<float>& samples)
+std::vector<int16_t> toInt16(const std::vector<float> &samples)
 {
     std::vector<int16_t> out(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -21,7 +21,7 @@ std::vector<int16_t> toInt16(const std::vector<float>& samples)
     return out;
 }
 
-std::vector<float> fromInt16(const int16_t* samples, size_t count)
+std::vector<float> fromInt16(const int16_t *samples, size_t count)
 {
     std::vector<float> out(count);
     for (size_t i = 0; i < count; ++i)
@@ -29,7 +29,7 @@ std::vector<float> fromInt16(const int16_t* samples, size_t count)
     return out;
 }
 
-Audio quantised(const Audio& a)
+Audio quantised(const Audio &a)
 {
     Audio q = a;
     const std::vector<int16_t> s = toInt16(a.data);

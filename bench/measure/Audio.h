@@ -10,16 +10,22 @@
 struct Audio {
     int rate = 48000;
     int channels = 2;
-    std::vector<float> data;  // interleaved
+    std::vector<float> data; // interleaved
 
-    size_t frames() const { return channels > 0 ? data.size() / channels : 0; }
-    float at(size_t frame, int channel) const { return data[frame * channels + channel]; }
+    size_t frames() const
+    {
+        return channels > 0 ? data.size() / channels : 0;
+    }
+    float at(size_t frame, int channel) const
+    {
+        return data[frame * channels + channel];
+    }
     // One channel as its own vector.
     std::vector<float> channel(int c) const;
 };
 
 // Rounds to 16 bits with clipping, and back.
-std::vector<int16_t> toInt16(const std::vector<float>& samples);
-std::vector<float> fromInt16(const int16_t* samples, size_t count);
+std::vector<int16_t> toInt16(const std::vector<float> &samples);
+std::vector<float> fromInt16(const int16_t *samples, size_t count);
 // The same audio after a trip through 16-bit samples.
-Audio quantised(const Audio& a);
+Audio quantised(const Audio &a);

@@ -20,7 +20,7 @@ Fft::Fft(int size) : n(size), twiddles(size / 2), reversed(size)
     }
 }
 
-void Fft::forward(std::vector<std::complex<double>>& x) const
+void Fft::forward(std::vector<std::complex<double>> &x) const
 {
     for (int i = 0; i < n; ++i)
         if (i < reversed[i])

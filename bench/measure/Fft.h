@@ -10,9 +10,12 @@ public:
     // size: a power of two.
     explicit Fft(int size);
 
-    int size() const { return n; }
+    int size() const
+    {
+        return n;
+    }
     // In place, forward (e^-j).
-    void forward(std::vector<std::complex<double>>& x) const;
+    void forward(std::vector<std::complex<double>> &x) const;
 
     static int nextPowerOfTwo(int atLeast);
 

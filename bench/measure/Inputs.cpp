@@ -3,15 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
-namespace Inputs
-{
+namespace Inputs {
 
 const std::vector<double> kSineHz = {110, 220, 440, 880, 1760, 3520, 7040};
 const std::vector<double> kChordHz = {220.0, 277.18, 329.63, 440.0};
 const std::vector<double> kPannedHz = {300.0, 700.0, 1500.0};
 
-namespace
-{
+namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -52,11 +50,11 @@ struct Lcg {
 
 struct Note {
     int midi;
-    double start;   // seconds at timeFactor 1
-    double length;  // seconds at timeFactor 1
+    double start;  // seconds at timeFactor 1
+    double length; // seconds at timeFactor 1
 };
 
-const std::vector<Note>& notes()
+const std::vector<Note> &notes()
 {
     static const std::vector<Note> list = {
         {57, 0.05, 0.25}, {60, 0.30, 0.25}, {64, 0.55, 0.25}, {67, 0.80, 0.25},
@@ -131,7 +129,7 @@ Audio chirp(int rate, double seconds, double timeFactor, double pitchRatio)
     return a;
 }
 
-Audio clickTrain(int rate, double seconds, double interval, std::vector<double>* at)
+Audio clickTrain(int rate, double seconds, double interval, std::vector<double> *at)
 {
     const size_t n = framesFor(rate, seconds);
     Audio a = stereo(rate, n);
@@ -146,7 +144,7 @@ Audio clickTrain(int rate, double seconds, double interval, std::vector<double>*
     return a;
 }
 
-Audio noiseBursts(int rate, double seconds, double burst, double period, std::vector<double>* at)
+Audio noiseBursts(int rate, double seconds, double burst, double period, std::vector<double> *at)
 {
     const size_t n = framesFor(rate, seconds);
     Audio a = stereo(rate, n);
@@ -190,7 +188,7 @@ Audio panned(int rate, double seconds)
 
 double melodySeconds()
 {
-    const Note& last = notes().back();
+    const Note &last = notes().back();
     return last.start + last.length + 0.05;
 }
 
@@ -199,7 +197,7 @@ Audio melody(int rate, double timeFactor, double semitones)
     const size_t n = framesFor(rate, melodySeconds() * timeFactor);
     Audio a = stereo(rate, n);
     const double shift = std::pow(2.0, semitones / 12.0);
-    for (const Note& note : notes()) {
+    for (const Note &note : notes()) {
         const double hz = 440.0 * std::pow(2.0, (note.midi - 69) / 12.0) * shift;
         const double length = note.length * timeFactor;
         const size_t first = framesFor(rate, note.start * timeFactor);
@@ -219,7 +217,7 @@ Audio melody(int rate, double timeFactor, double semitones)
     return a;
 }
 
-Audio withTail(const Audio& a, double seconds)
+Audio withTail(const Audio &a, double seconds)
 {
     Audio out = a;
     out.data.resize(out.data.size() + framesFor(a.rate, seconds) * a.channels, 0.0f);

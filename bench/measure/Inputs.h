@@ -6,8 +6,7 @@
 
 #include "Audio.h"
 
-namespace Inputs
-{
+namespace Inputs {
 
 // The sine tones, octaves from 110 to 7040 Hz.
 extern const std::vector<double> kSineHz;
@@ -31,10 +30,10 @@ Audio chord(int rate, double seconds);
 // timeFactor and a pitch shift by pitchRatio (longer, every frequency scaled).
 Audio chirp(int rate, double seconds, double timeFactor = 1.0, double pitchRatio = 1.0);
 // Single-sample clicks every `interval` seconds from interval / 2 on; their frames in *at.
-Audio clickTrain(int rate, double seconds, double interval, std::vector<double>* at);
+Audio clickTrain(int rate, double seconds, double interval, std::vector<double> *at);
 // White-noise bursts of `burst` seconds with a hard onset every `period` seconds from
 // period / 4 on; their onsets (frames) in *at.
-Audio noiseBursts(int rate, double seconds, double burst, double period, std::vector<double>* at);
+Audio noiseBursts(int rate, double seconds, double burst, double period, std::vector<double> *at);
 // kPannedHz summed, the left at full level, the right at 0.7 and kPanDelaySeconds later.
 Audio panned(int rate, double seconds);
 
@@ -47,6 +46,6 @@ Audio melody(int rate, double timeFactor = 1.0, double semitones = 0.0);
 double melodySeconds();
 
 // Silence appended to push what a stretcher holds out of it.
-Audio withTail(const Audio& a, double seconds);
+Audio withTail(const Audio &a, double seconds);
 
 } // namespace Inputs

@@ -6,15 +6,13 @@
 
 #include "Stats.h"
 
-namespace Measure
-{
+namespace Measure {
 
-namespace
-{
+namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
-Envelope envelope(const Audio& a, double windowSeconds, double hopSeconds)
+Envelope envelope(const Audio &a, double windowSeconds, double hopSeconds)
 {
     Envelope e;
     const size_t window = std::max<size_t>(1, static_cast<size_t>(windowSeconds * a.rate));
@@ -35,7 +33,7 @@ Envelope envelope(const Audio& a, double windowSeconds, double hopSeconds)
     return e;
 }
 
-Span soundingSpan(const Audio& a, double thresholdDb)
+Span soundingSpan(const Audio &a, double thresholdDb)
 {
     const Envelope e = envelope(a, 0.005, 0.0005);
     Span span{kNaN, kNaN};
@@ -57,7 +55,7 @@ Span soundingSpan(const Audio& a, double thresholdDb)
     return span;
 }
 
-double onsetRiseMs(const Audio& a, const std::vector<double>& onsets, double burstFrames)
+double onsetRiseMs(const Audio &a, const std::vector<double> &onsets, double burstFrames)
 {
     const Envelope e = envelope(a, 0.001, 0.00025);
     const double hop = e.hopFrames;

@@ -9,17 +9,15 @@
 #include "Fft.h"
 #include "Stats.h"
 
-namespace Measure
-{
+namespace Measure {
 
-namespace
-{
+namespace {
 
 constexpr int kSize = 2048;
 constexpr int kHop = 512;
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<double> mono(const Audio& a, long skip, size_t frames)
+std::vector<double> mono(const Audio &a, long skip, size_t frames)
 {
     std::vector<double> m(frames, 0.0);
     for (size_t i = 0; i < frames; ++i) {
@@ -34,7 +32,7 @@ std::vector<double> mono(const Audio& a, long skip, size_t frames)
     return m;
 }
 
-double rms(const std::vector<double>& x)
+double rms(const std::vector<double> &x)
 {
     double s = 0;
     for (double v : x)
@@ -44,7 +42,7 @@ double rms(const std::vector<double>& x)
 
 } // namespace
 
-double logSpectralDistance(const Audio& signal, const Audio& reference, long lagFrames)
+double logSpectralDistance(const Audio &signal, const Audio &reference, long lagFrames)
 {
     const size_t frames = reference.frames();
     std::vector<double> ref = mono(reference, 0, frames);
@@ -54,7 +52,7 @@ double logSpectralDistance(const Audio& signal, const Audio& reference, long lag
         return std::numeric_limits<double>::quiet_NaN();
     if (sigLevel <= 0)
         return 100.0;
-    for (double& v : sig)
+    for (double &v : sig)
         v *= refLevel / sigLevel;
 
     const Fft fft(kSize);
@@ -98,10 +96,10 @@ double logSpectralDistance(const Audio& signal, const Audio& reference, long lag
     if (result.empty())
         return std::numeric_limits<double>::quiet_NaN();
     double loudest = 0;
-    for (const Frame& f : result)
+    for (const Frame &f : result)
         loudest = std::max(loudest, f.energy);
     std::vector<double> distances;
-    for (const Frame& f : result)
+    for (const Frame &f : result)
         if (f.energy >= loudest * 1e-4)
             distances.push_back(f.distance);
     return Stats::mean(distances);

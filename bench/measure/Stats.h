@@ -7,10 +7,9 @@
 #include <limits>
 #include <vector>
 
-namespace Stats
-{
+namespace Stats {
 
-inline std::vector<double> finite(const std::vector<double>& v)
+inline std::vector<double> finite(const std::vector<double> &v)
 {
     std::vector<double> out;
     for (double x : v)
@@ -20,7 +19,7 @@ inline std::vector<double> finite(const std::vector<double>& v)
 }
 
 // p in 0 .. 100, linear between the nearest ranks.
-inline double percentile(const std::vector<double>& values, double p)
+inline double percentile(const std::vector<double> &values, double p)
 {
     std::vector<double> v = finite(values);
     if (v.empty())
@@ -32,18 +31,19 @@ inline double percentile(const std::vector<double>& values, double p)
     return v[lo] + (v[hi] - v[lo]) * (at - lo);
 }
 
-inline double median(const std::vector<double>& v)
+inline double median(const std::vector<double> &v)
 {
     return percentile(v, 50.0);
 }
 
-inline double maximum(const std::vector<double>& values)
+inline double maximum(const std::vector<double> &values)
 {
     const std::vector<double> v = finite(values);
-    return v.empty() ? std::numeric_limits<double>::quiet_NaN() : *std::max_element(v.begin(), v.end());
+    return v.empty() ? std::numeric_limits<double>::quiet_NaN()
+                     : *std::max_element(v.begin(), v.end());
 }
 
-inline double mean(const std::vector<double>& values)
+inline double mean(const std::vector<double> &values)
 {
     const std::vector<double> v = finite(values);
     if (v.empty())
@@ -56,7 +56,7 @@ inline double mean(const std::vector<double>& values)
 
 inline std::vector<double> absolute(std::vector<double> v)
 {
-    for (double& x : v)
+    for (double &x : v)
         x = std::fabs(x);
     return v;
 }

@@ -12,15 +12,13 @@
 #include "LevelMeasure.h"
 #include "Stats.h"
 
-namespace Measure
-{
+namespace Measure {
 
-namespace
-{
+namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<double> energyPrefix(const Audio& a)
+std::vector<double> energyPrefix(const Audio &a)
 {
     std::vector<double> prefix(a.frames() + 1, 0.0);
     for (size_t i = 0; i < a.frames(); ++i) {
@@ -32,7 +30,7 @@ std::vector<double> energyPrefix(const Audio& a)
     return prefix;
 }
 
-double sumBetween(const std::vector<double>& prefix, long from, long to)
+double sumBetween(const std::vector<double> &prefix, long from, long to)
 {
     from = std::clamp<long>(from, 0, static_cast<long>(prefix.size()) - 1);
     to = std::clamp<long>(to, 0, static_cast<long>(prefix.size()) - 1);
@@ -41,7 +39,7 @@ double sumBetween(const std::vector<double>& prefix, long from, long to)
 
 } // namespace
 
-ClickStats clickAlignment(const Audio& out, const std::vector<double>& clicks, double ratio,
+ClickStats clickAlignment(const Audio &out, const std::vector<double> &clicks, double ratio,
                           double maxOffsetSeconds)
 {
     ClickStats stats;
@@ -108,35 +106,35 @@ ClickStats clickAlignment(const Audio& out, const std::vector<double>& clicks, d
     return stats;
 }
 
-double heldBackFrames(const std::vector<BlockMark>& marks, double offsetFrames, double ratio,
+double heldBackFrames(const std::vector<BlockMark> &marks, double offsetFrames, double ratio,
                       long long fromIn, long long toIn)
 {
     std::vector<double> held;
-    for (const BlockMark& m : marks)
+    for (const BlockMark &m : marks)
         if (m.in >= fromIn && m.in < toIn)
             held.push_back(m.in - (m.out - offsetFrames) / ratio);
     return Stats::mean(held);
 }
 
-double reportedFrames(const std::vector<BlockMark>& marks, long long fromIn, long long toIn)
+double reportedFrames(const std::vector<BlockMark> &marks, long long fromIn, long long toIn)
 {
     std::vector<double> reported;
-    for (const BlockMark& m : marks)
+    for (const BlockMark &m : marks)
         if (m.in >= fromIn && m.in < toIn)
             reported.push_back(m.reported);
     return Stats::mean(reported);
 }
 
-long bestLag(const Audio& signal, const Audio& reference, long maxLagFrames)
+long bestLag(const Audio &signal, const Audio &reference, long maxLagFrames)
 {
     const double hopSeconds = 0.0005;
     Envelope s = envelope(signal, 0.002, hopSeconds);
     Envelope r = envelope(reference, 0.002, hopSeconds);
     if (s.rms.empty() || r.rms.empty())
         return 0;
-    auto centre = [](std::vector<double>& v) {
+    auto centre = [](std::vector<double> &v) {
         const double m = Stats::mean(v);
-        for (double& x : v)
+        for (double &x : v)
             x -= m;
     };
     centre(s.rms);

@@ -13,11 +13,9 @@
 
 #include "Fft.h"
 
-namespace Measure
-{
+namespace Measure {
 
-namespace
-{
+namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -27,14 +25,14 @@ std::vector<double> blackmanHarris(size_t n)
     std::vector<double> w(n);
     for (size_t i = 0; i < n; ++i) {
         const double t = 2 * kPi * i / (n - 1);
-        w[i] = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) -
-               0.01168 * std::cos(3 * t);
+        w[i] =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
     }
     return w;
 }
 
 // The windowed transform at hz, by a rotating phasor.
-std::complex<double> transformAt(const float* x, const std::vector<double>& w, size_t n, int rate,
+std::complex<double> transformAt(const float *x, const std::vector<double> &w, size_t n, int rate,
                                  double hz)
 {
     const std::complex<double> step = std::polar(1.0, -2 * kPi * hz / rate);
@@ -66,7 +64,7 @@ double wrapDegrees(double deg)
     return deg;
 }
 
-double peakFrequency(const float* x, size_t n, int rate, double expectedHz, double searchCents)
+double peakFrequency(const float *x, size_t n, int rate, double expectedHz, double searchCents)
 {
     if (n < 2048 || expectedHz <= 0 || expectedHz >= rate / 2.0)
         return kNaN;
@@ -115,7 +113,7 @@ double peakFrequency(const float* x, size_t n, int rate, double expectedHz, doub
     return (a + b) / 2;
 }
 
-SineFit fitSine(const float* x, size_t n, int rate, double hz)
+SineFit fitSine(const float *x, size_t n, int rate, double hz)
 {
     // Normal equations for the basis cos, sin, 1.
     double m[3][3] = {};
@@ -169,7 +167,7 @@ SineFit fitSine(const float* x, size_t n, int rate, double hz)
     return result;
 }
 
-double rippleDb(const float* x, size_t n, int rate, double hz)
+double rippleDb(const float *x, size_t n, int rate, double hz)
 {
     if (hz <= 0)
         return kNaN;
@@ -192,7 +190,7 @@ double rippleDb(const float* x, size_t n, int rate, double hz)
     return 20 * std::log10(hi / lo);
 }
 
-double interChannelPhaseDeg(const float* left, const float* right, size_t n, int rate, double hz)
+double interChannelPhaseDeg(const float *left, const float *right, size_t n, int rate, double hz)
 {
     const std::vector<double> w = blackmanHarris(n);
     const std::complex<double> l = transformAt(left, w, n, rate, hz);

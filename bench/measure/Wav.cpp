@@ -5,19 +5,17 @@
 #include <iterator>
 #include <vector>
 
-namespace Wav
-{
+namespace Wav {
 
-namespace
-{
+namespace {
 
-void put32(std::vector<char>& b, uint32_t v)
+void put32(std::vector<char> &b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-void put16(std::vector<char>& b, uint16_t v)
+void put16(std::vector<char> &b, uint16_t v)
 {
     b.push_back(static_cast<char>(v));
     b.push_back(static_cast<char>(v >> 8));
@@ -25,7 +23,7 @@ void put16(std::vector<char>& b, uint16_t v)
 
 } // namespace
 
-bool write(const std::string& path, const Audio& a)
+bool write(const std::string &path, const Audio &a)
 {
     const std::vector<int16_t> samples = toInt16(a.data);
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
@@ -44,11 +42,11 @@ bool write(const std::string& path, const Audio& a)
     put32(b, dataBytes);
     std::ofstream out(path, std::ios::binary);
     out.write(b.data(), static_cast<std::streamsize>(b.size()));
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    out.write(reinterpret_cast<const char *>(samples.data()), dataBytes);
     return static_cast<bool>(out);
 }
 
-bool read(const std::string& path, Audio* a)
+bool read(const std::string &path, Audio *a)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),

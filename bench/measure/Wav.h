@@ -5,11 +5,10 @@
 
 #include "Audio.h"
 
-namespace Wav
-{
+namespace Wav {
 
-bool write(const std::string& path, const Audio& a);
+bool write(const std::string &path, const Audio &a);
 // Reads 16-bit PCM; false for anything else.
-bool read(const std::string& path, Audio* a);
+bool read(const std::string &path, Audio *a);
 
 } // namespace Wav

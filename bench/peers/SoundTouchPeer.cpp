@@ -5,8 +5,7 @@
 
 #include <soundtouch/SoundTouch.h>
 
-namespace
-{
+namespace {
 constexpr int kOutFrames = 1 << 17;
 }
 
@@ -14,7 +13,7 @@ SoundTouchPeer::SoundTouchPeer() = default;
 
 SoundTouchPeer::~SoundTouchPeer() = default;
 
-bool SoundTouchPeer::start(const StretchSetup& setup)
+bool SoundTouchPeer::start(const StretchSetup &setup)
 {
     m_st = std::make_unique<soundtouch::SoundTouch>();
     m_channels = setup.channels;
@@ -28,16 +27,16 @@ bool SoundTouchPeer::start(const StretchSetup& setup)
     return true;
 }
 
-int SoundTouchPeer::process(const int16_t* in, int frames, const int16_t** out)
+int SoundTouchPeer::process(const int16_t *in, int frames, const int16_t **out)
 {
     for (int i = 0; i < frames * m_channels; ++i)
         m_in[i] = in[i] / 32768.0f;
     m_st->putSamples(m_in.data(), static_cast<unsigned>(frames));
     int total = 0;
     while (total < kOutFrames) {
-        const int got = static_cast<int>(m_st->receiveSamples(
-            m_outFloat.data() + static_cast<size_t>(total) * m_channels,
-            static_cast<unsigned>(kOutFrames - total)));
+        const int got = static_cast<int>(
+            m_st->receiveSamples(m_outFloat.data() + static_cast<size_t>(total) * m_channels,
+                                 static_cast<unsigned>(kOutFrames - total)));
         if (got <= 0)
             break;
         total += got;

@@ -7,8 +7,7 @@
 
 #include "Stretcher.h"
 
-namespace soundtouch
-{
+namespace soundtouch {
 class SoundTouch;
 }
 
@@ -17,8 +16,8 @@ public:
     SoundTouchPeer();
     ~SoundTouchPeer() override;
 
-    bool start(const StretchSetup& setup) override;
-    int process(const int16_t* in, int frames, const int16_t** out) override;
+    bool start(const StretchSetup &setup) override;
+    int process(const int16_t *in, int frames, const int16_t **out) override;
     // Its documented average latency: initial latency less half an output sequence.
     double reportedLatency() override;
 

@@ -19,14 +19,13 @@
 #include "ProcessorParameters.h"
 #include "Stats.h"
 
-namespace
-{
+namespace {
 
 struct Setup {
     std::string name;
-    int type;      // engine type, -1: no component at all
+    int type; // engine type, -1: no component at all
     int quality;
-    double speed;  // playback speed; the time factor is its inverse
+    double speed; // playback speed; the time factor is its inverse
 };
 
 double cpuSeconds()
@@ -39,20 +38,20 @@ double cpuSeconds()
 
 struct Measured {
     double cpuMsPerSecond = NAN;
-    double speed = NAN;  // stream ms per wall ms over the window
+    double speed = NAN; // stream ms per wall ms over the window
 };
 
-Measured playOnce(const Setup& s, double windowSeconds)
+Measured playOnce(const Setup &s, double windowSeconds)
 {
     Measured m;
     HeadlessEngine e(LYR_COMPONENTS_DIR, "none");
     if (!e.instance)
         return m;
-    TarvexProcessor* p = nullptr;
+    TarvexProcessor *p = nullptr;
     if (s.type >= 0) {
         TarvexAudioOutputData data{};
-        TarvexAudioPort* audio[] = {e.audio, nullptr};
-        TarvexVideoPort* video[] = {e.video, nullptr};
+        TarvexAudioPort *audio[] = {e.audio, nullptr};
+        TarvexVideoPort *video[] = {e.video, nullptr};
         p = TarvexGetProcessor(e.engine, "QVAudioProcessing", 0, audio, video, &data);
         if (!p)
             return m;
@@ -60,14 +59,14 @@ Measured playOnce(const Setup& s, double windowSeconds)
         setParameterByName(p, "iQualityFactor", s.quality);
         // 75 %: the speed slider's nearest position, as the player sets it.
         setParameterByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : 1.3327799);
-        TarvexProcessorInput* in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
+        TarvexProcessorInput *in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in);
     }
-    TarvexEventQueue* queue = TarvexCreateEventQueue(e.instance);
+    TarvexEventQueue *queue = TarvexCreateEventQueue(e.instance);
     const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
     bool finished = false;
     auto drain = [&] {
-        while (const TarvexEvent* ev = TarvexGetEvent(queue)) {
+        while (const TarvexEvent *ev = TarvexGetEvent(queue)) {
             finished = finished || ev->type == TarvexEventPlaybackFinished;
             TarvexFreeEvent(ev);
         }
@@ -110,7 +109,7 @@ Measured playOnce(const Setup& s, double windowSeconds)
     }
     TarvexDestroyEventQueue(queue);
     TarvexCloseInstance(e.instance);
-    TarvexDestroyInstance(e.instance);  // wires the sound back to the output first
+    TarvexDestroyInstance(e.instance); // wires the sound back to the output first
     e.instance = nullptr;
     if (p)
         TarvexRemoveProcessor(e.engine, p);
@@ -119,7 +118,7 @@ Measured playOnce(const Setup& s, double windowSeconds)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     int runs = 3;
     double window = 4.0;

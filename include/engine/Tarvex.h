@@ -74,8 +74,8 @@ void TarvexFreeEvent(const TarvexEvent *event);
 // "Fieldmend" is xine's tvtime deinterlacer, its parameters named type, active,
 // pd, frm, reduceFrameRate, pff, cf and NoImgConv.
 TarvexProcessor *TarvexGetProcessor(TarvexEngine *engine, const char *id, int inputs,
-                                    TarvexAudioPort **audioTargets,
-                                    TarvexVideoPort **videoTargets, void *extra);
+                                    TarvexAudioPort **audioTargets, TarvexVideoPort **videoTargets,
+                                    void *extra);
 void TarvexRemoveProcessor(TarvexEngine *engine, TarvexProcessor *processor);
 const char *const *TarvexGetInputNameForProcessor(TarvexProcessor *processor);
 TarvexProcessorInput *TarvexProcessorGetInput(TarvexProcessor *processor, const char *name);

@@ -10,13 +10,16 @@
 // Exports a plug-in file's component table both as TarvexComponentInterface
 // and under the symbol the engine looks up. The table ends with a row of
 // zeros whose id is "" (TARVEX_COMPONENT_END).
-#define TARVEX_COMPONENT_TABLE(symbol)                                                      \
-    extern "C" __attribute__((visibility("default"))) const TarvexComponentRow symbol[];    \
-    extern "C" __attribute__((visibility("default"), alias(#symbol)))                     \
-    const TarvexComponentRow xine_plugin_info[];                                            \
+#define TARVEX_COMPONENT_TABLE(symbol)                                                             \
+    extern "C" __attribute__((visibility("default"))) const TarvexComponentRow symbol[];           \
+    extern "C" __attribute__((visibility("default"), alias(#symbol)))                              \
+    const TarvexComponentRow xine_plugin_info[];                                                   \
     extern "C" const TarvexComponentRow symbol[]
 
-#define TARVEX_COMPONENT_END {0, 0, "", 0, nullptr, nullptr}
+#define TARVEX_COMPONENT_END                                                                       \
+    {                                                                                              \
+        0, 0, "", 0, nullptr, nullptr                                                              \
+    }
 
 // Processor header and intercepted ports.
 inline void TarvexCreateProcessor(TarvexProcessor *processor, int audioInputs, int videoInputs)

@@ -26,7 +26,12 @@ void TarvexPortCloseUse(TarvexProcessorAudioPort *port);
 bool TarvexProcessorMayFree(TarvexProcessor *processor);
 
 // Rows of a parameter descriptor. The list ends with TARVEX_PARAM_END.
-#define TARVEX_PARAM(kind, block, member, enums, lo, hi, ro, text)                       \
-    {kind, #member, static_cast<int>(sizeof(((block *)nullptr)->member)),                  \
-     static_cast<int>(offsetof(block, member)), enums, lo, hi, ro, text}
-#define TARVEX_PARAM_END {TarvexParamTypeEnd, nullptr, 0, 0, nullptr, 0, 0, 1, nullptr}
+#define TARVEX_PARAM(kind, block, member, enums, lo, hi, ro, text)                                 \
+    {                                                                                              \
+        kind, #member, static_cast<int>(sizeof(((block *)nullptr)->member)),                       \
+            static_cast<int>(offsetof(block, member)), enums, lo, hi, ro, text                     \
+    }
+#define TARVEX_PARAM_END                                                                           \
+    {                                                                                              \
+        TarvexParamTypeEnd, nullptr, 0, 0, nullptr, 0, 0, 1, nullptr                               \
+    }

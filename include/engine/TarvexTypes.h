@@ -67,16 +67,16 @@ enum {
     TarvexComponentTypeModule = PLUGIN_XINE_MODULE,
     TarvexComponentPreload = PLUGIN_MUST_PRELOAD,
 
-    TarvexReaderInterfaceVersion = INPUT_PLUGIN_IFACE_VERSION,       // 18
-    TarvexDisplayInterfaceVersion = VIDEO_OUT_DRIVER_IFACE_VERSION,  // 22
-    TarvexProcessorInterfaceVersion = POST_PLUGIN_IFACE_VERSION,     // 10
+    TarvexReaderInterfaceVersion = INPUT_PLUGIN_IFACE_VERSION,      // 18
+    TarvexDisplayInterfaceVersion = VIDEO_OUT_DRIVER_IFACE_VERSION, // 22
+    TarvexProcessorInterfaceVersion = POST_PLUGIN_IFACE_VERSION,    // 10
     TarvexComponentVersion = 10000,
 
     TarvexProcessorKindVideoFilter = XINE_POST_TYPE_VIDEO_FILTER,
     TarvexProcessorKindAudioFilter = XINE_POST_TYPE_AUDIO_FILTER,
     TarvexProcessorDataParameters = XINE_POST_DATA_PARAMETERS,
 
-    TarvexWindowKindDirectX = XINE_VISUAL_TYPE_DIRECTX,  // 7
+    TarvexWindowKindDirectX = XINE_VISUAL_TYPE_DIRECTX, // 7
 
     TarvexParamTypeEnd = POST_PARAM_TYPE_LAST,
     TarvexParamTypeInt = POST_PARAM_TYPE_INT,
@@ -86,49 +86,49 @@ enum {
 
 // Stream information, meta information, keys, status, events.
 enum {
-    TarvexInfoVideoWidth = XINE_STREAM_INFO_VIDEO_WIDTH,          // 2
-    TarvexInfoVideoHeight = XINE_STREAM_INFO_VIDEO_HEIGHT,        // 3
-    TarvexInfoIgnoreSubpicture = XINE_STREAM_INFO_IGNORE_SPU,     // 22
-    TarvexInfoVideoHasStill = XINE_STREAM_INFO_VIDEO_HAS_STILL,   // 23
-    TarvexInfoMaxSubpictureChannel = XINE_STREAM_INFO_MAX_SPU_CHANNEL,  // 25
-    TarvexInfoTitleNumber = XINE_STREAM_INFO_DVD_TITLE_NUMBER,    // 30
-    TarvexInfoTitleCount = XINE_STREAM_INFO_DVD_TITLE_COUNT,      // 31
-    TarvexInfoChapterNumber = XINE_STREAM_INFO_DVD_CHAPTER_NUMBER,  // 32
-    TarvexInfoChapterCount = XINE_STREAM_INFO_DVD_CHAPTER_COUNT,  // 33
-    TarvexInfoAngleNumber = XINE_STREAM_INFO_DVD_ANGLE_NUMBER,    // 34
-    TarvexInfoAngleCount = XINE_STREAM_INFO_DVD_ANGLE_COUNT,      // 35
+    TarvexInfoVideoWidth = XINE_STREAM_INFO_VIDEO_WIDTH,               // 2
+    TarvexInfoVideoHeight = XINE_STREAM_INFO_VIDEO_HEIGHT,             // 3
+    TarvexInfoIgnoreSubpicture = XINE_STREAM_INFO_IGNORE_SPU,          // 22
+    TarvexInfoVideoHasStill = XINE_STREAM_INFO_VIDEO_HAS_STILL,        // 23
+    TarvexInfoMaxSubpictureChannel = XINE_STREAM_INFO_MAX_SPU_CHANNEL, // 25
+    TarvexInfoTitleNumber = XINE_STREAM_INFO_DVD_TITLE_NUMBER,         // 30
+    TarvexInfoTitleCount = XINE_STREAM_INFO_DVD_TITLE_COUNT,           // 31
+    TarvexInfoChapterNumber = XINE_STREAM_INFO_DVD_CHAPTER_NUMBER,     // 32
+    TarvexInfoChapterCount = XINE_STREAM_INFO_DVD_CHAPTER_COUNT,       // 33
+    TarvexInfoAngleNumber = XINE_STREAM_INFO_DVD_ANGLE_NUMBER,         // 34
+    TarvexInfoAngleCount = XINE_STREAM_INFO_DVD_ANGLE_COUNT,           // 35
 
     TarvexMetaDiscName = 12,
     TarvexMetaDiscSerial = 13,
 
     TarvexKeyAvOffset = XINE_PARAM_AV_OFFSET,
-    TarvexKeyAudioChannel = XINE_PARAM_AUDIO_CHANNEL_LOGICAL,     // 3
-    TarvexKeySubpictureChannel = XINE_PARAM_SPU_CHANNEL,          // 4
-    TarvexKeyVolume = XINE_PARAM_AUDIO_VOLUME,                    // 6
-    TarvexKeyPrebuffer = XINE_PARAM_METRONOM_PREBUFFER,           // 17
-    TarvexKeyEarlyFinishedEvent = XINE_PARAM_EARLY_FINISHED_EVENT,  // 31
-    TarvexKeyResetAfterStart = 117,  // a key of the original engine build; no-op here
+    TarvexKeyAudioChannel = XINE_PARAM_AUDIO_CHANNEL_LOGICAL,      // 3
+    TarvexKeySubpictureChannel = XINE_PARAM_SPU_CHANNEL,           // 4
+    TarvexKeyVolume = XINE_PARAM_AUDIO_VOLUME,                     // 6
+    TarvexKeyPrebuffer = XINE_PARAM_METRONOM_PREBUFFER,            // 17
+    TarvexKeyEarlyFinishedEvent = XINE_PARAM_EARLY_FINISHED_EVENT, // 31
+    TarvexKeyResetAfterStart = 117, // a key of the original engine build; no-op here
 
-    TarvexStatusStopped = XINE_STATUS_STOP,   // 1
-    TarvexStatusPlaying = XINE_STATUS_PLAY,   // 2
+    TarvexStatusStopped = XINE_STATUS_STOP, // 1
+    TarvexStatusPlaying = XINE_STATUS_PLAY, // 2
     TarvexSpeedNormal = XINE_SPEED_NORMAL,
 
-    TarvexEventPlaybackFinished = XINE_EVENT_UI_PLAYBACK_FINISHED,  // 1
-    TarvexEventChannelsChanged = XINE_EVENT_UI_CHANNELS_CHANGED,    // 2
-    TarvexEventSetTitle = XINE_EVENT_UI_SET_TITLE,                  // 3
-    TarvexEventButtonHighlight = XINE_EVENT_SPU_BUTTON,             // 11
-    TarvexEventPrevious = XINE_EVENT_INPUT_PREVIOUS,                // 116
-    TarvexEventNext = XINE_EVENT_INPUT_NEXT,                        // 115
+    TarvexEventPlaybackFinished = XINE_EVENT_UI_PLAYBACK_FINISHED, // 1
+    TarvexEventChannelsChanged = XINE_EVENT_UI_CHANNELS_CHANGED,   // 2
+    TarvexEventSetTitle = XINE_EVENT_UI_SET_TITLE,                 // 3
+    TarvexEventButtonHighlight = XINE_EVENT_SPU_BUTTON,            // 11
+    TarvexEventPrevious = XINE_EVENT_INPUT_PREVIOUS,               // 116
+    TarvexEventNext = XINE_EVENT_INPUT_NEXT,                       // 115
 
-    TarvexMessageFileNotFound = XINE_MSG_FILE_NOT_FOUND,            // 6
-    TarvexMessageReadError = XINE_MSG_READ_ERROR,                   // 7
-    TarvexMessagePermissionError = XINE_MSG_PERMISSION_ERROR,       // 12
-    TarvexMessageFileEmpty = XINE_MSG_FILE_EMPTY,                   // 13
+    TarvexMessageFileNotFound = XINE_MSG_FILE_NOT_FOUND,      // 6
+    TarvexMessageReadError = XINE_MSG_READ_ERROR,             // 7
+    TarvexMessagePermissionError = XINE_MSG_PERMISSION_ERROR, // 12
+    TarvexMessageFileEmpty = XINE_MSG_FILE_EMPTY,             // 13
 
     // Window exchange with the video output (xine_port_send_gui_data types).
-    TarvexGuiWindowMoved = 0,   // the window was sized or moved
-    TarvexGuiDrawableChanged = XINE_GUI_SEND_DRAWABLE_CHANGED,      // 2
-    TarvexGuiFillWindow = 22,   // paint the picture rectangle black
+    TarvexGuiWindowMoved = 0,                                  // the window was sized or moved
+    TarvexGuiDrawableChanged = XINE_GUI_SEND_DRAWABLE_CHANGED, // 2
+    TarvexGuiFillWindow = 22,                                  // paint the picture rectangle black
 };
 
 // Pixel rectangle in window client coordinates: left, top, right, bottom.

@@ -24,8 +24,7 @@ const SingleInstanceLock s_singleInstance("QVDVDPlayerUniqueName");
 
 void refuseToStart(const wxString &reason)
 {
-    wxMessageBox(reason + "\nPlease download and use an older version.\n" +
-                     LYR_OLDER_VERSIONS_URL,
+    wxMessageBox(reason + "\nPlease download and use an older version.\n" + LYR_OLDER_VERSIONS_URL,
                  "Error", wxOK | wxCENTRE);
     wxMessageBox("Application will quit.", "Error", wxOK | wxCENTRE);
 }
@@ -35,10 +34,10 @@ void showFatalError(const char *text)
 {
     wxMessageBox(wxString::FromUTF8(text), "Error", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
     std::fflush(nullptr);
-    _exit(1);  // the engine's threads may still run: no clean-up
+    _exit(1); // the engine's threads may still run: no clean-up
 }
 
-}  // namespace
+} // namespace
 
 bool MyApp::OnInit()
 {
@@ -51,7 +50,7 @@ bool MyApp::OnInit()
         refuseToStart("This version of Lyrandel requires Windows 7 or better.");
         return false;
     }
-    FindFirstDvdDrive();  // probes the drives before the window shows
+    FindFirstDvdDrive(); // probes the drives before the window shows
     m_pBooster = new PriorityBooster;
 
     if (!s_singleInstance.isFirstInstance()) {
@@ -79,7 +78,7 @@ bool MyApp::OnInit()
 
 int MyApp::OnExit()
 {
-    delete m_pBooster;  // puts the previous priority back
+    delete m_pBooster; // puts the previous priority back
     m_pBooster = nullptr;
     return wxApp::OnExit();
 }

@@ -13,6 +13,6 @@ public:
     int OnExit() override;
 
 private:
-    VideoFrame *m_pVideoFrame = nullptr;  // owned by the toolkit's window list
+    VideoFrame *m_pVideoFrame = nullptr; // owned by the toolkit's window list
     PriorityBooster *m_pBooster = nullptr;
 };

@@ -15,10 +15,10 @@ constexpr uint32_t kActivityLongAgo = 200;
 bool AutoHideDelayPassed(uint32_t now, uint32_t lastActivity);
 
 enum class AutoHideAction {
-    Nothing,     // the pointer is on the bottom strip of the main window
-    RaisePanel,  // the pointer rests on the control panel
-    RaiseLoop,   // the pointer rests on the loop window
-    Hide,        // the pointer rests above the bottom strip: hide (in full screen)
+    Nothing,    // the pointer is on the bottom strip of the main window
+    RaisePanel, // the pointer rests on the control panel
+    RaiseLoop,  // the pointer rests on the loop window
+    Hide,       // the pointer rests above the bottom strip: hide (in full screen)
 };
 
 // Screen rectangles and the pointer, in screen pixels. A hidden tool window

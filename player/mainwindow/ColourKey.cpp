@@ -15,7 +15,7 @@ int shown(int level, int bits)
     return out & 0xFF;
 }
 
-}  // namespace
+} // namespace
 
 int ColourKeyRed(int redBits)
 {

@@ -9,7 +9,7 @@ bool isLetter(int keyCode, char upper)
     return keyCode == upper || keyCode == upper + ('a' - 'A');
 }
 
-}  // namespace
+} // namespace
 
 KeyAction MapKeyDown(const KeyStroke &key, const KeyContext &context)
 {

@@ -42,29 +42,32 @@ struct KeyStroke {
     bool shift = false;
     bool meta = false;
 
-    bool HasModifier() const { return alt || ctrl || shift || meta; }
+    bool HasModifier() const
+    {
+        return alt || ctrl || shift || meta;
+    }
 };
 
 enum class KeyAction {
     Nothing,
-    ToggleFullScreen,   // Esc
-    PlayPause,          // Space
-    Preferences,        // Ctrl+comma
-    LoopApply,          // A: apply the pending points
-    LoopReset,          // R: apply with nothing pending, which resets the loop
-    LoopStartPoint,     // S
-    LoopEndPoint,       // E
-    LoopCheck,          // L: loop mode on or off
-    TogglePitchChange,  // P
-    ToggleSpeedChange,  // T
-    StepBack,           // Left
-    StepForward,        // Right
+    ToggleFullScreen,  // Esc
+    PlayPause,         // Space
+    Preferences,       // Ctrl+comma
+    LoopApply,         // A: apply the pending points
+    LoopReset,         // R: apply with nothing pending, which resets the loop
+    LoopStartPoint,    // S
+    LoopEndPoint,      // E
+    LoopCheck,         // L: loop mode on or off
+    TogglePitchChange, // P
+    ToggleSpeedChange, // T
+    StepBack,          // Left
+    StepForward,       // Right
 };
 
 // What the map reads besides the key.
 struct KeyContext {
-    bool loopMode = false;         // the controller's loop mode
-    bool loopEditPending = false;  // the loop window holds points not applied yet
+    bool loopMode = false;        // the controller's loop mode
+    bool loopEditPending = false; // the loop window holds points not applied yet
 };
 
 // The action of a key, or KeyAction::Nothing when the map does not use it.

@@ -10,7 +10,10 @@ public:
     static constexpr uint32_t kPauseMs = 1000;
 
     // Whether an attempt may be made at `nowMs` (a steady clock in ms).
-    bool mayTry(uint32_t nowMs) const { return !m_failed || nowMs - m_failedAt >= kPauseMs; }
+    bool mayTry(uint32_t nowMs) const
+    {
+        return !m_failed || nowMs - m_failedAt >= kPauseMs;
+    }
     // Milliseconds until the next attempt may be made (0: now).
     uint32_t waitMs(uint32_t nowMs) const
     {
@@ -23,7 +26,10 @@ public:
         m_failedAt = nowMs;
     }
     // The medium opened, or another one is pending: try at once.
-    void reset() { m_failed = false; }
+    void reset()
+    {
+        m_failed = false;
+    }
 
 private:
     bool m_failed = false;

@@ -18,7 +18,7 @@ int metric(wxSystemMetric which, wxWindow *window, int fallback)
     return value > 0 ? value : fallback;
 }
 
-}  // namespace
+} // namespace
 
 bool IsWindowOnScreen(wxWindow *window)
 {
@@ -33,10 +33,9 @@ bool IsWindowRectOnScreen(const WindowRect &rect, wxWindow *window)
     // caption is about 24 pixels high with square buttons.
     const int caption = metric(wxSYS_CAPTION_Y, window, 24);
     const int border = metric(wxSYS_BORDER_Y, window, 1);
-    return CaptionStripOnScreen(rect, caption, border, caption,
-                                [](int x, int y) {
-                                    return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND;
-                                });
+    return CaptionStripOnScreen(rect, caption, border, caption, [](int x, int y) {
+        return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND;
+    });
 }
 
 void CentreWindowOver(wxWindow *window, wxWindow *over)

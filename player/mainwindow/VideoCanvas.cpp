@@ -26,7 +26,7 @@ wxColour statusBackground(const wxColour &text)
     return text.ChangeLightness(75);
 }
 
-}  // namespace
+} // namespace
 
 VideoCanvas::VideoCanvas(wxWindow *parent)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -72,7 +72,7 @@ void VideoCanvas::OnPaint(wxPaintEvent &)
             dc.Clear();
             m_clearPending = false;
         }
-        return;  // the picture comes from the video output
+        return; // the picture comes from the video output
     }
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour border = statusBackground(face);

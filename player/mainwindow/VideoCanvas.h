@@ -15,7 +15,10 @@ public:
     // Drops the status text and clears the surface to the background colour
     // (the colour key) at once.
     void Clear();
-    const wxString &StatusText() const { return m_statusText; }
+    const wxString &StatusText() const
+    {
+        return m_statusText;
+    }
 
 private:
     void OnPaint(wxPaintEvent &event);

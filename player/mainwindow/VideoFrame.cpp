@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kRetryTimerId = 1001;
 
-}  // namespace
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(VideoFrame, wxFrame)
@@ -67,22 +67,21 @@ wxBEGIN_EVENT_TABLE(VideoFrame, wxFrame)
     EVT_UPDATE_UI(ID_Play, VideoFrame::OnUpdateUI)
     EVT_UPDATE_UI(ID_Stop, VideoFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-VideoFrame::VideoFrame(const wxString &title)
+    VideoFrame::VideoFrame(const wxString &title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
-      m_bCursorHidden(false), m_pMediaController(nullptr), m_pMenuBar(nullptr),
-      m_pGoMenu(nullptr), m_pVideoMenu(nullptr), m_pAudioMenu(nullptr),
-      m_pControlsMenu(nullptr), m_pHelpMenu(nullptr), m_pAngleMenu(nullptr),
-      m_pNavigationMenu(nullptr), m_pTitleMenu(nullptr), m_pChapterMenu(nullptr),
-      m_pBookmarksMenu(nullptr), m_pSubtitlesMenu(nullptr), m_pAudioTracksMenu(nullptr),
-      m_nCurTitle(-1), m_nCurChapter(-1), m_nLastPosition(-1), m_pControlFrame(nullptr),
-      m_pLoopFrame(nullptr), m_bFullScreen(false), m_nLastActivity(SteadyMilliseconds()),
-      LastMediaType(kMediaDisc), m_bEQWindowOpen(false), m_bDialogOpen(false), m_bBusy(false),
-      StartPlayingDiscsFrom(kStartFromLastPosition), OpenInFullScreenMode(false), DVDDevice(0),
-      UseLastWindowPos(true), RewindOnPause(0), m_pCanvas(nullptr),
-      m_retryTimer(this, kRetryTimerId)
+      m_bCursorHidden(false), m_pMediaController(nullptr), m_pMenuBar(nullptr), m_pGoMenu(nullptr),
+      m_pVideoMenu(nullptr), m_pAudioMenu(nullptr), m_pControlsMenu(nullptr), m_pHelpMenu(nullptr),
+      m_pAngleMenu(nullptr), m_pNavigationMenu(nullptr), m_pTitleMenu(nullptr),
+      m_pChapterMenu(nullptr), m_pBookmarksMenu(nullptr), m_pSubtitlesMenu(nullptr),
+      m_pAudioTracksMenu(nullptr), m_nCurTitle(-1), m_nCurChapter(-1), m_nLastPosition(-1),
+      m_pControlFrame(nullptr), m_pLoopFrame(nullptr), m_bFullScreen(false),
+      m_nLastActivity(SteadyMilliseconds()), LastMediaType(kMediaDisc), m_bEQWindowOpen(false),
+      m_bDialogOpen(false), m_bBusy(false), StartPlayingDiscsFrom(kStartFromLastPosition),
+      OpenInFullScreenMode(false), DVDDevice(0), UseLastWindowPos(true), RewindOnPause(0),
+      m_pCanvas(nullptr), m_retryTimer(this, kRetryTimerId)
 {
     // The video surface fills the client area; it needs its native window
     // before the video output can be opened on it.
@@ -105,8 +104,8 @@ VideoFrame::VideoFrame(const wxString &title)
 
     CreateMenuBar();
     SetMinSize(wxSize(200, 200));
-    m_pControlFrame = new ControlFrame(this, wxSize(kControlPanelWidth, kControlPanelHeight),
-                                       m_pMediaController);
+    m_pControlFrame =
+        new ControlFrame(this, wxSize(kControlPanelWidth, kControlPanelHeight), m_pMediaController);
     m_pControlFrame->m_dTargetSpeed = m_pMediaController->dTCValue;
     PlaceWindows();
     InitInput();
@@ -150,7 +149,7 @@ void VideoFrame::InitVideoWindowInfo(TarvexVideoWindowInfo &record)
     record.module = nullptr;
     record.fullScreen = 0;
     record.background = PixelOfColour(m_pCanvas, key.Red(), 0, 0);
-    record.colourKey = static_cast<uint32_t>(red);  // 0x00BBGGRR
+    record.colourKey = static_cast<uint32_t>(red); // 0x00BBGGRR
     SetBackgroundColour(key);
     m_pCanvas->SetBackgroundColour(key);
 }
@@ -342,7 +341,7 @@ bool VideoFrame::ReopenAndPlay()
 
 bool VideoFrame::HasTitleChapter(int, int)
 {
-    return false;  // no title list is read yet
+    return false; // no title list is read yet
 }
 
 void VideoFrame::SetCurrentTitle(int title, int chapter)

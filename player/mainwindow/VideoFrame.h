@@ -54,7 +54,10 @@ public:
     void LoadPreferences();
     void SavePreferences();
 
-    VideoCanvas *Canvas() const { return m_pCanvas; }
+    VideoCanvas *Canvas() const
+    {
+        return m_pCanvas;
+    }
 
     bool m_bCursorHidden;
     MediaController *m_pMediaController;
@@ -78,15 +81,15 @@ public:
     ControlFrame *m_pControlFrame;
     wxFrame *m_pLoopFrame;
     bool m_bFullScreen;
-    uint32_t m_nLastActivity;  // SteadyMilliseconds of the last mouse activity
-    int LastMediaType;         // MediaType of the pending or open medium
-    wxString LastMediaString;  // folder: "dvd:/" + path; file: the path
+    uint32_t m_nLastActivity; // SteadyMilliseconds of the last mouse activity
+    int LastMediaType;        // MediaType of the pending or open medium
+    wxString LastMediaString; // folder: "dvd:/" + path; file: the path
     wxString LastUsedVIDEO_TSPath;
     wxString LastUsedVOBPath;
     WindowPoint EQWindowPos;
     bool m_bEQWindowOpen;
     bool m_bDialogOpen;
-    bool m_bBusy;  // a media command runs; the idle pass opens nothing
+    bool m_bBusy; // a media command runs; the idle pass opens nothing
     int StartPlayingDiscsFrom;
     bool OpenInFullScreenMode;
     int DVDDevice;
@@ -94,7 +97,7 @@ public:
     WindowRect MainWindowPos;
     WindowRect ControlWindowPos;
     WindowRect LoopWindowPos;
-    int RewindOnPause;  // ms
+    int RewindOnPause; // ms
 
 private:
     void InitVideoWindowInfo(TarvexVideoWindowInfo &record);

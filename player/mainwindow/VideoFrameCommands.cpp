@@ -22,8 +22,14 @@ namespace {
 // passes the toolkit runs inside its dialogs open nothing.
 class BusyScope {
 public:
-    explicit BusyScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
+    explicit BusyScope(bool &flag) : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~BusyScope()
+    {
+        m_flag = false;
+    }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 
@@ -41,13 +47,13 @@ int driveIndexOf(const std::string &device)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void VideoFrame::SetPendingMedium(int type, const wxString &value)
 {
     LastMediaType = type;
     LastMediaString = value;
-    m_openRetry.reset();  // a new medium is tried at once
+    m_openRetry.reset(); // a new medium is tried at once
 }
 
 bool VideoFrame::FitsMrl(const wxString &mediaString, int mediaType)
@@ -83,7 +89,7 @@ void VideoFrame::OpenFromCommandLine(const wxString &path)
     if (!FitsMrl(value, medium.type))
         return;
     if (medium.type == kMediaFolder)
-        LastUsedVIDEO_TSPath = FromStdString(medium.value.substr(5));  // after "dvd:/"
+        LastUsedVIDEO_TSPath = FromStdString(medium.value.substr(5)); // after "dvd:/"
     else
         LastUsedVOBPath = path;
     SetPendingMedium(medium.type, value);
@@ -100,7 +106,7 @@ void VideoFrame::OnOpenVob(wxCommandEvent &)
                         last.GetFullName(), "VOB Files (*.VOB)|*.VOB;*.vob", wxFD_OPEN,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
-        return;  // the medium open before opens again
+        return; // the medium open before opens again
     const wxString path = dialog.GetPath();
     if (!FitsMrl(path, kMediaFile))
         return;
@@ -123,8 +129,7 @@ void VideoFrame::OnOpenDvd(wxCommandEvent &)
         return;
     }
     if (!IsVideoTsFolder(ToStdString(folder))) {
-        wxMessageBox(folder + " is a not valid VIDEO_TS path.", "Lyrandel", wxOK | wxCENTRE,
-                     this);
+        wxMessageBox(folder + " is a not valid VIDEO_TS path.", "Lyrandel", wxOK | wxCENTRE, this);
         return;
     }
     while (folder.length() > 1 && folder.EndsWith("/"))
@@ -246,7 +251,7 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
         event.Enable(titleKnown);
         break;
     case ID_BookmarksMenu:
-        event.Enable(false);  // no bookmarks are kept yet
+        event.Enable(false); // no bookmarks are kept yet
         break;
     case ID_Play: {
         event.Enable(titleKnown);

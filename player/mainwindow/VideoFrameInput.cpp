@@ -44,7 +44,10 @@ public:
     {
         m_slot = &event;
     }
-    ~KeyEventScope() { m_slot = m_previous; }
+    ~KeyEventScope()
+    {
+        m_slot = m_previous;
+    }
     KeyEventScope(const KeyEventScope &) = delete;
     KeyEventScope &operator=(const KeyEventScope &) = delete;
 
@@ -57,8 +60,14 @@ private:
 // stays in the window the key was pressed in.
 class FocusHold {
 public:
-    explicit FocusHold(bool &takeFocus) : m_takeFocus(takeFocus) { m_takeFocus = false; }
-    ~FocusHold() { m_takeFocus = true; }
+    explicit FocusHold(bool &takeFocus) : m_takeFocus(takeFocus)
+    {
+        m_takeFocus = false;
+    }
+    ~FocusHold()
+    {
+        m_takeFocus = true;
+    }
     FocusHold(const FocusHold &) = delete;
     FocusHold &operator=(const FocusHold &) = delete;
 
@@ -82,8 +91,7 @@ wxRect monitorNear(const WindowPoint &point)
         for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
             const wxRect g = wxDisplay(i).GetGeometry();
             const long dx = p.x < g.x ? g.x - p.x : (p.x > g.GetRight() ? p.x - g.GetRight() : 0);
-            const long dy =
-                p.y < g.y ? g.y - p.y : (p.y > g.GetBottom() ? p.y - g.GetBottom() : 0);
+            const long dy = p.y < g.y ? g.y - p.y : (p.y > g.GetBottom() ? p.y - g.GetBottom() : 0);
             if (dx * dx + dy * dy < best) {
                 best = dx * dx + dy * dy;
                 index = static_cast<int>(i);
@@ -109,8 +117,8 @@ wxMenu *copyMenu(const wxMenu *from)
             copy = to->Append(item->GetId(), item->GetItemLabel(), copyMenu(item->GetSubMenu()),
                               item->GetHelp());
         else
-            copy = to->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(),
-                              item->GetKind());
+            copy =
+                to->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
         if (copy->IsCheckable())
             copy->Check(item->IsChecked());
         copy->Enable(item->IsEnabled());
@@ -118,7 +126,7 @@ wxMenu *copyMenu(const wxMenu *from)
     return to;
 }
 
-}  // namespace
+} // namespace
 
 void VideoFrame::InitInput()
 {
@@ -182,7 +190,7 @@ bool VideoFrame::SendNavigationKey(int keyCode)
     if (type == 0)
         return false;
     if (m_pMediaController)
-        m_pMediaController->PostEngineEvent(type);  // posts nothing without an instance
+        m_pMediaController->PostEngineEvent(type); // posts nothing without an instance
     return true;
 }
 
@@ -319,7 +327,7 @@ void VideoFrame::OnMotion(wxMouseEvent &event)
 
 void VideoFrame::OnLeftDown(wxMouseEvent &event)
 {
-    event.Skip();  // the surface takes the focus
+    event.Skip(); // the surface takes the focus
     MediaController *mc = m_pMediaController;
     VideoPoint point;
     if (mc && MapToVideo(event, &point))
@@ -341,7 +349,7 @@ void VideoFrame::OnRightDown(wxMouseEvent &event)
     RestoreMouseCursor();
     wxMenu *menu = CreatePopupMenu();
     const wxPoint at = ScreenToClient(m_pCanvas->ClientToScreen(event.GetPosition()));
-    PopupMenu(menu, at);  // returns once the menu has closed
+    PopupMenu(menu, at); // returns once the menu has closed
     delete menu;
 }
 
@@ -388,8 +396,8 @@ void VideoFrame::ToggleFullScreen()
     }
     if (m_pMediaController) {
         // Read by the video output on its own thread.
-        __atomic_store_n(&m_pMediaController->VideoWindowInfo().fullScreen,
-                         m_bFullScreen ? 1 : 0, __ATOMIC_RELEASE);
+        __atomic_store_n(&m_pMediaController->VideoWindowInfo().fullScreen, m_bFullScreen ? 1 : 0,
+                         __ATOMIC_RELEASE);
     }
     const wxRect monitor = monitorNear(WindowCentre(windowRectOf(this)));
     ShowFullScreen(m_bFullScreen, wxFULLSCREEN_ALL);

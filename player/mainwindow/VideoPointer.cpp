@@ -35,7 +35,7 @@ bool same(const TarvexRect &a, const TarvexRect &b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-}  // namespace
+} // namespace
 
 TarvexRect ReadPictureRect(const TarvexRect &shared)
 {
@@ -62,7 +62,7 @@ void PostPointerEvent(TarvexInstance *instance, int type, int button, const Vide
     TarvexEvent event{};
     event.type = type;
     event.stream = instance;
-    event.data = &data;  // the engine copies data_length bytes
+    event.data = &data; // the engine copies data_length bytes
     event.data_length = sizeof data;
     TarvexPostEvent(instance, &event);
 }

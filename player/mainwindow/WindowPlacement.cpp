@@ -14,8 +14,8 @@ bool overlaps(const WindowRect &a, const WindowRect &b)
 
 // A saved tool window position, or the default when there is none or the
 // window would be out of reach there.
-WindowPoint toolPosition(const WindowRect &saved, bool useSaved, WindowPoint fallback, int w,
-                         int h, const std::function<bool(const WindowRect &)> &onScreen)
+WindowPoint toolPosition(const WindowRect &saved, bool useSaved, WindowPoint fallback, int w, int h,
+                         const std::function<bool(const WindowRect &)> &onScreen)
 {
     WindowPoint p = fallback;
     if (saved.w > 0 && saved.h > 0 && useSaved)
@@ -25,7 +25,7 @@ WindowPoint toolPosition(const WindowRect &saved, bool useSaved, WindowPoint fal
     return p;
 }
 
-}  // namespace
+} // namespace
 
 Placement PlaceWindows(const PlacementInput &in,
                        const std::function<bool(const WindowRect &)> &onScreen)
@@ -57,9 +57,9 @@ Placement PlaceWindows(const PlacementInput &in,
     const int y = H - 175;
     out.control = toolPosition(controlSaved, in.useLastWindowPos, WindowPoint{gap, y},
                                kControlPanelWidth, kControlPanelHeight, onScreen);
-    out.loop = toolPosition(loopSaved, in.useLastWindowPos,
-                            WindowPoint{2 * gap + kControlPanelWidth, y}, kLoopWindowWidth,
-                            kLoopWindowHeight, onScreen);
+    out.loop =
+        toolPosition(loopSaved, in.useLastWindowPos, WindowPoint{2 * gap + kControlPanelWidth, y},
+                     kLoopWindowWidth, kLoopWindowHeight, onScreen);
     return out;
 }
 

@@ -18,21 +18,21 @@ struct WindowPoint {
 };
 
 struct PlacementInput {
-    int displayWidth = 0;   // the primary display
+    int displayWidth = 0; // the primary display
     int displayHeight = 0;
-    WindowRect screen;      // the primary display, or the virtual screen of all monitors
-    WindowRect mainSaved;   // MainWindowPos
-    WindowRect controlSaved;  // ControlWindowPos
-    WindowRect loopSaved;     // LoopWindowPos
-    WindowPoint eqSaved;      // EQWindowPos
+    WindowRect screen;       // the primary display, or the virtual screen of all monitors
+    WindowRect mainSaved;    // MainWindowPos
+    WindowRect controlSaved; // ControlWindowPos
+    WindowRect loopSaved;    // LoopWindowPos
+    WindowPoint eqSaved;     // EQWindowPos
     bool useLastWindowPos = true;
 };
 
 struct Placement {
-    WindowRect main;      // size, then position, of the main window
-    WindowPoint control;  // the control panel's position
-    WindowPoint loop;     // the loop window's position
-    WindowPoint eq;       // the equaliser window's position; (-1, -1) for the default
+    WindowRect main;     // size, then position, of the main window
+    WindowPoint control; // the control panel's position
+    WindowPoint loop;    // the loop window's position
+    WindowPoint eq;      // the equaliser window's position; (-1, -1) for the default
 };
 
 // Sizes of the tool windows, which never change.

@@ -8,8 +8,17 @@ namespace {
 bool isForbidden(char16_t u)
 {
     switch (u) {
-    case u' ': case u'"': case u'*': case u'.': case u'/': case u':':
-    case u'<': case u'>': case u'?': case u'\\': case u'|':
+    case u' ':
+    case u'"':
+    case u'*':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'\\':
+    case u'|':
         return true;
     default:
         return false;
@@ -33,16 +42,15 @@ std::string shortenKey(const std::string &key)
     if (key.size() <= kMaxDiscKeyBytes)
         return key;
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "_%016llx",
-                  static_cast<unsigned long long>(fnv1a64(key)));
-    constexpr std::size_t kSuffixBytes = 17;  // "_" and 16 hex digits
+    std::snprintf(suffix, sizeof suffix, "_%016llx", static_cast<unsigned long long>(fnv1a64(key)));
+    constexpr std::size_t kSuffixBytes = 17; // "_" and 16 hex digits
     std::size_t cut = kMaxDiscKeyBytes - kSuffixBytes;
     while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80)
         --cut;
     return key.substr(0, cut) + suffix;
 }
 
-}  // namespace
+} // namespace
 
 std::u16string Utf8ToUtf16(const std::string &text, std::size_t maxUnits)
 {

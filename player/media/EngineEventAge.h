@@ -7,7 +7,7 @@ constexpr long long kEngineEventWindowSeconds = 3;
 
 inline bool EngineEventIsCurrent(long long nowSeconds, long long eventSeconds)
 {
-    const long long distance = nowSeconds > eventSeconds ? nowSeconds - eventSeconds
-                                                         : eventSeconds - nowSeconds;
+    const long long distance =
+        nowSeconds > eventSeconds ? nowSeconds - eventSeconds : eventSeconds - nowSeconds;
     return distance <= kEngineEventWindowSeconds;
 }

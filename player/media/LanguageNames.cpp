@@ -180,7 +180,7 @@ const Language kLanguages[] = {
     {"zu", L"Zulu"},
 };
 
-}  // namespace
+} // namespace
 
 const wchar_t *LanguageNameFromCode(const char *code)
 {

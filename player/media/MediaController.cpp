@@ -43,8 +43,7 @@ std::string componentFolder()
     const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
     std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
     const std::size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) +
-           "/Components";
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/Components";
 }
 
 // Wires a processor's first input to an output point of the instance.
@@ -60,7 +59,7 @@ bool wire(ProcessorHandle *handle, TarvexProcessorOutput *output)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 MediaController::MediaController(TarvexVideoWindowInfo window)
 {
@@ -90,7 +89,7 @@ void MediaController::SetMainThreadDispatcher(Dispatcher job)
 void MediaController::Fatal(const char *text)
 {
     fatalErrorHandler(text);
-    throw std::runtime_error(text);  // only when the handler returned
+    throw std::runtime_error(text); // only when the handler returned
 }
 
 void MediaController::InitEngine()
@@ -122,8 +121,8 @@ void MediaController::CreatePlayer()
 
     if (audioPort) {
         try {
-            audioProcessor =
-                new ProcessorHandle(kAudioProcessor, engine, videoPort, audioPort, &audioOutputData);
+            audioProcessor = new ProcessorHandle(kAudioProcessor, engine, videoPort, audioPort,
+                                                 &audioOutputData);
         } catch (const std::runtime_error &) {
             audioProcessor = nullptr;
         }
@@ -145,8 +144,8 @@ void MediaController::CreatePlayer()
 
     if (videoPort) {
         try {
-            videoProcessor = new ProcessorHandle(kVideoProcessor, engine, videoPort, audioPort,
-                                                 nullptr);
+            videoProcessor =
+                new ProcessorHandle(kVideoProcessor, engine, videoPort, audioPort, nullptr);
         } catch (const std::runtime_error &) {
             videoProcessor = nullptr;
         }
@@ -236,7 +235,7 @@ bool MediaController::Open(const char *mrl, bool dvd)
     if (isOpen)
         Close();
     if (!mrl || std::strlen(mrl) > kMaxMrlBytes)
-        return false;  // never cut: a cut path would name another file
+        return false; // never cut: a cut path would name another file
     if (!instance)
         CreatePlayer();
     TarvexSetValueForKey(instance, TarvexKeyEarlyFinishedEvent, 0);
@@ -340,7 +339,7 @@ void MediaController::SetTimeStretch(double dTC, bool restart)
 {
     dTCValue = dTC;
     if (restart && IsPlaying()) {
-        PlayFromTime(CurrentPosition(), true);  // re-sends the value
+        PlayFromTime(CurrentPosition(), true); // re-sends the value
         return;
     }
     if (audioProcessor)

@@ -73,39 +73,57 @@ public:
     // The engine's listener callback (listener thread).
     static void OnEngineEvent(void *controller, const TarvexEvent *event);
 
-    TarvexEngine *Engine() const { return engine; }
-    TarvexVideoPort *VideoPort() const { return videoPort; }
-    TarvexAudioPort *AudioPort() const { return audioPort; }
-    TarvexInstance *Instance() const { return instance; }
-    TarvexVideoWindowInfo &VideoWindowInfo() { return videoWindowInfo; }
+    TarvexEngine *Engine() const
+    {
+        return engine;
+    }
+    TarvexVideoPort *VideoPort() const
+    {
+        return videoPort;
+    }
+    TarvexAudioPort *AudioPort() const
+    {
+        return audioPort;
+    }
+    TarvexInstance *Instance() const
+    {
+        return instance;
+    }
+    TarvexVideoWindowInfo &VideoWindowInfo()
+    {
+        return videoWindowInfo;
+    }
     // The device or folder of the open disc, for the eject.
-    const std::string &EjectDevice() const { return ejectDevice; }
+    const std::string &EjectDevice() const
+    {
+        return ejectDevice;
+    }
 
     // Playback state and settings. The GUI thread is the only writer except
     // where marked atomic.
     bool isDvd = false;
     std::string discName;
     char mediaPath[256] = {};
-    std::atomic<int> subtitleChannel{-1};  // -1 automatic, -2 off
+    std::atomic<int> subtitleChannel{-1}; // -1 automatic, -2 off
     std::atomic<unsigned> subtitleCount{0};
     std::atomic<bool> channelsChanged{false};
     std::atomic<int> audioChannel{-1};
-    std::string titleText;  // guarded by titleLock
+    std::string titleText; // guarded by titleLock
     bool isOpen = false;
-    double dTCValue = 1.0;  // duration factor: 2.0 plays at half speed
-    double dPCValue = 0.0;  // semitones
+    double dTCValue = 1.0; // duration factor: 2.0 plays at half speed
+    double dPCValue = 0.0; // semitones
     int iPvocType = 2;
     int iQualityFactor = 0;
-    int deinterlaceMode = 0;  // 0 off, 1 good, 2 best
+    int deinterlaceMode = 0; // 0 off, 1 good, 2 best
     bool loopMode = false;
-    int loopStart = 0;  // ms
+    int loopStart = 0; // ms
     double volume = 1.0;
     double volumeExponent = 2.0;
     double dEQPreamp = 1.0;
     double dEQValue[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
     bool iEnableEQ = false;
-    int32_t audioOffset = 0;  // ms; its address is word 0 of the window record
-    bool SeekMode = false;    // DVD positions count within the chapter
+    int32_t audioOffset = 0; // ms; its address is word 0 of the window record
+    bool SeekMode = false;   // DVD positions count within the chapter
     ProcessorHandle *audioProcessor = nullptr;
     ProcessorHandle *videoProcessor = nullptr;
 
@@ -130,7 +148,7 @@ private:
     TarvexAudioOutputData audioOutputData{};
     TarvexVideoWindowInfo videoWindowInfo{};
     std::string ejectDevice;
-    Dispatcher dispatcher;  // guarded by titleLock
+    Dispatcher dispatcher; // guarded by titleLock
     // Counts opens, so that a finished event handled late never acts on a
     // medium opened after it.
     std::atomic<unsigned> openCount{0};

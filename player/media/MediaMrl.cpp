@@ -31,7 +31,7 @@ bool isDigits(const std::string &s, std::size_t from, std::size_t to)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string BuildMediaMrl(int mediaType, const std::string &drive, const std::string &mediaString,
                           int title, int chapter)

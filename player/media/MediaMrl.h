@@ -6,9 +6,9 @@
 
 // Kinds of medium (the stored LastMediaType).
 enum MediaType {
-    kMediaDisc = 0,    // a disc in a drive
-    kMediaFolder = 1,  // a VIDEO_TS folder
-    kMediaFile = 2,    // a VOB (or other) file
+    kMediaDisc = 0,   // a disc in a drive
+    kMediaFolder = 1, // a VIDEO_TS folder
+    kMediaFile = 2,   // a VOB (or other) file
 };
 
 // The engine takes MRLs of at most this many bytes.
@@ -33,8 +33,8 @@ bool IsVideoTsFolder(const std::string &path);
 
 // What a path given to the program names.
 struct PathMedium {
-    int type;           // kMediaFolder or kMediaFile
-    std::string value;  // folder: "dvd:/" + the VIDEO_TS folder; file: the path
+    int type;          // kMediaFolder or kMediaFile
+    std::string value; // folder: "dvd:/" + the VIDEO_TS folder; file: the path
 };
 
 // A VIDEO_TS folder, or a folder holding one, opens as a folder medium;

@@ -13,6 +13,6 @@ public:
 
 private:
     MediaController *m_controller;
-    int m_position;  // ms
+    int m_position; // ms
     bool m_wasPlaying;
 };

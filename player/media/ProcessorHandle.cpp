@@ -16,7 +16,7 @@ ProcessorHandle::ProcessorHandle(const char *componentId, TarvexEngine *engine,
 
     TarvexProcessorInput *input = TarvexProcessorGetInput(m_processor, "parameters");
     if (!input || !input->data)
-        return;  // no settings: every set by name is skipped
+        return; // no settings: every set by name is skipped
     m_api = static_cast<TarvexParameterApi *>(input->data);
     m_descriptor = m_api->get_param_descr();
     if (!m_descriptor)

@@ -20,7 +20,10 @@ public:
     ProcessorHandle(const ProcessorHandle &) = delete;
     ProcessorHandle &operator=(const ProcessorHandle &) = delete;
 
-    TarvexProcessor *processor() const { return m_processor; }
+    TarvexProcessor *processor() const
+    {
+        return m_processor;
+    }
 
     std::vector<std::string> ParameterNames() const;
     // The row of the named setting (exact, case-sensitive), or null.

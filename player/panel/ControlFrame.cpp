@@ -50,7 +50,7 @@ void setLabelIfChanged(wxWindow *control, const wxString &text)
         control->SetLabel(text);
 }
 
-}  // namespace
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(ControlFrame, wxFrame)
@@ -80,23 +80,23 @@ wxBEGIN_EVENT_TABLE(ControlFrame, wxFrame)
     EVT_LEFT_DOWN(ControlFrame::OnConsumedMouse)
     EVT_WINDOW_DESTROY(ControlFrame::OnConsumedDestroy)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-ControlFrame::ControlFrame(VideoFrame *parent, const wxSize &size,
-                           MediaController *mediaController)
+    ControlFrame::ControlFrame(VideoFrame *parent, const wxSize &size,
+                               MediaController *mediaController)
     : wxFrame(parent, wxID_ANY, "Unknown disc", wxPoint(200, 100), size,
               wxCAPTION | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN),
       m_dSpeedMax(4.0), m_dSpeedMin(0.5),
       m_pSpeedScale(new SliderScale(1500, m_dSpeedMin, m_dSpeedMax, SplitLogarithmic, 2)),
-      m_pLoopFrame(nullptr), m_bNextAvailable(false), m_bPrevAvailable(false),
-      m_bTakeFocus(true), m_pVideoFrame(parent), m_pAudioOffsetSlider(nullptr),
-      m_pAudioOffsetLabel(nullptr), m_pSpeedSlider(nullptr), m_pSpeedLabel(nullptr),
-      m_pPitchSlider(nullptr), m_pPitchLabel(nullptr), m_pPositionSlider(nullptr),
-      m_pTimeLabel(nullptr), m_pVolumeSlider(nullptr), m_pVolumeLabel(nullptr),
-      m_pLoopCheck(nullptr), m_pPrevButton(nullptr), m_pPlayButton(nullptr),
-      m_pStopButton(nullptr), m_pNextButton(nullptr), m_pSeekChoice(nullptr),
-      m_pFocusSink(nullptr), m_pMediaController(mediaController), m_timer(this, ID_PanelTimer),
-      m_bPositionDragging(false), m_nResumePosition(0), m_dTargetSpeed(1.0), m_nDuration(0),
+      m_pLoopFrame(nullptr), m_bNextAvailable(false), m_bPrevAvailable(false), m_bTakeFocus(true),
+      m_pVideoFrame(parent), m_pAudioOffsetSlider(nullptr), m_pAudioOffsetLabel(nullptr),
+      m_pSpeedSlider(nullptr), m_pSpeedLabel(nullptr), m_pPitchSlider(nullptr),
+      m_pPitchLabel(nullptr), m_pPositionSlider(nullptr), m_pTimeLabel(nullptr),
+      m_pVolumeSlider(nullptr), m_pVolumeLabel(nullptr), m_pLoopCheck(nullptr),
+      m_pPrevButton(nullptr), m_pPlayButton(nullptr), m_pStopButton(nullptr),
+      m_pNextButton(nullptr), m_pSeekChoice(nullptr), m_pFocusSink(nullptr),
+      m_pMediaController(mediaController), m_timer(this, ID_PanelTimer), m_bPositionDragging(false),
+      m_nResumePosition(0), m_dTargetSpeed(1.0), m_nDuration(0),
       m_nToggleSpeedPosition(m_pSpeedScale->CentrePosition()), m_dTogglePitch(0.0),
       m_bTogglePitchSet(false)
 {
@@ -334,7 +334,7 @@ void ControlFrame::StepPosition(wxKeyEvent &event, bool step, bool forward)
     int p = m_pPositionSlider->GetValue();
     if (step)
         p += forward ? 1 : -1;
-    const wxEventType kind = !step   ? wxEVT_SCROLL_CHANGED
+    const wxEventType kind = !step     ? wxEVT_SCROLL_CHANGED
                              : forward ? wxEVT_SCROLL_LINEUP
                                        : wxEVT_SCROLL_LINEDOWN;
     wxScrollEvent scroll(kind, ID_PositionSlider, p, wxHORIZONTAL);
@@ -483,8 +483,7 @@ void ControlFrame::EnableControls(bool enable)
     bool transport = e;
     if (TarvexInstance *instance = mc ? mc->Instance() : nullptr) {
         const int title = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
-        const int chapter =
-            static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+        const int chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
         if (title == -1 && chapter == -1)
             transport = false;
         if (IsVobFile())
@@ -514,7 +513,7 @@ void ControlFrame::UpdateFromEngineState()
     } else if (status == TarvexStatusStopped) {
         setLabelIfChanged(m_pPlayButton, "Play");
         EnableControls(true);
-        m_pSeekChoice->Enable(false);  // the seek style changes only while playing
+        m_pSeekChoice->Enable(false); // the seek style changes only while playing
     } else if (status == 0) {
         EnableControls(false);
     }
@@ -600,7 +599,7 @@ void ControlFrame::OnMotion(wxMouseEvent &event)
 
 void ControlFrame::OnPaint(wxPaintEvent &)
 {
-    wxPaintDC dc(this);  // nothing to draw; the controls paint themselves
+    wxPaintDC dc(this); // nothing to draw; the controls paint themselves
 }
 
 void ControlFrame::OnClose(wxCloseEvent &event)

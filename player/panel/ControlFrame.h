@@ -66,12 +66,15 @@ public:
     void UpdateVolumeLabel(double level);
 
     // The position slider (id 126), which the keyboard map reads.
-    wxSlider *PositionSlider() const { return m_pPositionSlider; }
+    wxSlider *PositionSlider() const
+    {
+        return m_pPositionSlider;
+    }
 
     double m_dSpeedMax;
     double m_dSpeedMin;
-    SliderScale *m_pSpeedScale;      // owned
-    LoopRangeSource *m_pLoopFrame;   // not owned; null until a loop window exists
+    SliderScale *m_pSpeedScale;    // owned
+    LoopRangeSource *m_pLoopFrame; // not owned; null until a loop window exists
     bool m_bNextAvailable;
     bool m_bPrevAvailable;
     bool m_bTakeFocus;
@@ -139,9 +142,9 @@ public:
     wxTimer m_timer;
     bool m_bPositionDragging;
     std::string m_strTitle;
-    int m_nResumePosition;   // ms
-    double m_dTargetSpeed;   // time-stretch factor the timer ramps towards
-    int m_nDuration;         // ms
+    int m_nResumePosition; // ms
+    double m_dTargetSpeed; // time-stretch factor the timer ramps towards
+    int m_nDuration;       // ms
 
 private:
     // What the T and P keys switch back to.

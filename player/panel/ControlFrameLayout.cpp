@@ -19,18 +19,18 @@ namespace {
 
 constexpr int kSliderWidth = 400;
 constexpr int kMargin = 6;
-constexpr int kGap = 6;         // between rows and columns
-constexpr int kMarkLength = 6;  // the scale marks beside and under sliders
+constexpr int kGap = 6;        // between rows and columns
+constexpr int kMarkLength = 6; // the scale marks beside and under sliders
 
-}  // namespace
+} // namespace
 
 void ControlFrame::CreateControls()
 {
     MediaController *mc = m_pMediaController;
     const wxFont small(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
     auto text = [&](const wxString &label, long style = 0) {
-        wxStaticText *t = new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition,
-                                           wxDefaultSize, style);
+        wxStaticText *t =
+            new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, style);
         t->SetFont(small);
         return t;
     };
@@ -58,16 +58,16 @@ void ControlFrame::CreateControls()
     m_pAudioOffsetLabel = text("100 ms");
     UpdateAudioOffsetLabel(-mc->audioOffset);
 
-    m_pSpeedSlider = new wxSlider(this, ID_SpeedSlider, SpeedPositionFromValue(mc->dTCValue), 0,
-                                  1500, wxDefaultPosition, wxSize(kSliderWidth, -1),
-                                  wxSL_HORIZONTAL);
+    m_pSpeedSlider =
+        new wxSlider(this, ID_SpeedSlider, SpeedPositionFromValue(mc->dTCValue), 0, 1500,
+                     wxDefaultPosition, wxSize(kSliderWidth, -1), wxSL_HORIZONTAL);
     wxStaticLine *speedMark = vline();
     wxStaticText *speedCaption = text("Speed");
     m_pSpeedLabel = text("100 %");
     UpdateSpeedLabel(mc->dTCValue);
 
-    m_pPitchSlider = new wxSlider(this, ID_PitchSlider, PitchSliderFromSemitones(mc->dPCValue),
-                                  0, 400, wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL);
+    m_pPitchSlider = new wxSlider(this, ID_PitchSlider, PitchSliderFromSemitones(mc->dPCValue), 0,
+                                  400, wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL);
     wxStaticLine *pitchMarks[5];
     for (wxStaticLine *&mark : pitchMarks)
         mark = hline();
@@ -80,8 +80,8 @@ void ControlFrame::CreateControls()
     wxStaticText *positionCaption = text("Position");
     m_pTimeLabel = text("00:00:00");
 
-    m_pVolumeSlider = new wxSlider(this, ID_VolumeSlider, VolumeSliderFromLevel(mc->volume), 0,
-                                   100, wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL);
+    m_pVolumeSlider = new wxSlider(this, ID_VolumeSlider, VolumeSliderFromLevel(mc->volume), 0, 100,
+                                   wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL);
     m_pVolumeLabel = text("0.00 dB", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     UpdateVolumeLabel(mc->volume);
     wxStaticText *volumeCaption = text("Volume");
@@ -94,8 +94,8 @@ void ControlFrame::CreateControls()
     m_pStopButton = new wxButton(this, ID_StopButton, "Stop");
     m_pNextButton = new wxButton(this, ID_NextButton, "Next");
     const wxString seekStyles[] = {"Seek in title", "Seek in chapter"};
-    m_pSeekChoice = new wxChoice(this, ID_SeekChoice, wxDefaultPosition, wxDefaultSize, 2,
-                                 seekStyles);
+    m_pSeekChoice =
+        new wxChoice(this, ID_SeekChoice, wxDefaultPosition, wxDefaultSize, 2, seekStyles);
     m_pSeekChoice->SetFont(small);
     m_pSeekChoice->SetSelection(mc->SeekMode ? 1 : 0);
 
@@ -123,9 +123,8 @@ void ControlFrame::CreateControls()
 
     // The pitch column.
     const int pitchSliderWidth = best(m_pPitchSlider).x;
-    const int pitchColumn =
-        std::max({pitchSliderWidth + 2 + kMarkLength, textWidth(m_pPitchLabel, "-2.00"),
-                  best(pitchCaption).x});
+    const int pitchColumn = std::max({pitchSliderWidth + 2 + kMarkLength,
+                                      textWidth(m_pPitchLabel, "-2.00"), best(pitchCaption).x});
     const int verticalTop = kMargin + textHeight + 2;
     const int verticalHeight = height - 2 * (kMargin + textHeight + 2);
     int x = kMargin;
@@ -148,7 +147,7 @@ void ControlFrame::CreateControls()
     const int sliderX = captionX + captionWidth + kGap;
     const int choiceWidth = std::max(100, best(m_pSeekChoice).x);
     const int buttonsX = captionX + choiceWidth + 10;
-    m_pPlayButton->SetLabel("Pause");  // the wider of its two labels
+    m_pPlayButton->SetLabel("Pause"); // the wider of its two labels
     m_pPlayButton->InvalidateBestSize();
     const int buttonWidth =
         std::max((sliderX + kSliderWidth - 12 - buttonsX - 30) / 4,
@@ -156,10 +155,9 @@ void ControlFrame::CreateControls()
     m_pPlayButton->SetLabel("Play");
     const int buttonsRight = buttonsX + 4 * buttonWidth + 30;
     const int valueX = std::max(sliderX + kSliderWidth, buttonsRight) + kGap;
-    const int valueWidth =
-        std::max({50, textWidth(m_pAudioOffsetLabel, "-500 ms"),
-                  textWidth(m_pSpeedLabel, "200.00 %"), textWidth(m_pTimeLabel, "10:00:00"),
-                  best(m_pLoopCheck).x});
+    const int valueWidth = std::max({50, textWidth(m_pAudioOffsetLabel, "-500 ms"),
+                                     textWidth(m_pSpeedLabel, "200.00 %"),
+                                     textWidth(m_pTimeLabel, "10:00:00"), best(m_pLoopCheck).x});
     auto rowY = [&](int row) { return kMargin + row * (rowHeight + kGap); };
     auto placeRow = [&](int row, wxStaticText *caption, wxSlider *slider, wxStaticText *value) {
         const int y = rowY(row);
@@ -177,15 +175,14 @@ void ControlFrame::CreateControls()
     m_pSeekChoice->SetSize(captionX, transportY, choiceWidth, rowHeight);
     wxButton *buttons[] = {m_pPrevButton, m_pPlayButton, m_pStopButton, m_pNextButton};
     for (int i = 0; i < 4; ++i)
-        buttons[i]->SetSize(buttonsX + i * (buttonWidth + 10), transportY, buttonWidth,
-                            rowHeight);
+        buttons[i]->SetSize(buttonsX + i * (buttonWidth + 10), transportY, buttonWidth, rowHeight);
     m_pLoopCheck->SetSize(valueX, transportY, valueWidth, rowHeight);
 
     // The volume column.
     x = valueX + valueWidth + 2 * kGap;
     const int volumeSliderWidth = best(m_pVolumeSlider).x;
-    const int volumeColumn = std::max({volumeSliderWidth, textWidth(m_pVolumeLabel, "-80.00 dB"),
-                                       best(volumeCaption).x});
+    const int volumeColumn = std::max(
+        {volumeSliderWidth, textWidth(m_pVolumeLabel, "-80.00 dB"), best(volumeCaption).x});
     m_pVolumeLabel->SetSize(x, kMargin, volumeColumn, textHeight);
     m_pVolumeSlider->SetSize(x + (volumeColumn - volumeSliderWidth) / 2, verticalTop,
                              volumeSliderWidth, verticalHeight);

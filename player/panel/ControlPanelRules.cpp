@@ -115,7 +115,7 @@ int positionSliderOf(float permille)
     return permille < 1000.0f ? static_cast<int>(permille) : 1000;
 }
 
-}  // namespace
+} // namespace
 
 int PositionSliderValue(int positionMs, int durationMs)
 {
@@ -167,8 +167,8 @@ LoopDecision DecideLoop(const LoopTick &t)
     if (!t.loopMode || !t.haveRange)
         return none;
     const LoopRange &r = t.range;
-    const bool match = t.seekInChapter ? t.title == r.title && t.chapter == r.chapter
-                                       : t.title == r.title;
+    const bool match =
+        t.seekInChapter ? t.title == r.title && t.chapter == r.chapter : t.title == r.title;
     if (!match && !t.vobFile)
         return none;
 

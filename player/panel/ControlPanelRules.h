@@ -58,12 +58,12 @@ int PauseResumePosition(int positionMs, int rewindMs, bool loopMode, int loopSta
 
 // What one timer tick sees of the engine and of the loop window.
 struct LoopTick {
-    int title = -1;    // from 0; -1 outside a title
-    int chapter = -1;  // from 0; -1 outside a title
+    int title = -1;   // from 0; -1 outside a title
+    int chapter = -1; // from 0; -1 outside a title
     bool vobFile = false;
     bool loopMode = false;
     bool seekInChapter = false;
-    bool haveRange = false;  // a loop window is attached
+    bool haveRange = false; // a loop window is attached
     LoopRange range;
     int positionMs = 0;
     int durationMs = 0;

@@ -14,7 +14,7 @@ struct LoopRange {
     int title = -1;
     int chapter = -1;
     int minLoopLength = 10;
-    bool editPending = false;  // a start or end point taken but not applied
+    bool editPending = false; // a start or end point taken but not applied
 };
 
 // The loop start the panel plays from: 0 while an edit is pending.

@@ -42,7 +42,7 @@ int roundedPosition(double x, int range)
     return static_cast<int>(x);
 }
 
-}  // namespace
+} // namespace
 
 double SliderScale::ValueFromPosition(int p) const
 {
@@ -56,8 +56,8 @@ double SliderScale::ValueFromPosition(int p) const
             return 1.0;
         double value;
         if (p > m) {
-            const float r = static_cast<float>(p - deadZone - m) /
-                            static_cast<float>(range - deadZone - m);
+            const float r =
+                static_cast<float>(p - deadZone - m) / static_cast<float>(range - deadZone - m);
             value = 1.0 + static_cast<double>(r) * (max - 1.0);
         } else {
             const float r = static_cast<float>(p) / static_cast<float>(m - deadZone);
@@ -79,8 +79,8 @@ double SliderScale::ValueFromPosition(int p) const
         return clampValue(value, min, max);
     }
     case Reciprocal:
-        return 100.0 / ((100.0 / min - 100.0 / max) * (static_cast<double>(p) / range) +
-                        100.0 / max);
+        return 100.0 /
+               ((100.0 / min - 100.0 / max) * (static_cast<double>(p) / range) + 100.0 / max);
     default:
         return 1.0;
     }
@@ -100,7 +100,7 @@ int SliderScale::PositionFromValue(double v) const
         else if (v > 1.0)
             x = (v - 1.0) / (max - 1.0) * (range - deadZone - m) + (deadZone + m);
         else
-            x = 0.0;  // not a number
+            x = 0.0; // not a number
         const int position = roundedPosition(x, range);
         return kind == ReversedSplitLinear ? range - position : position;
     }

@@ -7,7 +7,7 @@ enum SliderScaleKind {
     // min at 0, 1.0 at the centre, max at range; the centre splits the slider
     // in proportion to (1 - min) : (max - 1).
     SplitLinear = 0,
-    ReversedSplitLinear = 1,  // SplitLinear read from the other end
+    ReversedSplitLinear = 1, // SplitLinear read from the other end
     // Logarithmic in the value: max at 0, 1.0 at the middle, min at range.
     SplitLogarithmic = 2,
     // 100 / value linear in the position: max at 0, min at range; not clamped.
@@ -27,7 +27,10 @@ public:
     // A kind outside 0 to 3 gives 0. Values beyond the ends, infinities
     // included, saturate; a value that is not a number gives position 0.
     int PositionFromValue(double value) const;
-    int CentrePosition() const { return PositionFromValue(1.0); }
+    int CentrePosition() const
+    {
+        return PositionFromValue(1.0);
+    }
 
     int range;
     double min;

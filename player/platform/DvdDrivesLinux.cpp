@@ -28,7 +28,7 @@ std::vector<std::string> listDvdDrives()
     return drives;
 }
 
-}  // namespace
+} // namespace
 
 int CountDvdDrives()
 {

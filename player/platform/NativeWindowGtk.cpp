@@ -15,7 +15,7 @@ GdkWindow *drawingWindow(wxWindow *window)
     if (!widget)
         return nullptr;
     if (!gtk_widget_get_realized(widget))
-        gtk_widget_realize(widget);  // realises the parents too
+        gtk_widget_realize(widget); // realises the parents too
     GdkWindow *gdk = window->GTKGetDrawingWindow();
     return gdk ? gdk : gtk_widget_get_window(widget);
 }
@@ -28,7 +28,7 @@ unsigned long channel(unsigned char value, guint32 mask, int shift, int precisio
     return (scaled << shift) & mask;
 }
 
-}  // namespace
+} // namespace
 
 void PrepareWindowSystem()
 {

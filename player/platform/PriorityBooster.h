@@ -10,8 +10,14 @@ public:
     PriorityBooster(const PriorityBooster &) = delete;
     PriorityBooster &operator=(const PriorityBooster &) = delete;
 
-    bool raised() const { return m_raised; }
-    int previous() const { return m_previous; }
+    bool raised() const
+    {
+        return m_raised;
+    }
+    int previous() const
+    {
+        return m_previous;
+    }
 
     // The nice value the booster asks for: one class above normal.
     static constexpr int kRaisedNice = -5;

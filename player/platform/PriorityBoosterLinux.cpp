@@ -14,7 +14,7 @@ PriorityBooster::PriorityBooster() : m_previous(0), m_raised(false)
         return;
     m_previous = current;
     if (current <= kRaisedNice)
-        return;  // already at or above the raised level
+        return; // already at or above the raised level
     m_raised = setpriority(PRIO_PROCESS, 0, kRaisedNice) == 0;
 }
 

@@ -16,7 +16,10 @@ public:
     // False when another process holds the lock, or when the lock file exists
     // but may not be opened (someone else's copy runs). A lock that cannot be
     // made for another reason leaves this true.
-    bool isFirstInstance() const { return m_first; }
+    bool isFirstInstance() const
+    {
+        return m_first;
+    }
 
 private:
     bool m_first;

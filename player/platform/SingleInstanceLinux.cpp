@@ -34,8 +34,8 @@ std::string windowTitle(Display *display, Window window, Atom netWmName, Atom ut
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
         if (type == utf8 && format == 8)
             title.assign(reinterpret_cast<char *>(data), count);
@@ -63,8 +63,8 @@ bool isUserWindow(Display *display, Window window, Atom wmState)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, wmState,
-                                            &type, &format, &count, &after, &data) == Success &&
+    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type,
+                                            &format, &count, &after, &data) == Success &&
                          type == wmState;
     if (data)
         XFree(data);
@@ -96,10 +96,10 @@ Window findByTitle(Display *display, Window parent, const std::string &title, At
 
 int ignoreErrors(Display *, XErrorEvent *)
 {
-    return 0;  // a window may vanish while the tree is walked
+    return 0; // a window may vanish while the tree is walked
 }
 
-}  // namespace
+} // namespace
 
 SingleInstanceLock::SingleInstanceLock(const std::string &name) : m_first(true)
 {
@@ -131,10 +131,9 @@ bool RaiseWindowByTitle(const std::string &title)
         event.xclient.window = window;
         event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // as a pager would: a direct user request
+        event.xclient.data.l[0] = 2; // as a pager would: a direct user request
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(display, False);
     }
     XSetErrorHandler(previous);

@@ -9,8 +9,7 @@
 
 #include "FrameLayout.h"
 
-class FrameCopy
-{
+class FrameCopy {
 public:
     FrameCopy() = default;
     ~FrameCopy();

@@ -12,8 +12,7 @@ extern "C" {
 
 struct SwsContext;
 
-class FrameScaler
-{
+class FrameScaler {
 public:
     FrameScaler() = default;
     ~FrameScaler();

@@ -9,8 +9,7 @@
 
 #include "SurfaceTypes.h"
 
-class OffscreenSurface
-{
+class OffscreenSurface {
 public:
     virtual ~OffscreenSurface() = default;
 

@@ -6,8 +6,7 @@
 #include "ErrorReport.h"
 #include "FrameLayout.h"
 
-namespace
-{
+namespace {
 
 // The size of the surfaces made while the driver is created, before any frame.
 const int kProbeWidth = 720;

@@ -37,8 +37,7 @@ struct DisplayFrameData {
     int pitches[3];
 };
 
-class ScaleviewDriver
-{
+class ScaleviewDriver {
 public:
     // The window exchanges (the engine's gui-data types).
     enum GuiDataType {

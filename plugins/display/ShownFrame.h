@@ -7,8 +7,7 @@
 
 #include <mutex>
 
-template <typename Frame> class ShownFrame
-{
+template <typename Frame> class ShownFrame {
 public:
     using Release = void (*)(Frame *);
 

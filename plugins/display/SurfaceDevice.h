@@ -18,8 +18,7 @@
 #include "OffscreenSurface.h"
 #include "SurfaceTypes.h"
 
-class SurfaceDevice
-{
+class SurfaceDevice {
 public:
     // Opens the default display. On failure answers null and sets *result.
     static std::unique_ptr<SurfaceDevice> open(SurfaceResult *result);

@@ -1,7 +1,6 @@
 #include "SurfaceTypes.h"
 
-namespace
-{
+namespace {
 
 struct ResultText {
     SurfaceResult result;

@@ -14,8 +14,7 @@
 #include "ShownFrame.h"
 #include "engine/TarvexPlugin.h"
 
-namespace
-{
+namespace {
 
 static_assert(kFourccYv12 == XINE_IMGFMT_YV12 && kFourccYuy2 == XINE_IMGFMT_YUY2, "frame formats");
 static_assert(int(ScaleviewDriver::GuiWindowMoved) == int(TarvexGuiWindowMoved) &&

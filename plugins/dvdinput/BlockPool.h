@@ -18,8 +18,7 @@
 
 #include "engine/TarvexPlugin.h"
 
-class BlockPool
-{
+class BlockPool {
 public:
     using Release = void (*)(TarvexDemuxPacket *);
     static constexpr int kBlockSize = 2048;

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-namespace DiscIdentity
-{
+namespace DiscIdentity {
 
-namespace
-{
+namespace {
 
 bool isSeparator(char c)
 {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace DiscIdentity
-{
+namespace DiscIdentity {
 
 // A path as a name: every ':', '/' and '\\' becomes '_'.
 std::string pathAsName(const std::string &path);

@@ -11,8 +11,7 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace
-{
+namespace {
 
 constexpr int kPollMs = 50;
 

@@ -8,8 +8,7 @@
 #include "DvdUnitClass.h"
 #include "FileReader.h"
 
-namespace
-{
+namespace {
 
 // DVD reader slots.
 

@@ -16,8 +16,7 @@
 
 #include "Navigator.h"
 
-class DvdNavigator : public Navigator
-{
+class DvdNavigator : public Navigator {
 public:
     DvdNavigator() = default;
     ~DvdNavigator() override;

@@ -15,8 +15,7 @@
 #include "TitleInfo.h"
 #include "engine/Tarvex.h"
 
-namespace
-{
+namespace {
 
 std::atomic<int> liveCount{0};
 

@@ -22,8 +22,7 @@
 
 class DvdUnitClass;
 
-class DvdReader : private UserEventHandler::Host
-{
+class DvdReader : private UserEventHandler::Host {
 public:
     // Null unless the MRL begins with "dvd:/" (any case), or when the reader
     // cannot be made. The new reader becomes the class's newest reader.

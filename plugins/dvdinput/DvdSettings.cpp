@@ -3,11 +3,9 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace DvdSettings
-{
+namespace DvdSettings {
 
-namespace
-{
+namespace {
 
 const char *const kPath = "DVDPath";
 const char *const kRegion = "DVDRegion";

@@ -7,8 +7,7 @@
 
 class DvdUnitClass;
 
-namespace DvdSettings
-{
+namespace DvdSettings {
 
 // Registers DVDPath, DVDRegion, DVDSprak, DVDCache, DVDSkipStyle, DVDSeekStyle
 // and DVDChapterOnly in this order; answers the current DVDPath.

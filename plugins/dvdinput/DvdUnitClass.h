@@ -13,8 +13,7 @@
 
 class DvdReader;
 
-class DvdUnitClass
-{
+class DvdUnitClass {
 public:
     // Registers the seven settings; null when it cannot be made.
     static DvdUnitClass *create(TarvexEngine *engine);

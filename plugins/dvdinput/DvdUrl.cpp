@@ -5,11 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
-namespace DvdUrl
-{
+namespace DvdUrl {
 
-namespace
-{
+namespace {
 
 bool isTitleChar(char c)
 {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace DvdUrl
-{
+namespace DvdUrl {
 
 // The scheme of the DVD reader, compared ignoring case.
 constexpr const char *kScheme = "dvd:/";

@@ -10,8 +10,7 @@
 #include "DvdUnitClass.h"
 #include "engine/Tarvex.h"
 
-namespace
-{
+namespace {
 
 constexpr int kPollMs = 50;
 // How long a button change waits for the subpicture decoder to come up.

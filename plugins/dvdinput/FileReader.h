@@ -15,8 +15,7 @@ struct FileReaderClass {
     TarvexEngine *engine;
 };
 
-class FileReader
-{
+class FileReader {
 public:
     // Null for an MRL that begins with another scheme (such as dvd:/).
     static FileReader *Create(TarvexReaderClass *cls, TarvexInstance *instance, const char *mrl);

@@ -1,7 +1,6 @@
 #include "NavigationRules.h"
 
-namespace NavigationRules
-{
+namespace NavigationRules {
 
 bool needsRecord(int type)
 {

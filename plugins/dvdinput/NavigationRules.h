@@ -3,8 +3,7 @@
 // chapter skip goes, and which menu an event calls.
 #pragma once
 
-namespace NavigationRules
-{
+namespace NavigationRules {
 
 // Player input events 101 to 130.
 enum Event {
@@ -55,8 +54,7 @@ SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int ch
 
 // Button numbers typed with digits: 130 adds ten, a digit adds itself and ends
 // the number, which is then activated.
-class TypedNumber
-{
+class TypedNumber {
 public:
     void addTen()
     {

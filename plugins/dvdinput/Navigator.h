@@ -5,8 +5,7 @@
 // subpicture decoder hands it out. Calls come from the engine's input thread.
 #pragma once
 
-class Navigator
-{
+class Navigator {
 public:
     virtual ~Navigator() = default;
 

@@ -16,11 +16,9 @@ struct UserEvent {
     int number = 0;        // 119: button number
 };
 
-class UserEventHandler
-{
+class UserEventHandler {
 public:
-    class Host
-    {
+    class Host {
     public:
         virtual ~Host() = default;
         // The current menu's highlight record, or null when there is none.

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace BlockTiming
-{
+namespace BlockTiming {
 
 int channelsForMode(uint32_t mode)
 {

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-namespace BlockTiming
-{
+namespace BlockTiming {
 
 // Capacity in bytes of the gathered block and of the processed block.
 constexpr int kBlockBufferBytes = 100000;

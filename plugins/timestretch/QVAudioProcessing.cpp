@@ -27,8 +27,7 @@ struct QVAudioProcessing::Record {
     QVAudioProcessing *self;
 };
 
-namespace
-{
+namespace {
 
 QVAudioProcessing *fromPort(TarvexAudioPort *port)
 {

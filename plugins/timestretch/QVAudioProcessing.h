@@ -25,8 +25,7 @@
 #include "SpeedClock.h"
 #include "engine/TarvexProcessorRules.h"
 
-class QVAudioProcessing
-{
+class QVAudioProcessing {
 public:
     // Makes the slow-down unit for an engine type and quality; null when it cannot.
     using UnitFactory = std::unique_ptr<DVDSlowDown> (*)(int type, int quality);

@@ -2,8 +2,7 @@
 
 #include "engine/TarvexProcessorRules.h"
 
-namespace
-{
+namespace {
 
 using P = QVAudioProcessingParams;
 

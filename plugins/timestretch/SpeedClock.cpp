@@ -9,8 +9,7 @@
 
 static_assert(SpeedClock::kNormalSpeed == XINE_FINE_SPEED_NORMAL, "engine's normal speed");
 
-namespace
-{
+namespace {
 
 SpeedClock *owner(TarvexClockProvider *p)
 {
@@ -49,8 +48,7 @@ void exitClock(TarvexClockProvider *p)
 
 SpeedClock::WallTime engineTime()
 {
-    struct timeval tv {
-    };
+    struct timeval tv {};
     TarvexGetTime(&tv, nullptr);
     return {static_cast<int32_t>(tv.tv_sec), static_cast<int32_t>(tv.tv_usec)};
 }

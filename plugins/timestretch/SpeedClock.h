@@ -16,8 +16,7 @@
 
 #include "engine/TarvexPlugin.h"
 
-class SpeedClock
-{
+class SpeedClock {
 public:
     static constexpr int kPriority = 10;
     static constexpr int kNormalSpeed = 1000000; // the engine's fine speed for 1x; 0 pauses

@@ -5,8 +5,7 @@
 #include "QVAudioProcessing.h"
 #include "engine/TarvexPlugin.h"
 
-namespace
-{
+namespace {
 
 // The engine hands a processor class no data, so the class keeps the restart-request
 // record itself; nothing raises it.

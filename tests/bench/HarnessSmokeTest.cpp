@@ -27,7 +27,7 @@ namespace {
 class DelayLine : public Stretcher {
 public:
     DelayLine(int delay, bool allocate) : m_delay(delay), m_allocate(allocate) {}
-    bool start(const StretchSetup& s) override
+    bool start(const StretchSetup &s) override
     {
         m_channels = s.channels;
         m_line.assign(static_cast<size_t>(m_delay) * m_channels, 0);
@@ -35,7 +35,7 @@ public:
         m_out.assign(static_cast<size_t>(s.blockFrames) * m_channels, 0);
         return true;
     }
-    int process(const int16_t* in, int frames, const int16_t** out) override
+    int process(const int16_t *in, int frames, const int16_t **out) override
     {
         if (m_allocate)
             m_garbage.push_back(std::make_unique<int>(frames));
@@ -48,7 +48,10 @@ public:
         *out = m_out.data();
         return frames;
     }
-    double reportedLatency() override { return m_delay; }
+    double reportedLatency() override
+    {
+        return m_delay;
+    }
 
 private:
     int m_delay;
@@ -72,11 +75,11 @@ TEST(HarnessSmoke, DelayLineReadsItsLatencyAndOffset)
     ASSERT_TRUE(s.ok);
     const Measure::ClickStats c = Measure::clickAlignment(s.out, clicks, 1.0, 0.1);
     EXPECT_NEAR(c.offsetMs, 25.0, 0.03);
-    const double held = Measure::heldBackFrames(s.marks, c.offsetMs * rate / 1000.0, 1.0,
-                                                rate / 2, static_cast<long long>(in.frames()));
+    const double held = Measure::heldBackFrames(s.marks, c.offsetMs * rate / 1000.0, 1.0, rate / 2,
+                                                static_cast<long long>(in.frames()));
     EXPECT_NEAR(held, delay, 2.0);
-    EXPECT_DOUBLE_EQ(Measure::reportedFrames(s.marks, rate / 2, static_cast<long long>(in.frames())),
-                     delay);
+    EXPECT_DOUBLE_EQ(
+        Measure::reportedFrames(s.marks, rate / 2, static_cast<long long>(in.frames())), delay);
 }
 
 TEST(HarnessSmoke, AllocationsInTheSteadyStateAreCounted)
@@ -97,7 +100,7 @@ TEST(HarnessSmoke, AllocationsInTheSteadyStateAreCounted)
 struct ChainCase {
     double factor;
     double semitones;
-    const char* chain;
+    const char *chain;
 };
 
 class AtempoChain : public ::testing::TestWithParam<ChainCase> {};
@@ -117,14 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
     Factors, AtempoChain,
     ::testing::Values(ChainCase{0.5, 0, "atempo=2.000000"}, ChainCase{2.0, 0, "atempo=0.500000"},
                       ChainCase{4.0, 0, "atempo=0.5,atempo=0.500000"},
-                      ChainCase{4.0, 12, "asetrate=96000.000000,aresample=48000,atempo=0.5,"
-                                         "atempo=0.5,atempo=0.500000"}));
+                      ChainCase{4.0, 12,
+                                "asetrate=96000.000000,aresample=48000,atempo=0.5,"
+                                "atempo=0.5,atempo=0.500000"}));
 
 // Ours and Rubber Band R3 through the quality and speed runs, the report and the plot.
 TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
 {
     std::vector<Peer> peers;
-    for (const Peer& p : Peers::ours())
+    for (const Peer &p : Peers::ours())
         if (p.stretches && peers.empty())
             peers.push_back(p);
     if (peers.empty())
@@ -137,7 +141,7 @@ TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
     qo.toneSeconds = 0.6;
     qo.tailSeconds = 0.3;
     const Audio speedIn = speedInput(c.rate, 2.0);
-    for (const Peer& p : peers) {
+    for (const Peer &p : peers) {
         results.peers.push_back(p.name);
         results.families[p.name] = p.family;
         const QualityFigures q = measureQuality(p, c, qo);
@@ -157,7 +161,7 @@ TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
     }
 
     const std::string md = markdownReport(results, "smoke");
-    for (const Peer& p : peers)
+    for (const Peer &p : peers)
         EXPECT_NE(md.find("| " + p.name + " |"), std::string::npos) << p.name;
     EXPECT_NE(md.find("(×"), std::string::npos) << "no ratio to the reference";
     const std::string png = testing::TempDir() + "bench_smoke.png";

@@ -19,7 +19,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The steady middle of one channel: what the benchmark measures tones on.
-std::vector<float> middle(const Audio& a, int c = 0)
+std::vector<float> middle(const Audio &a, int c = 0)
 {
     std::vector<float> x = a.channel(c);
     const size_t skip = x.size() / 5;
@@ -36,14 +36,14 @@ class ToneTest : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(ToneTest, KnownSineReadsAtItsPitchWithAFlatLevel)
 {
-    const ToneCase& c = GetParam();
+    const ToneCase &c = GetParam();
     const double hz = c.hz * std::pow(2.0, c.offsetCents / 1200.0);
     const std::vector<float> x = middle(quantised(Inputs::sine(c.rate, hz, 1.0)));
     const double measured = Measure::peakFrequency(x.data(), x.size(), c.rate, c.hz);
     EXPECT_NEAR(Measure::cents(measured, c.hz), c.offsetCents, 0.05);
     const Measure::SineFit fit = Measure::fitSine(x.data(), x.size(), c.rate, measured);
     EXPECT_NEAR(fit.amplitude, 0.5, 0.001);
-    EXPECT_GT(fit.snrDb, 80.0);  // 16-bit quantisation noise only
+    EXPECT_GT(fit.snrDb, 80.0); // 16-bit quantisation noise only
     EXPECT_LT(Measure::rippleDb(x.data(), x.size(), c.rate, measured), 0.05);
 }
 
@@ -59,21 +59,21 @@ TEST(ToneMeasure, NoiseAndLevelStepsShowInSnrAndRipple)
     std::vector<float> x = middle(Inputs::sine(rate, 1000.0, 1.0));
     uint32_t state = 1;
     double noisePower = 0;
-    for (float& v : x) {
+    for (float &v : x) {
         state = state * 1664525u + 1013904223u;
         const double n = 0.005 * (static_cast<double>(state >> 8) / 8388608.0 - 1.0);
         v += static_cast<float>(n);
         noisePower += n * n;
     }
     noisePower /= x.size();
-    const double expected = 10 * std::log10(0.125 / noisePower);  // sine power 0.5^2 / 2
+    const double expected = 10 * std::log10(0.125 / noisePower); // sine power 0.5^2 / 2
     EXPECT_NEAR(Measure::fitSine(x.data(), x.size(), rate, 1000.0).snrDb, expected, 0.5);
 
     std::vector<float> stepped = Inputs::sine(rate, 1000.0, 1.0).channel(0);
     for (size_t i = stepped.size() / 2; i < stepped.size(); ++i)
         stepped[i] *= 0.5f;
-    EXPECT_NEAR(Measure::rippleDb(stepped.data() + 1000, stepped.size() - 2000, rate, 1000.0),
-                6.02, 0.1);
+    EXPECT_NEAR(Measure::rippleDb(stepped.data() + 1000, stepped.size() - 2000, rate, 1000.0), 6.02,
+                0.1);
 }
 
 TEST(ToneMeasure, DelayedRightChannelGivesItsPhase)
@@ -83,7 +83,8 @@ TEST(ToneMeasure, DelayedRightChannelGivesItsPhase)
     const std::vector<float> l = middle(a, 0), r = middle(a, 1);
     for (double hz : Inputs::kPannedHz) {
         const double expected = Measure::wrapDegrees(-360.0 * hz * Inputs::kPanDelaySeconds);
-        const double measured = Measure::interChannelPhaseDeg(l.data(), r.data(), l.size(), rate, hz);
+        const double measured =
+            Measure::interChannelPhaseDeg(l.data(), r.data(), l.size(), rate, hz);
         EXPECT_NEAR(Measure::wrapDegrees(measured - expected), 0.0, 0.5) << hz << " Hz";
     }
 }
@@ -148,7 +149,7 @@ TEST(SpectralMeasure, DistanceIsZeroForTheReferenceAndGrowsWithAWrongPitch)
     const Audio ref = Inputs::melody(48000, 1.5, 0.0);
     EXPECT_NEAR(Measure::logSpectralDistance(ref, ref), 0.0, 1e-9);
     Audio louderLate = ref;
-    for (float& v : louderLate.data)
+    for (float &v : louderLate.data)
         v *= 2.0f;
     louderLate.data.insert(louderLate.data.begin(), 2 * 300, 0.0f);
     EXPECT_NEAR(Measure::logSpectralDistance(louderLate, ref, 300), 0.0, 1e-6);

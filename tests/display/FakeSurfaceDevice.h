@@ -36,8 +36,7 @@ struct FakeScreen {
     std::atomic<int> overlaps{0};
 };
 
-class FakeSurface : public OffscreenSurface
-{
+class FakeSurface : public OffscreenSurface {
 public:
     FakeSurface(FakeScreen &screen, int width, int height, int bytesPerPixel)
         : m_screen(screen), m_width(width), m_height(height), m_pitch(width * bytesPerPixel + 16),
@@ -83,8 +82,7 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
-class FakeSurfaceDevice : public SurfaceDevice
-{
+class FakeSurfaceDevice : public SurfaceDevice {
 public:
     explicit FakeSurfaceDevice(FakeScreen &screen) : m_screen(screen) {}
 

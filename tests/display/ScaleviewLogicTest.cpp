@@ -14,8 +14,7 @@
 #include "ShownFrame.h"
 #include "TestFrames.h"
 
-namespace
-{
+namespace {
 
 const SurfaceRect kScreen{0, 0, 1920, 1080};
 
@@ -29,9 +28,7 @@ struct FitCase {
     int surfaceWidth, surfaceHeight;
 };
 
-class AspectFitTable : public ::testing::TestWithParam<FitCase>
-{
-};
+class AspectFitTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(AspectFitTable, FitsThePictureAndSizesTheSurface)
 {
@@ -245,8 +242,7 @@ TEST(FrameCopy, CopiesThePictureAndRefusesOtherFormats)
 
 // ---- the driver on a fake device ---------------------------------------------------
 
-class DriverTest : public ::testing::Test
-{
+class DriverTest : public ::testing::Test {
 protected:
     std::unique_ptr<ScaleviewDriver> create()
     {

@@ -21,8 +21,7 @@
 #include "../support/HeadlessEngine.h"
 #include "OpenDisplay.h"
 
-namespace
-{
+namespace {
 
 const std::string kTitlesVob = std::string(LYR_SAMPLE_DISC) + "/VIDEO_TS/VTS_01_1.VOB";
 // Title 2, the 75 % colour bars, lies in the last third of the titles' file.
@@ -59,8 +58,7 @@ bool isWhite(Rgb c)
     return c.r > 240 && c.g > 240 && c.b > 240;
 }
 
-class ScaleviewPlayback : public ::testing::Test
-{
+class ScaleviewPlayback : public ::testing::Test {
 protected:
     void SetUp() override
     {

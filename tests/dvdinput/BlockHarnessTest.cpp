@@ -22,8 +22,7 @@
 #include "DvdUnitClass.h"
 #include "FileReader.h"
 
-namespace
-{
+namespace {
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 const std::string kTitleVob = kDisc + "/VIDEO_TS/VTS_01_1.VOB";
@@ -36,8 +35,7 @@ std::string readAll(const std::string &path)
 }
 
 // An engine with xine's own plug-ins only; our class made from the linked code.
-class Harness : public ::testing::Test
-{
+class Harness : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -374,8 +372,7 @@ TEST_F(Harness, CreateRefusesOtherSchemes)
 
 // The file reader.
 
-class FileHarness : public Harness
-{
+class FileHarness : public Harness {
 protected:
     std::string makeFile(const std::string &name, off_t size, bool sparse)
     {

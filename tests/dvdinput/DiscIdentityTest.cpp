@@ -3,8 +3,7 @@
 
 #include "DiscIdentity.h"
 
-namespace
-{
+namespace {
 
 TEST(DiscIdentity, PathBecomesName)
 {

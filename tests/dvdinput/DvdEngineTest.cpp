@@ -22,8 +22,7 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 
@@ -100,9 +99,7 @@ std::string expand(const char *mrl)
     return text;
 }
 
-class DvdOpen : public ::testing::TestWithParam<OpenCase>
-{
-};
+class DvdOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(DvdOpen, ReportsWhereItStands)
 {
@@ -273,9 +270,7 @@ TEST(DvdEngine, LanguagesReachThePlayer)
 // disc's highlight records); each plays its title.
 enum class Press { Click, Arrows, Digit };
 
-class MenuButton : public ::testing::TestWithParam<Press>
-{
-};
+class MenuButton : public ::testing::TestWithParam<Press> {};
 
 TEST_P(MenuButton, SecondButtonPlaysTitle2)
 {
@@ -357,9 +352,7 @@ double toneOf(const std::string &path)
     return crossings / 2.0 / (frames / 2.0 / 48000.0);
 }
 
-class AudioChannel : public ::testing::TestWithParam<std::pair<int, double>>
-{
-};
+class AudioChannel : public ::testing::TestWithParam<std::pair<int, double>> {};
 
 TEST_P(AudioChannel, ChoosesTheTrack)
 {

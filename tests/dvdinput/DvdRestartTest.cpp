@@ -19,8 +19,7 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 
@@ -110,9 +109,7 @@ void PrintTo(const RestartCase &c, std::ostream *os)
     *os << c.target << " ms";
 }
 
-class RestartInTitle : public ::testing::TestWithParam<RestartCase>
-{
-};
+class RestartInTitle : public ::testing::TestWithParam<RestartCase> {};
 
 // Before the mend the reader sat in the menu's endless still, not seekable:
 // the engine's restart never reached it, play waited its 10 s for a picture

@@ -7,8 +7,7 @@
 
 #include "DvdUrl.h"
 
-namespace
-{
+namespace {
 
 // A disc "opener" that knows a fixed set of paths ("" and "/" mean the default).
 struct Opener {
@@ -28,9 +27,7 @@ struct ParseCase {
     const char *titlePart;
 };
 
-class DvdUrlParse : public ::testing::TestWithParam<ParseCase>
-{
-};
+class DvdUrlParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(DvdUrlParse, SplitsPathAndTitle)
 {

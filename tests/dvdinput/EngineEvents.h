@@ -13,8 +13,7 @@
 
 #include "engine/Tarvex.h"
 
-class EngineEvents
-{
+class EngineEvents {
 public:
     struct Message {
         int type;

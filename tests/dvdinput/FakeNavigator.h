@@ -7,8 +7,7 @@
 
 #include "Navigator.h"
 
-class FakeNavigator : public Navigator
-{
+class FakeNavigator : public Navigator {
 public:
     int title = 1, chapter = 1, titles = 3, parts = 4;
     bool haveTitleInfo = true;

@@ -15,8 +15,7 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 const std::string kVob = LYR_SAMPLE_VOB;
 
@@ -43,9 +42,7 @@ bool servedByFileReader(TarvexInstance *instance)
            std::string(instance->input_plugin->input_class->identifier) == "File Reader";
 }
 
-class FileEngine : public ::testing::TestWithParam<const char *>
-{
-};
+class FileEngine : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(FileEngine, PlainVobPlaysToItsEnd)
 {

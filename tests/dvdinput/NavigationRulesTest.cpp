@@ -3,8 +3,7 @@
 
 #include "NavigationRules.h"
 
-namespace
-{
+namespace {
 
 TEST(NavigationRules, RecordEvents)
 {

@@ -5,8 +5,7 @@
 
 #include "TitleInfo.h"
 
-namespace
-{
+namespace {
 
 TEST(TitleInfo, InsideATitle)
 {

@@ -8,8 +8,7 @@
 #include "FakeNavigator.h"
 #include "UserEventHandler.h"
 
-namespace
-{
+namespace {
 
 struct RecordingHost : UserEventHandler::Host {
     bool haveRecord = true;
@@ -57,8 +56,7 @@ UserEvent mouse(int type, int button, int x, int y)
     return e;
 }
 
-class UserEvents : public ::testing::Test
-{
+class UserEvents : public ::testing::Test {
 protected:
     void send(const UserEvent &e)
     {

@@ -76,8 +76,8 @@ TEST(EngineLayer, FieldmendPresentsTvtimeUnderThePlayersNames)
     auto *api = static_cast<TarvexParameterApi *>(in->data);
     const TarvexParameterDescriptor *d = api->get_param_descr();
     const std::vector<std::string> names = parameterNames(d);
-    for (const char *wanted : {"type", "active", "pd", "frm", "reduceFrameRate", "pff", "cf",
-                               "NoImgConv"})
+    for (const char *wanted :
+         {"type", "active", "pd", "frm", "reduceFrameRate", "pff", "cf", "NoImgConv"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
 
     // Set "active" through the renamed rows and read it back.
@@ -134,4 +134,4 @@ TEST(EngineLayer, AudioOffsetReachesTheInstance)
     TarvexVideoClose(e.engine, video);
 }
 
-}  // namespace
+} // namespace

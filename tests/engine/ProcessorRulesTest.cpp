@@ -41,7 +41,7 @@ TEST(ParameterRows, NamesSizesAndOffsetsFollowTheBlock)
     EXPECT_STREQ(kRows[0].name, "iFlag");
     EXPECT_EQ(kRows[0].size, 4);
     EXPECT_EQ(kRows[1].size, 8);
-    EXPECT_EQ(kRows[1].offset, 8);  // doubles on 8-byte boundaries
+    EXPECT_EQ(kRows[1].offset, 8); // doubles on 8-byte boundaries
     EXPECT_EQ(kRows[2].offset, 16);
     EXPECT_EQ(kRows[2].readonly, 1);
     EXPECT_EQ(kRows[3].type, TarvexParamTypeEnd);
@@ -77,7 +77,10 @@ struct Fixture : ::testing::Test {
         port.post = &processor;
         pthread_mutex_init(&port.usage_lock, nullptr);
     }
-    void TearDown() override { pthread_mutex_destroy(&port.usage_lock); }
+    void TearDown() override
+    {
+        pthread_mutex_destroy(&port.usage_lock);
+    }
 };
 
 TEST_F(Fixture, OpenCountsAUseAndRemembersTheFormat)
@@ -117,4 +120,4 @@ TEST_F(Fixture, LastCloseDisposesOnlyWhenDisposalIsPending)
     EXPECT_EQ(g_disposed, 1);
 }
 
-}  // namespace
+} // namespace

@@ -129,7 +129,7 @@ void *classEntry(xine_t *, const void *)
 
 const TarvexReaderInfo kInfo = {1000};
 
-}  // namespace
+} // namespace
 
 TARVEX_COMPONENT_TABLE(TarvexComponentInterface) = {
     {TarvexComponentTypeInput | TarvexComponentPreload, TarvexReaderInterfaceVersion, "DVD",

@@ -14,8 +14,7 @@
 #include "QVAudioProcessingParams.h"
 #include "SpeedClock.h"
 
-namespace
-{
+namespace {
 
 HeadlessEngine *g_engine = nullptr;
 

@@ -13,8 +13,7 @@
 #include "engines/EngineFactory.h"
 #include "QVAudioProcessing.h"
 
-namespace
-{
+namespace {
 
 struct EngineLog {
     int made = 0;
@@ -29,8 +28,7 @@ EngineLog g_log;
 
 // Stretches by exactly the time factor of its record (repeating or skipping frames), takes
 // a live update at its next Process like every engine, reports that factor as its ratio.
-class RatioEngine : public PvocBase
-{
+class RatioEngine : public PvocBase {
 public:
     RatioEngine()
     {

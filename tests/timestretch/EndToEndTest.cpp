@@ -21,8 +21,7 @@
 #include "engines/EngineFactory.h"
 #include "Wav.h"
 
-namespace
-{
+namespace {
 
 constexpr double kSourceSeconds = 4.0;
 constexpr double kSourceHz = 440.0;

@@ -20,8 +20,8 @@ public:
     {
     }
 
-    int Process(void* dest, int destCapacity, const void* src, int bytes, int* leftoverBytes,
-                void* leftoverBuffer) override
+    int Process(void *dest, int destCapacity, const void *src, int bytes, int *leftoverBytes,
+                void *leftoverBuffer) override
     {
         if (!initialised) {
             Init(params);
@@ -31,7 +31,7 @@ public:
         maxSrcBytes = std::max(maxSrcBytes, bytes);
         *leftoverBytes = 0;
         const int frameBytes = 4;
-        int16_t* out = static_cast<int16_t*>(dest);
+        int16_t *out = static_cast<int16_t *>(dest);
         int written = 0;
         auto emit = [&](int frames) {
             for (int i = 0; i < frames; ++i) {
@@ -57,21 +57,33 @@ public:
             pos += hopBytes;
         }
         *leftoverBytes = bytes - pos;
-        std::memcpy(leftoverBuffer, static_cast<const uint8_t*>(src) + pos,
+        std::memcpy(leftoverBuffer, static_cast<const uint8_t *>(src) + pos,
                     static_cast<size_t>(*leftoverBytes));
         return written * frameBytes;
     }
 
-    void Flush() override { ++flushes; }
-    int HopBytes() override { return m_ha * 4; }
-    int Reserved1() override { return 0; }
+    void Flush() override
+    {
+        ++flushes;
+    }
+    int HopBytes() override
+    {
+        return m_ha * 4;
+    }
+    int Reserved1() override
+    {
+        return 0;
+    }
     float CurrentRatio() override
     {
         return m_fixedRatio > 0.0f ? m_fixedRatio : stretchRatio / pitchRatio;
     }
-    int Latency() override { return m_latency; }
+    int Latency() override
+    {
+        return m_latency;
+    }
 
-    void Init(const PvocInitParams& p) override
+    void Init(const PvocInitParams &p) override
     {
         inits.push_back(p);
         channels = p.channels;
@@ -86,11 +98,26 @@ public:
 
     // Public views for the tests.
     using PvocBase::ApplyEq;
-    int hop() const { return m_ha; }
-    int outPerHop() const { return m_outPerHop; }
-    bool isInitialised() const { return initialised; }
-    float* work(int i) const { return workBuffers[i]; }
-    const PvocInitParams& pending() const { return params; }
+    int hop() const
+    {
+        return m_ha;
+    }
+    int outPerHop() const
+    {
+        return m_outPerHop;
+    }
+    bool isInitialised() const
+    {
+        return initialised;
+    }
+    float *work(int i) const
+    {
+        return workBuffers[i];
+    }
+    const PvocInitParams &pending() const
+    {
+        return params;
+    }
 
     std::vector<PvocInitParams> inits;
     int flushes = 0;

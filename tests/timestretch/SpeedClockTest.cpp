@@ -6,8 +6,7 @@
 
 #include "SpeedClock.h"
 
-namespace
-{
+namespace {
 
 struct ManualTime {
     int64_t us = 1000 * 1000000LL + 250000; // any start; not a whole second

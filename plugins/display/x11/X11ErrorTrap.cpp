@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 
 std::mutex g_trapMutex;
 Display *g_trapped = nullptr;

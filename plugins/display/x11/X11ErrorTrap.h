@@ -7,8 +7,7 @@
 
 #include <X11/Xlib.h>
 
-class X11ErrorTrap
-{
+class X11ErrorTrap {
 public:
     explicit X11ErrorTrap(Display *display);
     ~X11ErrorTrap();

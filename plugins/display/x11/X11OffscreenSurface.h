@@ -11,8 +11,7 @@
 
 #include "OffscreenSurface.h"
 
-class X11OffscreenSurface : public OffscreenSurface
-{
+class X11OffscreenSurface : public OffscreenSurface {
 public:
     // A shared-memory image; NotAvailable when the server refuses the segment.
     static std::unique_ptr<X11OffscreenSurface> createShared(Display *display, Visual *visual,

@@ -13,8 +13,7 @@
 #include "SurfaceDevice.h"
 #include "x11/X11OffscreenSurface.h"
 
-class X11SurfaceDevice : public SurfaceDevice
-{
+class X11SurfaceDevice : public SurfaceDevice {
 public:
     explicit X11SurfaceDevice(Display *display);
     ~X11SurfaceDevice() override;

@@ -41,7 +41,7 @@ const Section kTableLow[7] = {
     {0.376077801f, 0.669528842f, 0.247844368f, 0.0f, -1.0f},
 };
 
-}  // namespace
+} // namespace
 
 IirEq::IirEq()
 {
@@ -62,17 +62,17 @@ void IirEq::Reset()
         state[b][0] = state[b][1] = 0.0f;
 }
 
-void IirEq::Process(int rate, float* buf, int byteCount)
+void IirEq::Process(int rate, float *buf, int byteCount)
 {
-    const Section* table = rate <= 11025 ? kTableLow : (rate <= 22050 ? kTableMid : kTableHigh);
+    const Section *table = rate <= 11025 ? kTableLow : (rate <= 22050 ? kTableMid : kTableHigh);
     const int count = byteCount / 4;
     for (int i = 0; i < count; ++i) {
         const float x = buf[i];
         float y = 0.0f;
         for (int b = 0; b < 7; ++b) {
-            const Section& s = table[b];
-            float& s0 = state[b][0];
-            float& s1 = state[b][1];
+            const Section &s = table[b];
+            float &s0 = state[b][0];
+            float &s1 = state[b][1];
             const float w = s.c0 * x - s.c1 * s0 - s.c2 * s1;
             const float yb = w + s.c3 * s0 + s.c4 * s1;
             s1 = s0;

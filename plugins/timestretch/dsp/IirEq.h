@@ -13,9 +13,9 @@ public:
     void Reset();
     // Filters byteCount / 4 float samples of one channel in place. The coefficient table
     // follows the rate: up to 11025 Hz, up to 22050 Hz, or above.
-    void Process(int rate, float* buf, int byteCount);
+    void Process(int rate, float *buf, int byteCount);
 
 private:
-    float state[7][2];  // per band s0 (newest), s1
+    float state[7][2]; // per band s0 (newest), s1
     float gain[7];
 };

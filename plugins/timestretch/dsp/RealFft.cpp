@@ -46,8 +46,8 @@ bool processorFits()
 // Plans forward and inverse for n once, so that later plans of that size are quick.
 bool prepareSize(int n)
 {
-    float* work = fftwf_alloc_real(static_cast<size_t>(n));
-    fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+    float *work = fftwf_alloc_real(static_cast<size_t>(n));
+    fftwf_complex *spectrum = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
     bool ok = work && spectrum;
     if (ok) {
         fftwf_plan f = fftwf_plan_dft_r2c_1d(n, work, spectrum, FFTW_ESTIMATE);
@@ -63,7 +63,7 @@ bool prepareSize(int n)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 RealFft::RealFft(bool ccs) : ccsLayout(ccs) {}
 
@@ -95,8 +95,8 @@ bool RealFft::Setup()
 void RealFft::plan(int n)
 {
     if (!isPowerOfTwo(n))
-        throw std::invalid_argument("RealFft: size " + std::to_string(n)
-                                    + " is not a power of two");
+        throw std::invalid_argument("RealFft: size " + std::to_string(n) +
+                                    " is not a power of two");
     preparePlanner();
     if (m_forward)
         fftwf_destroy_plan(m_forward);
@@ -113,7 +113,7 @@ void RealFft::plan(int n)
     m_spec = fftwf_alloc_real(static_cast<size_t>(n) + 2);
     if (!m_work || !m_spec)
         throw std::runtime_error("RealFft: no memory for size " + std::to_string(n));
-    fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(m_spec);
+    fftwf_complex *spectrum = reinterpret_cast<fftwf_complex *>(m_spec);
     m_forward = fftwf_plan_dft_r2c_1d(n, m_work, spectrum, FFTW_ESTIMATE);
     m_inverse = fftwf_plan_dft_c2r_1d(n, spectrum, m_work, FFTW_ESTIMATE);
     ++m_plansMade;
@@ -124,7 +124,7 @@ void RealFft::plan(int n)
         ++order;
 }
 
-void RealFft::FftForward(float* buf, int n)
+void RealFft::FftForward(float *buf, int n)
 {
     if (n != size)
         plan(n);
@@ -141,7 +141,7 @@ void RealFft::FftForward(float* buf, int n)
     }
 }
 
-void RealFft::FftInverse(float* buf, int n)
+void RealFft::FftInverse(float *buf, int n)
 {
     if (n != size)
         plan(n);

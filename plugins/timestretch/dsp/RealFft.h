@@ -19,22 +19,37 @@ class RealFft {
 public:
     explicit RealFft(bool ccsLayout);
     ~RealFft();
-    RealFft(const RealFft&) = delete;
-    RealFft& operator=(const RealFft&) = delete;
+    RealFft(const RealFft &) = delete;
+    RealFft &operator=(const RealFft &) = delete;
 
     // buf holds N + 2 floats in the CCS layout, N floats in the packed layout.
     // N must be a power of two, at least 2. Throws std::invalid_argument for another N and
     // std::runtime_error when FFTW cannot make a plan.
-    void FftForward(float* buf, int n);
-    void FftInverse(float* buf, int n);
+    void FftForward(float *buf, int n);
+    void FftInverse(float *buf, int n);
 
-    bool isCcsLayout() const { return ccsLayout; }
+    bool isCcsLayout() const
+    {
+        return ccsLayout;
+    }
     // The phase-vocoder kit clears the flag: it works on the packed layout.
-    void setCcsLayout(bool on) { ccsLayout = on; }
-    int planOrder() const { return order; }
-    int planSize() const { return size; }
+    void setCcsLayout(bool on)
+    {
+        ccsLayout = on;
+    }
+    int planOrder() const
+    {
+        return order;
+    }
+    int planSize() const
+    {
+        return size;
+    }
     // Plans made over the wrapper's life (one per size change).
-    int plansMade() const { return m_plansMade; }
+    int plansMade() const
+    {
+        return m_plansMade;
+    }
 
     // The processor-specific set-up, run by the slow-down unit when it is made. The first
     // call checks the processor, makes FFTW's planner thread-safe and prepares plans for
@@ -46,10 +61,10 @@ public:
 private:
     void plan(int n);
 
-    fftwf_plan_s* m_forward = nullptr;
-    fftwf_plan_s* m_inverse = nullptr;
-    float* m_work = nullptr;  // N samples, SIMD-aligned
-    float* m_spec = nullptr;  // N + 2 floats: the spectrum, SIMD-aligned
+    fftwf_plan_s *m_forward = nullptr;
+    fftwf_plan_s *m_inverse = nullptr;
+    float *m_work = nullptr; // N samples, SIMD-aligned
+    float *m_spec = nullptr; // N + 2 floats: the spectrum, SIMD-aligned
     bool ccsLayout;
     int order = 0;
     int size = 0;

@@ -23,7 +23,7 @@ int edgeBin(float f, float rate, int half)
 }
 
 // Step 3 of the peak search, shared by both forms: k runs from first to last inclusive.
-int scanPeaks(int first, int last, const float* m, int* peaks, int count)
+int scanPeaks(int first, int last, const float *m, int *peaks, int count)
 {
     for (int k = first; k <= last; ++k) {
         if (m[k] > m[k - 1] && m[k] > m[k - 2] && m[k] > m[k + 1] && m[k] > m[k + 2]) {
@@ -34,7 +34,7 @@ int scanPeaks(int first, int last, const float* m, int* peaks, int count)
     return count;
 }
 
-int splitPeakPair(int a, int c, const float* magnitude)
+int splitPeakPair(int a, int c, const float *magnitude)
 {
     if (a == c)
         return a;
@@ -49,7 +49,7 @@ int splitPeakPair(int a, int c, const float* magnitude)
     return index;
 }
 
-}  // namespace
+} // namespace
 
 double WrapPhase(double x)
 {
@@ -66,7 +66,7 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
     static const float kEdges2[] = {1000.0f};
     static const float kEdges3[] = {689.0623779296875f, 2368.652099609375f};
     static const float kEdges4[] = {700.0f, 2400.0f, 8000.0f};
-    const float* edges = bandCount == 2 ? kEdges2 : (bandCount == 3 ? kEdges3 : kEdges4);
+    const float *edges = bandCount == 2 ? kEdges2 : (bandCount == 3 ? kEdges3 : kEdges4);
     const int half = n / 2;
 
     BinLimits r;
@@ -88,7 +88,7 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
     return r;
 }
 
-void RectToPolarInBand(int lo, int hi, const float* spectrum, float* magnitude, float* phase)
+void RectToPolarInBand(int lo, int hi, const float *spectrum, float *magnitude, float *phase)
 {
     for (int k = lo; k <= hi; ++k) {
         const float re = spectrum[2 * k];
@@ -98,12 +98,12 @@ void RectToPolarInBand(int lo, int hi, const float* spectrum, float* magnitude, 
     }
 }
 
-void RectToPolar(const float* spectrum, float* magnitude, float* phase, int n)
+void RectToPolar(const float *spectrum, float *magnitude, float *phase, int n)
 {
     RectToPolarInBand(0, n / 2, spectrum, magnitude, phase);
 }
 
-void PolarToRectInBand(int lo, int hi, float* spectrum, const float* magnitude, const float* phase,
+void PolarToRectInBand(int lo, int hi, float *spectrum, const float *magnitude, const float *phase,
                        int n)
 {
     for (int k = lo; k <= hi; ++k) {
@@ -117,7 +117,7 @@ void PolarToRectInBand(int lo, int hi, float* spectrum, const float* magnitude, 
         spectrum[2 * k] = spectrum[2 * k + 1] = 0.0f;
 }
 
-void PolarToRect(float* spectrum, const float* magnitude, const float* phase, int n)
+void PolarToRect(float *spectrum, const float *magnitude, const float *phase, int n)
 {
     std::memset(spectrum + n, 0, sizeof(float) * n);
     for (int k = 0; k <= n / 2; ++k) {
@@ -126,9 +126,9 @@ void PolarToRect(float* spectrum, const float* magnitude, const float* phase, in
     }
 }
 
-int FindPeaksInBand(int lo, int hi, const float* magnitude, int* peaks)
+int FindPeaksInBand(int lo, int hi, const float *magnitude, int *peaks)
 {
-    const float* m = magnitude;
+    const float *m = magnitude;
     peaks[0] = lo;
     int count = 1;
     if (m[lo + 1] > m[lo + 2] && m[lo + 1] > m[lo])
@@ -139,9 +139,9 @@ int FindPeaksInBand(int lo, int hi, const float* magnitude, int* peaks)
     return count;
 }
 
-int FindPeaks(int n, const float* magnitude, int* peaks)
+int FindPeaks(int n, const float *magnitude, int *peaks)
 {
-    const float* m = magnitude;
+    const float *m = magnitude;
     const int half = n / 2;
     peaks[0] = 0;
     int count = 1;
@@ -155,7 +155,7 @@ int FindPeaks(int n, const float* magnitude, int* peaks)
     return count;
 }
 
-void FindRegionsInBand(int lo, int hi, const int* peaks, int* regions, const float* magnitude,
+void FindRegionsInBand(int lo, int hi, const int *peaks, int *regions, const float *magnitude,
                        int count)
 {
     regions[0] = lo;
@@ -164,13 +164,13 @@ void FindRegionsInBand(int lo, int hi, const int* peaks, int* regions, const flo
     regions[count] = hi;
 }
 
-void FindRegions(int n, const int* peaks, int* regions, const float* magnitude, int count)
+void FindRegions(int n, const int *peaks, int *regions, const float *magnitude, int count)
 {
     FindRegionsInBand(0, n / 2, peaks, regions, magnitude, count);
 }
 
-void PeakFrequencies(const float* phase, float* freq, const int* peaks, int count, int n, int ha,
-                     float* prevPhase, float rate)
+void PeakFrequencies(const float *phase, float *freq, const int *peaks, int count, int n, int ha,
+                     float *prevPhase, float rate)
 {
     const double expected = ha * kTwoPi / n;
     const double toBins = (static_cast<double>(n) / ha) * (1.0 / kTwoPi);
@@ -184,19 +184,19 @@ void PeakFrequencies(const float* phase, float* freq, const int* peaks, int coun
     std::memcpy(prevPhase, phase, sizeof(float) * (n / 2));
 }
 
-void AdvancePhasesAtPeaks(const float* freq, const int* peaks, int count, int n, int hs,
-                          float* synthPhase, float rate)
+void AdvancePhasesAtPeaks(const float *freq, const int *peaks, int count, int n, int hs,
+                          float *synthPhase, float rate)
 {
     const double r = rate;
     for (int i = 0; i < count; ++i) {
         const int k = peaks[i];
-        const double a = (freq[k] - k * r / n) * (n / r) * kTwoPi * (static_cast<double>(hs) / n)
-                         + k * (hs * kTwoPi / n);
+        const double a = (freq[k] - k * r / n) * (n / r) * kTwoPi * (static_cast<double>(hs) / n) +
+                         k * (hs * kTwoPi / n);
         synthPhase[k] = static_cast<float>(synthPhase[k] + WrapPhase(a));
     }
 }
 
-void LockPhases(float* synthPhase, const float* anaPhase, const int* peaks, const int* regions,
+void LockPhases(float *synthPhase, const float *anaPhase, const int *peaks, const int *regions,
                 int count, double factor)
 {
     for (int i = 0; i < count; ++i) {
@@ -208,7 +208,7 @@ void LockPhases(float* synthPhase, const float* anaPhase, const int* peaks, cons
     }
 }
 
-void ClearAboveBin(float ratio, float* magnitude, int n)
+void ClearAboveBin(float ratio, float *magnitude, int n)
 {
     if (ratio == 0.0f)
         return;
@@ -218,7 +218,7 @@ void ClearAboveBin(float ratio, float* magnitude, int n)
         magnitude[k] = 0.0f;
 }
 
-void ResampleLinear(const float* src, float* dst, int nIn, int nOut)
+void ResampleLinear(const float *src, float *dst, int nIn, int nOut)
 {
     const int m = nOut == 0 ? 1 : nOut;
     const double step = static_cast<double>(nIn) / m;
@@ -236,7 +236,7 @@ void ResampleLinear(const float* src, float* dst, int nIn, int nOut)
     }
 }
 
-void FftShift(float* buf, int n, float* scratch)
+void FftShift(float *buf, int n, float *scratch)
 {
     const int half = n / 2;
     std::memcpy(scratch, buf, sizeof(float) * half);

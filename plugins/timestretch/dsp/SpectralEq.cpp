@@ -8,11 +8,11 @@
 
 #include <cmath>
 
-const float eqPointHz[9] = {10.0f, 60.0f, 150.0f, 400.0f, 1000.0f, 2400.0f, 6000.0f, 15000.0f,
-                            22050.0f};
+const float eqPointHz[9] = {10.0f,   60.0f,   150.0f,   400.0f,  1000.0f,
+                            2400.0f, 6000.0f, 15000.0f, 22050.0f};
 
-void BuildGainCurve(const float* freqs, const float* values, int n, float* out, int nOut,
-                    float lowHz, float highHz, float* logFreq)
+void BuildGainCurve(const float *freqs, const float *values, int n, float *out, int nOut,
+                    float lowHz, float highHz, float *logFreq)
 {
     for (int i = 0; i < n; ++i)
         logFreq[i] = std::log10(freqs[i]);
@@ -71,7 +71,7 @@ void SpectralEq::setPointGain(int point, float gain)
     m_cachedBandGain[point] = gain;
 }
 
-void SpectralEq::Apply(float* buf, bool interleaved, int n, float rate)
+void SpectralEq::Apply(float *buf, bool interleaved, int n, float rate)
 {
     if (!curveValid || n != curveSize || rate != curveRate) {
         curveRate = rate;
@@ -84,7 +84,7 @@ void SpectralEq::Apply(float* buf, bool interleaved, int n, float rate)
         buf[k * stride] *= gainCurve[k] * preamp;
 }
 
-void SpectralEq::ApplyPreampOnly(float* buf, bool interleaved, int n)
+void SpectralEq::ApplyPreampOnly(float *buf, bool interleaved, int n)
 {
     if (preamp == 1.0f)
         return;

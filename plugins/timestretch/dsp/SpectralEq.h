@@ -15,8 +15,8 @@ extern const float eqPointHz[9];
 // Interpolates values (dB) given at n ascending frequencies onto nOut entries spread
 // evenly from lowHz to highHz, linearly over log10 frequency, constant beyond the outer
 // points. logFreq is scratch of n floats.
-void BuildGainCurve(const float* freqs, const float* values, int n, float* out, int nOut,
-                    float lowHz, float highHz, float* logFreq);
+void BuildGainCurve(const float *freqs, const float *values, int n, float *out, int nOut,
+                    float lowHz, float highHz, float *logFreq);
 
 class SpectralEq {
 public:
@@ -26,22 +26,43 @@ public:
     // Multiplies bins 1 .. N/2 - 1 by the curve times the preamp; bins 0 and N/2 are left
     // alone. interleaved: bin k at buf[2k] (only that value is scaled); else buf[k].
     // Requires n <= the constructor's size.
-    void Apply(float* buf, bool interleaved, int n, float rate);
+    void Apply(float *buf, bool interleaved, int n, float rate);
     // The same with the preamp alone; nothing when the preamp is exactly 1.
-    void ApplyPreampOnly(float* buf, bool interleaved, int n);
+    void ApplyPreampOnly(float *buf, bool interleaved, int n);
     // Rebuilds curveSize/2 entries from 10 Hz to topHz.
     void RebuildCurve(float topHz);
 
     // Sets point 1 .. 7 from a linear band gain (20 log10 g dB, -400 dB for g <= 1e-20)
     // and marks the curve for rebuilding.
     void setPointGain(int point, float gain);
-    float cachedBandGain(int point) const { return m_cachedBandGain[point]; }
-    float pointGainDb(int point) const { return m_pointGainDb[point]; }
-    void setPreamp(float gain) { preamp = gain; }
-    float preampGain() const { return preamp; }
-    bool isCurveValid() const { return curveValid; }
-    const float* curve() const { return gainCurve.data(); }
-    int capacity() const { return allocSize; }
+    float cachedBandGain(int point) const
+    {
+        return m_cachedBandGain[point];
+    }
+    float pointGainDb(int point) const
+    {
+        return m_pointGainDb[point];
+    }
+    void setPreamp(float gain)
+    {
+        preamp = gain;
+    }
+    float preampGain() const
+    {
+        return preamp;
+    }
+    bool isCurveValid() const
+    {
+        return curveValid;
+    }
+    const float *curve() const
+    {
+        return gainCurve.data();
+    }
+    int capacity() const
+    {
+        return allocSize;
+    }
 
 private:
     float m_pointGainDb[9];

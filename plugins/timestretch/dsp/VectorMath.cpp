@@ -34,9 +34,9 @@ inline __m128 absPs(__m128 v)
 }
 #endif
 
-}  // namespace
+} // namespace
 
-void Atan2x4(const float* y, const float* x, float* out)
+void Atan2x4(const float *y, const float *x, float *out)
 {
 #if defined(__SSE2__)
     const __m128 vy = _mm_loadu_ps(y);
@@ -64,8 +64,8 @@ void Atan2x4(const float* y, const float* x, float* out)
             offset = kHalfPi;
         }
         const float z2 = z * z;
-        p[i] = offset
-               + z * (0.99978787f + z2 * (-0.3258084f + z2 * (0.15557866f + z2 * -0.044326555f)));
+        p[i] = offset +
+               z * (0.99978787f + z2 * (-0.3258084f + z2 * (0.15557866f + z2 * -0.044326555f)));
     }
 #endif
     for (int i = 0; i < 4; ++i) {
@@ -83,7 +83,7 @@ void Atan2x4(const float* y, const float* x, float* out)
     }
 }
 
-void MultiplyInPlace(const float* factors, int count, float* values)
+void MultiplyInPlace(const float *factors, int count, float *values)
 {
     int i = 0;
 #if defined(__SSE2__)

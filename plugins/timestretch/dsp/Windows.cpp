@@ -26,7 +26,7 @@ struct WindowCache {
     WindowSlot hann;
 };
 
-WindowCache& cache()
+WindowCache &cache()
 {
     thread_local std::unique_ptr<WindowCache> c;
     if (!c)
@@ -44,7 +44,7 @@ int floorLog2(int n)
     return k;
 }
 
-double applyWelchSlot(WindowSlot& slot, float* buf, int n)
+double applyWelchSlot(WindowSlot &slot, float *buf, int n)
 {
     if (slot.size != n) {
         slot.gain = WelchWindow(slot.table, n);
@@ -54,9 +54,9 @@ double applyWelchSlot(WindowSlot& slot, float* buf, int n)
     return slot.gain;
 }
 
-}  // namespace
+} // namespace
 
-double WelchWindow(float* table, int n)
+double WelchWindow(float *table, int n)
 {
     const float m = static_cast<float>(n - 1);
     double sum = 0.0;
@@ -68,7 +68,7 @@ double WelchWindow(float* table, int n)
     return (1.0 + sum) / n;
 }
 
-double HannWindow(float* table, int n)
+double HannWindow(float *table, int n)
 {
     const double twoPi = 2.0 * M_PI;
     double sum = 0.0;
@@ -79,20 +79,20 @@ double HannWindow(float* table, int n)
     return (1.0 + sum) / n;
 }
 
-double ApplyBandWindow(float* buf, int n, int n0)
+double ApplyBandWindow(float *buf, int n, int n0)
 {
     const int k = floorLog2(n0) - floorLog2(n);
     return applyWelchSlot(cache().band[k], buf, n);
 }
 
-double ApplyWelchWindow(float* buf, int n)
+double ApplyWelchWindow(float *buf, int n)
 {
     return applyWelchSlot(cache().welch, buf, n);
 }
 
-double ApplyHannWindow(float* buf, int n)
+double ApplyHannWindow(float *buf, int n)
 {
-    WindowSlot& slot = cache().hann;
+    WindowSlot &slot = cache().hann;
     if (slot.size != n) {
         slot.gain = HannWindow(slot.table, n);
         slot.size = n;

@@ -6,17 +6,17 @@
 #pragma once
 
 // table[i] = 1 - ((2i - (N-1)) / (N-1))^2, i < N; answers (1 + sum of table) / N.
-double WelchWindow(float* table, int n);
+double WelchWindow(float *table, int n);
 
 // Periodic Hann: table[i] = 0.5 - 0.5 cos(2 pi i / N), i < N; answers (1 + sum) / N.
-double HannWindow(float* table, int n);
+double HannWindow(float *table, int n);
 
 // Multiplies buf by the Welch window of size n held in the slot of the band whose size
 // is n, band 0 having size n0 (n = n0 / 2^k, k = 0 .. 3); answers that window's mean.
-double ApplyBandWindow(float* buf, int n, int n0);
+double ApplyBandWindow(float *buf, int n, int n0);
 
 // Multiplies buf by the Welch window of size n; answers its mean.
-double ApplyWelchWindow(float* buf, int n);
+double ApplyWelchWindow(float *buf, int n);
 
 // Multiplies buf by the Hann window of size n; answers sqrt(2/3) whatever the mean.
-double ApplyHannWindow(float* buf, int n);
+double ApplyHannWindow(float *buf, int n);

@@ -22,7 +22,7 @@ bool widthTaken(int bits)
     return bits == 8 || bits == 16 || bits == 32;
 }
 
-}  // namespace
+} // namespace
 
 DVDSlowDown::DVDSlowDown(int engineType, int q)
     : DVDSlowDown(RealFft::Setup() ? CreateEngine(engineType) : nullptr, engineType, q)
@@ -30,10 +30,7 @@ DVDSlowDown::DVDSlowDown(int engineType, int q)
 }
 
 DVDSlowDown::DVDSlowDown(std::unique_ptr<PvocBase> e, int engineType, int q)
-    : quality(q),
-      workBuffer(kWorkBytes),
-      leftoverBuffer(kLeftoverBytes),
-      fifo(kFifoBytes),
+    : quality(q), workBuffer(kWorkBytes), leftoverBuffer(kLeftoverBytes), fifo(kFifoBytes),
       type(engineType)
 {
     if (RealFft::Setup())
@@ -82,8 +79,8 @@ bool DVDSlowDown::Init(int reinit, int rate, int bits, int channels, float tf, f
     return true;
 }
 
-void DVDSlowDown::passThrough(const void* src, int frames, void* dest, int destCapacity,
-                              int* outFrames)
+void DVDSlowDown::passThrough(const void *src, int frames, void *dest, int destCapacity,
+                              int *outFrames)
 {
     *outFrames = 0;
     if (bytesPerFrame <= 0 || frames <= 0 || destCapacity <= 0)
@@ -93,8 +90,8 @@ void DVDSlowDown::passThrough(const void* src, int frames, void* dest, int destC
     *outFrames = n;
 }
 
-void DVDSlowDown::ProcessSamples(const void* src, int frames, void* dest, int destCapacity,
-                                 int* outFrames)
+void DVDSlowDown::ProcessSamples(const void *src, int frames, void *dest, int destCapacity,
+                                 int *outFrames)
 {
     if (!m_ready) {
         passThrough(src, frames, dest, destCapacity, outFrames);
@@ -102,7 +99,7 @@ void DVDSlowDown::ProcessSamples(const void* src, int frames, void* dest, int de
     }
     if (frames < 0)
         frames = 0;
-    const uint8_t* in = static_cast<const uint8_t*>(src);
+    const uint8_t *in = static_cast<const uint8_t *>(src);
     int remaining = frames * bytesPerFrame;
     for (;;) {
         const int room = kLeftoverBytes - leftoverBytes;
@@ -143,8 +140,8 @@ int DVDSlowDown::Latency()
 {
     if (!m_ready)
         return 0;
-    const float held = static_cast<float>(fifoBytes) / releaseRatio()
-                       + static_cast<float>(leftoverBytes);
+    const float held =
+        static_cast<float>(fifoBytes) / releaseRatio() + static_cast<float>(leftoverBytes);
     return engine->Latency() + static_cast<int>(held / static_cast<float>(bytesPerFrame));
 }
 

@@ -32,20 +32,18 @@ public:
     // The same with an engine made by the caller (null: no engine).
     DVDSlowDown(std::unique_ptr<PvocBase> engine, int type, int quality);
     ~DVDSlowDown();
-    DVDSlowDown(const DVDSlowDown&) = delete;
-    DVDSlowDown& operator=(const DVDSlowDown&) = delete;
+    DVDSlowDown(const DVDSlowDown &) = delete;
+    DVDSlowDown &operator=(const DVDSlowDown &) = delete;
 
     // reinit nonzero: a full re-initialisation (the engine is flushed, leftover and FIFO
     // emptied, the engine initialised at once). Zero: a live update that the engine takes
     // over in its next Process; a unit not yet fully initialised treats it as a full one.
     // Answers false when the unit has no engine or refuses the format.
-    bool Init(int reinit, int rate, int bits, int channels, float timeFactor,
-              float pitchSemitones);
+    bool Init(int reinit, int rate, int bits, int channels, float timeFactor, float pitchSemitones);
 
     // One block of frames in; up to destCapacity bytes of whole frames out, their count in
     // *outFrames.
-    void ProcessSamples(const void* src, int frames, void* dest, int destCapacity,
-                        int* outFrames);
+    void ProcessSamples(const void *src, int frames, void *dest, int destCapacity, int *outFrames);
 
     // The engine's latency plus the output and input held back, in input frames.
     int Latency();
@@ -54,19 +52,36 @@ public:
     // enable: equaliser on; preamp: linear, used only while enabled; gains: seven bands.
     void SetEQ(bool enable, float preamp, const float gains[7]);
 
-    bool hasEngine() const { return engine != nullptr; }
+    bool hasEngine() const
+    {
+        return engine != nullptr;
+    }
     // An engine took the format of the last Init: blocks go through it.
-    bool isProcessing() const { return m_ready; }
-    int fifoFill() const { return fifoBytes; }
-    int leftoverFill() const { return leftoverBytes; }
-    int frameBytes() const { return bytesPerFrame; }
-    const PvocInitParams& initParams() const { return params; }
+    bool isProcessing() const
+    {
+        return m_ready;
+    }
+    int fifoFill() const
+    {
+        return fifoBytes;
+    }
+    int leftoverFill() const
+    {
+        return leftoverBytes;
+    }
+    int frameBytes() const
+    {
+        return bytesPerFrame;
+    }
+    const PvocInitParams &initParams() const
+    {
+        return params;
+    }
 
 private:
     // The ratio output is released by: the engine's, else the requested time factor.
     float releaseRatio();
-    void passThrough(const void* src, int frames, void* dest, int destCapacity,
-                     int* outFrames);
+    void passThrough(const void *src, int frames, void *dest, int destCapacity, int *outFrames);
 
     PvocInitParams params;
     std::unique_ptr<PvocBase> engine;

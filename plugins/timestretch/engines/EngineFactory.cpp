@@ -9,8 +9,7 @@ namespace {
 
 using EngineMaker = std::unique_ptr<PvocBase> (*)();
 
-template <class Engine>
-std::unique_ptr<PvocBase> make()
+template <class Engine> std::unique_ptr<PvocBase> make()
 {
     return std::make_unique<Engine>();
 }
@@ -29,7 +28,7 @@ EngineMaker makerFor(int type)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<PvocBase> CreateEngine(int type)
 {
@@ -38,7 +37,7 @@ std::unique_ptr<PvocBase> CreateEngine(int type)
         return nullptr;
     try {
         return maker();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
 }

@@ -16,7 +16,7 @@ PvocBase::PvocBase() : spectralEq(4096), fft(true)
 
 PvocBase::~PvocBase() = default;
 
-void PvocBase::InitFull(const PvocInitParams& p)
+void PvocBase::InitFull(const PvocInitParams &p)
 {
     params = p;
     params.fullReset = 1;
@@ -25,7 +25,7 @@ void PvocBase::InitFull(const PvocInitParams& p)
     params.fullReset = 0;
 }
 
-void PvocBase::Update(const PvocInitParams& p)
+void PvocBase::Update(const PvocInitParams &p)
 {
     params = p;
     initialised = false;
@@ -37,10 +37,10 @@ void PvocBase::SetBandGain(int band, float gain)
         bandGains[band] = gain;
 }
 
-void PvocBase::ApplyEq(float* spectrum, bool interleaved, int fftSize, float rate, int,
-                       SpectralEq* eq, float preamp)
+void PvocBase::ApplyEq(float *spectrum, bool interleaved, int fftSize, float rate, int,
+                       SpectralEq *eq, float preamp)
 {
-    SpectralEq& e = eq ? *eq : spectralEq;
+    SpectralEq &e = eq ? *eq : spectralEq;
     for (int i = 0; i < kNumBands; ++i) {
         if (bandGains[i] != e.cachedBandGain(i + 1))
             e.setPointGain(i + 1, bandGains[i]);
@@ -52,22 +52,22 @@ void PvocBase::ApplyEq(float* spectrum, bool interleaved, int fftSize, float rat
         e.ApplyPreampOnly(spectrum, interleaved, fftSize);
 }
 
-void PvocBase::SetIo(void* dest, const void* src, int bytes, int width)
+void PvocBase::SetIo(void *dest, const void *src, int bytes, int width)
 {
-    destData = static_cast<uint8_t*>(dest);
-    srcData = static_cast<const uint8_t*>(src);
+    destData = static_cast<uint8_t *>(dest);
+    srcData = static_cast<const uint8_t *>(src);
     srcBytes = bytes;
     ioBytesPerSample = width;
 }
 
-int PvocBase::ReadSample(float* out, int byteOffset) const
+int PvocBase::ReadSample(float *out, int byteOffset) const
 {
     const int w = ioBytesPerSample;
     if ((w != 1 && w != 2 && w != 4) || byteOffset < 0 || byteOffset > srcBytes - w) {
         *out = 0.0f;
         return -1;
     }
-    const uint8_t* p = srcData + byteOffset;
+    const uint8_t *p = srcData + byteOffset;
     if (w == 1) {
         *out = U8ToFloat(*p);
     } else if (w == 2) {
@@ -82,7 +82,7 @@ int PvocBase::ReadSample(float* out, int byteOffset) const
 
 void PvocBase::WriteSample(float value, int byteOffset)
 {
-    uint8_t* p = destData + byteOffset;
+    uint8_t *p = destData + byteOffset;
     if (ioBytesPerSample == 1) {
         *p = FloatToU8(value);
     } else if (ioBytesPerSample == 2) {

@@ -15,7 +15,7 @@ PvocBypass::PvocBypass() : leftEq(new (std::nothrow) IirEq), rightEq(new (std::n
 
 PvocBypass::~PvocBypass() = default;
 
-void PvocBypass::Init(const PvocInitParams& p)
+void PvocBypass::Init(const PvocInitParams &p)
 {
     keepLeadIn = p.keepLeadIn != 0;
     channels = p.channels;
@@ -29,8 +29,8 @@ void PvocBypass::Init(const PvocInitParams& p)
     }
 }
 
-int PvocBypass::Process(void* dest, int destCapacity, const void* src, int bytes,
-                        int* leftoverBytes, void* leftoverBuffer)
+int PvocBypass::Process(void *dest, int destCapacity, const void *src, int bytes,
+                        int *leftoverBytes, void *leftoverBuffer)
 {
     if (!initialised) {
         Init(params);
@@ -45,7 +45,7 @@ int PvocBypass::Process(void* dest, int destCapacity, const void* src, int bytes
     const int wholeBytes = bytes - bytes % frameBytes;
     if (wholeBytes < bytes) {
         *leftoverBytes = bytes - wholeBytes;
-        std::memmove(leftoverBuffer, static_cast<const uint8_t*>(src) + wholeBytes,
+        std::memmove(leftoverBuffer, static_cast<const uint8_t *>(src) + wholeBytes,
                      static_cast<size_t>(*leftoverBytes));
     }
 
@@ -64,7 +64,7 @@ int PvocBypass::Process(void* dest, int destCapacity, const void* src, int bytes
     float left[kChunkFrames];
     float right[kChunkFrames];
     int consumed = 0;
-    int written = 0;  // bytes per channel so far
+    int written = 0; // bytes per channel so far
     while (consumed < wholeBytes) {
         const int chunk = std::min(kChunkFrames, (wholeBytes - consumed) / frameBytes);
         for (int f = 0; f < chunk; ++f) {

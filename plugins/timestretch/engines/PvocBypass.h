@@ -18,15 +18,27 @@ public:
     // leftover. A format Init refused (see formatSupported) consumes the block and writes
     // nothing. When dest cannot take the next chunk it prints a message and answers what it
     // has written; the rest of the block is lost.
-    int Process(void* dest, int destCapacity, const void* src, int srcBytes, int* leftoverBytes,
-                void* leftoverBuffer) override;
-    int HopBytes() override { return 0; }
-    int Reserved1() override { return 0; }
-    float CurrentRatio() override { return 1.0f; }
-    int Latency() override { return 0; }
-    void Init(const PvocInitParams& p) override;
+    int Process(void *dest, int destCapacity, const void *src, int srcBytes, int *leftoverBytes,
+                void *leftoverBuffer) override;
+    int HopBytes() override
+    {
+        return 0;
+    }
+    int Reserved1() override
+    {
+        return 0;
+    }
+    float CurrentRatio() override
+    {
+        return 1.0f;
+    }
+    int Latency() override
+    {
+        return 0;
+    }
+    void Init(const PvocInitParams &p) override;
 
 private:
-    std::unique_ptr<IirEq> leftEq;   // first channel, null when it could not be made
-    std::unique_ptr<IirEq> rightEq;  // second channel
+    std::unique_ptr<IirEq> leftEq;  // first channel, null when it could not be made
+    std::unique_ptr<IirEq> rightEq; // second channel
 };

@@ -34,7 +34,7 @@ int wrapRing(int i)
     return i < 0 ? i + PvocMulti::kRingSize : i;
 }
 
-}  // namespace
+} // namespace
 
 PvocMulti::PvocMulti()
 {
@@ -49,15 +49,15 @@ PvocMulti::PvocMulti()
 
 PvocMulti::~PvocMulti() = default;
 
-void PvocMulti::Init(const PvocInitParams& p)
+void PvocMulti::Init(const PvocInitParams &p)
 {
     engineMode = p.engineOptions[1];
     phaseMethod = p.engineOptions[4];
     keepLeadIn = p.keepLeadIn != 0;
     channels = p.channels;
     bytesPerSample = p.bitsPerSample / 8;
-    pitchRatio = static_cast<float>(
-        std::pow(2.0, static_cast<double>(p.pitchSemitones * 0.083333336f)));
+    pitchRatio =
+        static_cast<float>(std::pow(2.0, static_cast<double>(p.pitchSemitones * 0.083333336f)));
     if (!(pitchRatio > 0.0f) || !std::isfinite(pitchRatio))
         pitchRatio = 1.0f;
     stretchRatio = p.pitchOnly ? 1.0f : p.timeFactor * pitchRatio;
@@ -70,8 +70,8 @@ void PvocMulti::Init(const PvocInitParams& p)
 
     if (p.fullReset) {
         const int dropFrames = static_cast<int>(
-            (static_cast<float>(fftSize[0]) / static_cast<float>(analysisHop[0]) - 1.0f)
-            * static_cast<float>(synthesisHop[0]) / stretchRatio);
+            (static_cast<float>(fftSize[0]) / static_cast<float>(analysisHop[0]) - 1.0f) *
+            static_cast<float>(synthesisHop[0]) / stretchRatio);
         latencyFrames = fftSize[0] / 2;
         for (int c = 0; c < 2; ++c) {
             for (int b = 0; b < kMaxBands; ++b) {
@@ -120,7 +120,7 @@ void PvocMulti::computeGeometry()
 // Plans and window tables are made on first use; make them here rather than in Process.
 void PvocMulti::prepareTransforms()
 {
-    float* buf = workBuffers[2];
+    float *buf = workBuffers[2];
     for (int b = 0; b < bandCount; ++b) {
         std::memset(buf, 0, sizeof(float) * (fftSize[b] + 2));
         ApplyBandWindow(buf, fftSize[b], fftSize[0]);
@@ -163,8 +163,8 @@ int PvocMulti::Latency()
     return latencyFrames;
 }
 
-int PvocMulti::Process(void* dest, int destCapacity, const void* src, int bytes,
-                       int* leftoverBytes, void* leftoverBuffer)
+int PvocMulti::Process(void *dest, int destCapacity, const void *src, int bytes, int *leftoverBytes,
+                       void *leftoverBuffer)
 {
     if (!initialised) {
         Init(params);
@@ -177,13 +177,13 @@ int PvocMulti::Process(void* dest, int destCapacity, const void* src, int bytes,
 
     const int hopBytes = channels * analysisHop[0] * bytesPerSample;
     int inPos = 0;
-    int outPos = 0;  // bytes written per channel
+    int outPos = 0; // bytes written per channel
     for (;;) {
         if (inPos >= bytes)
             return outPos * channels;
         if (bytes - inPos < hopBytes) {
             *leftoverBytes = bytes - inPos;
-            std::memmove(leftoverBuffer, static_cast<const uint8_t*>(src) + inPos,
+            std::memmove(leftoverBuffer, static_cast<const uint8_t *>(src) + inPos,
                          static_cast<size_t>(*leftoverBytes));
             return outPos * channels;
         }
@@ -198,7 +198,7 @@ int PvocMulti::Process(void* dest, int destCapacity, const void* src, int bytes,
     }
 }
 
-void PvocMulti::gatherHop(int& inPos)
+void PvocMulti::gatherHop(int &inPos)
 {
     for (int i = 0; i < analysisHop[0]; ++i) {
         for (int c = 0; c < channels; ++c) {
@@ -211,7 +211,7 @@ void PvocMulti::gatherHop(int& inPos)
     }
 }
 
-void PvocMulti::runBand(int b, int* outCount)
+void PvocMulti::runBand(int b, int *outCount)
 {
     const BinLimits lim = BandBinLimits(bandCount, b, sampleRate, fftSize[b], pitchRatio);
     const int n = fftSize[b];
@@ -220,7 +220,7 @@ void PvocMulti::runBand(int b, int* outCount)
     for (int taken = 0; taken < analysisHop[0]; taken += ha) {
         double analysisGain[2] = {1.0, 1.0};
         for (int c = 0; c < channels; ++c) {
-            float* frame = bandFrame[c][b];
+            float *frame = bandFrame[c][b];
             std::memmove(frame, frame + ha, sizeof(float) * (n - ha));
             int r = bandRead[c][b];
             for (int i = n - ha; i < n; ++i) {
@@ -239,18 +239,18 @@ void PvocMulti::runBand(int b, int* outCount)
     }
 }
 
-void PvocMulti::analyse(int b, int c, int lo, int hi, double* analysisGain)
+void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
 {
     const int n = fftSize[b];
-    float* spectrum = workBuffers[c];
+    float *spectrum = workBuffers[c];
     std::memcpy(spectrum, bandFrame[c][b], sizeof(float) * n);
     *analysisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
     bandFft[b]->FftForward(spectrum, n);
 
-    float* mag = magnitude[c];
-    float* ana = anaPhase[c][b];
-    float* prev = prevPhase[c][b];
-    float* synth = synthPhase[c][b];
+    float *mag = magnitude[c];
+    float *ana = anaPhase[c][b];
+    float *prev = prevPhase[c][b];
+    float *synth = synthPhase[c][b];
     RectToPolarInBand(lo, hi, spectrum, mag, ana);
     if (!phaseSeeded[c][b]) {
         std::memcpy(prev, ana, sizeof(float) * halfSize[b]);
@@ -272,8 +272,8 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
     const int half = halfSize[b];
     std::memcpy(savedPhase[0], synthPhase[0][b], sizeof(float) * (half + 1));
     std::memcpy(savedPhase[1], synthPhase[1][b], sizeof(float) * (half + 1));
-    const int lim = std::min({static_cast<int>((kCoherenceHz / sampleRate) * static_cast<float>(n)),
-                              half, hi});
+    const int lim =
+        std::min({static_cast<int>((kCoherenceHz / sampleRate) * static_cast<float>(n)), half, hi});
     for (int c = 0; c < 2; ++c) {
         const int o = 1 - c;
         for (int k = lo; k <= lim; ++k) {
@@ -288,22 +288,22 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
 {
     const int n = fftSize[b];
-    float* spectrum = workBuffers[c];
+    float *spectrum = workBuffers[c];
     PolarToRectInBand(lo, hi, spectrum, magnitude[c], synthPhase[c][b], n);
     bandFft[b]->FftInverse(spectrum, n);
     const double synthesisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
-    const float scale = static_cast<float>(static_cast<double>(synthesisHop[b]) / n
-                                           * (synthesisGain * analysisGain * 4.0));
-    float* acc = overlapAdd[c][b];
+    const float scale = static_cast<float>(static_cast<double>(synthesisHop[b]) / n *
+                                           (synthesisGain * analysisGain * 4.0));
+    float *acc = overlapAdd[c][b];
     for (int k = 0; k < n; ++k)
         acc[k] += spectrum[k] * scale;
 }
 
-void PvocMulti::emit(int b, int c, int* outCount)
+void PvocMulti::emit(int b, int c, int *outCount)
 {
     const int n = fftSize[b];
     const int hs = synthesisHop[b];
-    float* acc = overlapAdd[c][b];
+    float *acc = overlapAdd[c][b];
     for (int j = 0; j < hs; ++j) {
         if (--skipCount[c][b] >= 0)
             continue;
@@ -315,13 +315,13 @@ void PvocMulti::emit(int b, int c, int* outCount)
     std::memset(acc + (n - hs), 0, sizeof(float) * hs);
 }
 
-bool PvocMulti::writeBlock(int frames, int destCapacity, int* outPos)
+bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
 {
-    const float* out[2] = {blockOut[0], blockOut[1]};
+    const float *out[2] = {blockOut[0], blockOut[1]};
     int outFrames = frames;
     if (pitchRatio != 1.0f) {
-        outFrames = std::min(static_cast<int>(static_cast<float>(frames) / pitchRatio),
-                             kWorkFloats);
+        outFrames =
+            std::min(static_cast<int>(static_cast<float>(frames) / pitchRatio), kWorkFloats);
         for (int c = 0; c < channels; ++c) {
             ResampleLinear(blockOut[c], scratch[c], frames, outFrames);
             out[c] = scratch[c];

@@ -39,21 +39,36 @@ public:
     // leftover. A format Init refused consumes the block and writes nothing. When dest
     // cannot take a step's output it prints a message and answers what it has written; the
     // rest of the block is lost.
-    int Process(void* dest, int destCapacity, const void* src, int srcBytes, int* leftoverBytes,
-                void* leftoverBuffer) override;
+    int Process(void *dest, int destCapacity, const void *src, int srcBytes, int *leftoverBytes,
+                void *leftoverBuffer) override;
     int HopBytes() override;
-    int Reserved1() override { return 0; }
+    int Reserved1() override
+    {
+        return 0;
+    }
     // Hs / Ha / pitch ratio: the time factor after quantisation to the hop sizes, as the last
     // Init that ran set it.
     float CurrentRatio() override;
     int Latency() override;
-    void Init(const PvocInitParams& p) override;
+    void Init(const PvocInitParams &p) override;
 
     // Geometry of the last Init, for tests and diagnostics.
-    int bands() const { return bandCount; }
-    int bandFftSize(int b) const { return fftSize[b]; }
-    int bandAnalysisHop(int b) const { return analysisHop[b]; }
-    int bandSynthesisHop(int b) const { return synthesisHop[b]; }
+    int bands() const
+    {
+        return bandCount;
+    }
+    int bandFftSize(int b) const
+    {
+        return fftSize[b];
+    }
+    int bandAnalysisHop(int b) const
+    {
+        return analysisHop[b];
+    }
+    int bandSynthesisHop(int b) const
+    {
+        return synthesisHop[b];
+    }
     // How many input samples band b reads behind band 0.
     int bandLag(int b) const;
 
@@ -61,13 +76,13 @@ private:
     void computeGeometry();
     void alignBands();
     void prepareTransforms();
-    void gatherHop(int& inPos);
-    void runBand(int b, int* outCount);
-    void analyse(int b, int c, int lo, int hi, double* analysisGain);
+    void gatherHop(int &inPos);
+    void runBand(int b, int *outCount);
+    void analyse(int b, int c, int lo, int hi, double *analysisGain);
     void keepStereoImage(int b, int lo, int hi);
     void synthesise(int b, int c, int lo, int hi, double analysisGain);
-    void emit(int b, int c, int* outCount);
-    bool writeBlock(int outFrames, int destCapacity, int* outPos);
+    void emit(int b, int c, int *outCount);
+    bool writeBlock(int outFrames, int destCapacity, int *outPos);
 
     int bandCount = 2;
     int fftSize[kMaxBands] = {};
@@ -93,6 +108,6 @@ private:
     // Output phases of both channels before the stereo step, which reads them crosswise.
     float savedPhase[2][kMaxFft / 2 + 1] = {};
     std::unique_ptr<SpectralEq> bandEq[kMaxBands];
-    std::unique_ptr<RealFft> ownFft[kMaxBands];  // bands 1 .. 3; band 0 uses the base's
-    RealFft* bandFft[kMaxBands] = {};
+    std::unique_ptr<RealFft> ownFft[kMaxBands]; // bands 1 .. 3; band 0 uses the base's
+    RealFft *bandFft[kMaxBands] = {};
 };

@@ -10,14 +10,12 @@
 #include "../OpenDisplay.h"
 #include "SurfaceDevice.h"
 
-namespace
-{
+namespace {
 
 const uint32_t kRedPixel = 0xFF0000;
 const uint32_t kBluePixel = 0x0000FF;
 
-class X11SurfaceDeviceTest : public ::testing::Test
-{
+class X11SurfaceDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

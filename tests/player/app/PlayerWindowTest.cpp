@@ -112,7 +112,7 @@ TEST(OpenRetryGate, AFailedOpenWaitsASecond)
     EXPECT_FALSE(gate.mayTry(5999));
     EXPECT_EQ(gate.waitMs(5400), 600u);
     EXPECT_TRUE(gate.mayTry(6000));
-    gate.failed(0xFFFFFF00u);  // across the clock's wrap
+    gate.failed(0xFFFFFF00u); // across the clock's wrap
     EXPECT_FALSE(gate.mayTry(100));
     EXPECT_TRUE(gate.mayTry(0xFFFFFF00u + 1000u));
     gate.reset();
@@ -127,7 +127,10 @@ public:
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
         XSync(display, False);
     }
-    ~RootWatcher() { XCloseDisplay(display); }
+    ~RootWatcher()
+    {
+        XCloseDisplay(display);
+    }
 
     // Waits for a _NET_ACTIVE_WINDOW request; answers the window it names.
     Window activationRequest(int ms)
@@ -192,8 +195,8 @@ TEST_F(MainWindow, OpensTitledWithTheMenusAndPlaysAFile)
 
     frame->OpenFromCommandLine(LYR_SAMPLE_VOB);
     EXPECT_EQ(frame->LastMediaType, 2);
-    ASSERT_TRUE(pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; },
-                          5000));
+    ASSERT_TRUE(
+        pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 5000));
     EXPECT_EQ(frame->Canvas()->StatusText(), "");
     EXPECT_TRUE(pumpUntil([frame = frame] { return frame->m_nLastPosition > 200; }, 5000));
 }
@@ -328,4 +331,4 @@ TEST(Program, ASecondStartRaisesTheFirstAndEnds)
     fs::remove_all(runtime);
 }
 
-}  // namespace
+} // namespace

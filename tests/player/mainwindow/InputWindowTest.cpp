@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
@@ -73,8 +72,7 @@ protected:
         makeFrame();
         frame->OpenFromCommandLine(path);
         MediaController *c = frame->m_pMediaController;
-        return pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; },
-                         8000);
+        return pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000);
     }
 };
 
@@ -100,7 +98,7 @@ TEST_F(InputWindow, FullScreenOnAndOffWithTheToolWindows)
     EXPECT_EQ(frame->Canvas()->GetSize(), firstMonitor().GetSize());
     EXPECT_EQ(frame->m_pMediaController->VideoWindowInfo().fullScreen, 1);
     EXPECT_TRUE(frame->m_bCursorHidden);
-    EXPECT_TRUE(frame->Canvas()->GetCursor().IsOk());  // the blank cursor
+    EXPECT_TRUE(frame->Canvas()->GetCursor().IsOk()); // the blank cursor
     EXPECT_FALSE(frame->m_pControlFrame->IsShown());
     // The saved rectangle is the windowed one.
     EXPECT_EQ(frame->MainWindowPos.x, windowed.x);
@@ -127,7 +125,7 @@ TEST_F(InputWindow, EscapeInTheVideoSurfaceSwitchesFullScreen)
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(pumpUntil([this] { return frame->m_bFullScreen; }, 3000));
-    EXPECT_EQ(s_heldKeyCount, 0);  // the key-up reached the map
+    EXPECT_EQ(s_heldKeyCount, 0); // the key-up reached the map
     focusWindow(frame);
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(pumpUntil([this] { return !frame->m_bFullScreen; }, 3000));
@@ -137,7 +135,7 @@ TEST_F(InputWindow, LosingTheFocusEndsAHeldKey)
 {
     REQUIRE_TEMPOVOX();
     makeFrame();
-    s_heldKeyCount = 1;  // a key went down here and came up elsewhere
+    s_heldKeyCount = 1; // a key went down here and came up elsewhere
     wxActivateEvent deactivate(wxEVT_ACTIVATE, false);
     frame->ProcessWindowEvent(deactivate);
     EXPECT_EQ(s_heldKeyCount, 0);
@@ -317,7 +315,7 @@ TEST_F(InputWindow, DropsOtherThanAVobAreIgnored)
     EXPECT_TRUE(target->OnDropFiles(0, 0, wxArrayString()));
     wxArrayString names;
     names.Add("/tmp/clip.mpg");
-    names.Add(LYR_SAMPLE_VOB);  // only the first name is looked at
+    names.Add(LYR_SAMPLE_VOB); // only the first name is looked at
     EXPECT_TRUE(target->OnDropFiles(0, 0, names));
     EXPECT_EQ(frame->LastMediaType, before);
     EXPECT_TRUE(frame->LastUsedVOBPath.empty());
@@ -393,10 +391,9 @@ bool dropFileAt(const std::string &path, int rootX, int rootY, int ms)
         }
         XEvent e;
         XNextEvent(d, &e);
-        if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus") &&
-            !dropped) {
+        if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus") && !dropped) {
             if (!(e.xclient.data.l[1] & 1))
-                break;  // the point does not take drops
+                break; // the point does not take drops
             send("XdndDrop", 0, CurrentTime, 0, 0);
             dropped = true;
         } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
@@ -436,8 +433,7 @@ TEST_F(InputWindow, AVobDraggedOntoThePictureOpens)
     MediaController *c = frame->m_pMediaController;
     EXPECT_TRUE(pumpUntil(
         [this, c] {
-            return frame->LastMediaType == 2 && c->isOpen &&
-                   c->GetStatus() == TarvexStatusPlaying;
+            return frame->LastMediaType == 2 && c->isOpen && c->GetStatus() == TarvexStatusPlaying;
         },
         8000));
     EXPECT_TRUE(pumpUntil([&finished] { return finished.load(); }, 5000));
@@ -453,7 +449,7 @@ TEST_F(InputWindow, KeysInTheVideoSurfaceReachThePanelAndTheFocusStays)
     focusWindow(frame);
     wxUIActionSimulator sim;
 
-    sim.Char(' ');  // pause, which is a stop that remembers the position
+    sim.Char(' '); // pause, which is a stop that remembers the position
     EXPECT_TRUE(pumpUntil([c] { return c->GetStatus() == TarvexStatusStopped; }, 3000));
     EXPECT_EQ(wxWindow::FindFocus(), frame->Canvas());
     EXPECT_TRUE(frame->m_pControlFrame->m_bTakeFocus);
@@ -504,4 +500,4 @@ TEST_F(InputWindow, InFullScreenTheCursorAndPanelHideAfterAQuietSpell)
     EXPECT_TRUE(pumpUntil([this] { return frame->m_pControlFrame->IsShown(); }, 3000));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,10 @@ namespace {
 // count as the control panel's does, so a held arrow keeps stepping.
 class FakeController : public KeyboardTarget {
 public:
-    KeyContext Context() override { return context; }
+    KeyContext Context() override
+    {
+        return context;
+    }
     void Perform(KeyAction action) override
     {
         actions.push_back(action);
@@ -21,7 +24,10 @@ public:
             !currentKey.HasModifier())
             --s_heldKeyCount;
     }
-    void SeekToSteppedPosition() override { ++seeks; }
+    void SeekToSteppedPosition() override
+    {
+        ++seeks;
+    }
     bool SendNavigationKey(int keyCode) override
     {
         const int type = NavigationEventOfKey(keyCode);
@@ -63,8 +69,14 @@ KeyStroke key(int code, bool ctrl = false, bool shift = false, bool alt = false)
 
 class KeyboardMap : public ::testing::Test {
 protected:
-    void SetUp() override { s_heldKeyCount = 0; }
-    void TearDown() override { s_heldKeyCount = 0; }
+    void SetUp() override
+    {
+        s_heldKeyCount = 0;
+    }
+    void TearDown() override
+    {
+        s_heldKeyCount = 0;
+    }
 };
 
 struct KeyCase {
@@ -75,8 +87,8 @@ struct KeyCase {
     bool editPending;
     bool inDvdMenu;
     bool hasInstance;
-    KeyAction action;  // Nothing: no action
-    int event;         // 0: no event
+    KeyAction action; // Nothing: no action
+    int event;        // 0: no event
     bool handled;
 };
 
@@ -125,9 +137,8 @@ TEST_F(KeyboardMap, KeyTable)
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.code << " ctrl " << c.ctrl << " loop "
-                                        << c.loopMode << " pending " << c.editPending
-                                        << " menu " << c.inDvdMenu << " instance "
-                                        << c.hasInstance);
+                                        << c.loopMode << " pending " << c.editPending << " menu "
+                                        << c.inDvdMenu << " instance " << c.hasInstance);
         s_heldKeyCount = 0;
         FakeController fake;
         fake.context.loopMode = c.loopMode;
@@ -152,7 +163,7 @@ TEST_F(KeyboardMap, HeldRightArrowStepsOnEveryRepeatAndSeeksOnceAtTheRelease)
         EXPECT_TRUE(fake.down(key(316)));
     EXPECT_EQ(fake.actions, std::vector<KeyAction>(5, KeyAction::StepForward));
     EXPECT_EQ(fake.seeks, 0);
-    EXPECT_FALSE(fake.up(key(316)));  // passed on to the toolkit
+    EXPECT_FALSE(fake.up(key(316))); // passed on to the toolkit
     EXPECT_EQ(fake.seeks, 1);
     EXPECT_EQ(s_heldKeyCount, 0);
 }
@@ -182,7 +193,7 @@ TEST_F(KeyboardMap, KeysHeldWithAModifierRepeat)
 TEST_F(KeyboardMap, AHeldKeyBlocksOthersUntilAKeyUp)
 {
     FakeController fake;
-    EXPECT_FALSE(fake.down(key('X')));  // not used, but counted
+    EXPECT_FALSE(fake.down(key('X'))); // not used, but counted
     EXPECT_FALSE(fake.down(key('T')));
     EXPECT_TRUE(fake.actions.empty());
     fake.up(key('X'));
@@ -194,7 +205,7 @@ TEST_F(KeyboardMap, KeyUpInADvdMenuOnlyEndsTheHeldKey)
     FakeController fake;
     fake.down(key('X'));
     EXPECT_EQ(s_heldKeyCount, 1);
-    EXPECT_TRUE(fake.up(key(316), true));  // consumed
+    EXPECT_TRUE(fake.up(key(316), true)); // consumed
     EXPECT_EQ(fake.seeks, 0);
     EXPECT_EQ(s_heldKeyCount, 0);
 }
@@ -237,4 +248,4 @@ TEST(DvdMenu, UnknownTitleOrChapterOfADisc)
             << c.mediaType << " " << c.title << " " << c.chapter;
 }
 
-}  // namespace
+} // namespace

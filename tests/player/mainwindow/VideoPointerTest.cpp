@@ -51,7 +51,7 @@ TEST(MapPointToVideo, Table)
             EXPECT_EQ(p.x, c.videoX);
             EXPECT_EQ(p.y, c.videoY);
         } else {
-            EXPECT_EQ(p.x, -7);  // left alone
+            EXPECT_EQ(p.x, -7); // left alone
         }
     }
 }
@@ -70,7 +70,7 @@ TEST(PostPointerEvent, TheEngineDeliversTheWholeRecord)
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->type, 101);
     EXPECT_EQ(click->stream, e.instance);
-    ASSERT_EQ(click->data_length, 48);  // the engine's record on this machine
+    ASSERT_EQ(click->data_length, 48); // the engine's record on this machine
     // Where the DVD input reads them: button at 40, x at 42, y at 44.
     const auto *bytes = static_cast<const uint8_t *>(click->data);
     uint16_t x = 0, y = 0;
@@ -94,7 +94,7 @@ TEST(PostPointerEvent, TheEngineDeliversTheWholeRecord)
 
 TEST(PostPointerEvent, NothingWithoutAnInstance)
 {
-    PostPointerEvent(nullptr, kEventMouseButton, 1, VideoPoint{1, 1});  // must not crash
+    PostPointerEvent(nullptr, kEventMouseButton, 1, VideoPoint{1, 1}); // must not crash
 }
 
 TEST(AutoHide, DelayAcrossTheClockWrap)
@@ -131,7 +131,7 @@ TEST(AutoHide, WhatThePointerDecides)
     for (const SceneCase &c : cases) {
         AutoHideScene s;
         s.main = WindowRect{0, 0, 1920, 1080};
-        s.panel = WindowRect{253, 905, 720, 165};  // wider than usual: overlaps the loop window
+        s.panel = WindowRect{253, 905, 720, 165}; // wider than usual: overlaps the loop window
         s.panelShown = c.panelShown;
         s.loop = WindowRect{940, 905, 495, 165};
         s.loopShown = c.loopMode;
@@ -149,4 +149,4 @@ TEST(AutoHide, MonitorLookupPointIsTheWindowCentre)
     EXPECT_EQ(p.y, 360);
 }
 
-}  // namespace
+} // namespace

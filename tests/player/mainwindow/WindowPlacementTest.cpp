@@ -9,9 +9,8 @@ namespace {
 std::function<bool(const WindowRect &)> singleMonitor(int w, int h)
 {
     return [w, h](const WindowRect &r) {
-        return CaptionStripOnScreen(r, 23, 1, 18, [w, h](int x, int y) {
-            return x >= 0 && x < w && y >= 0 && y < h;
-        });
+        return CaptionStripOnScreen(
+            r, 23, 1, 18, [w, h](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; });
     };
 }
 
@@ -65,14 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"first start, 1920x1080", display(1920, 1080), kDefault1080, kPanel1080,
                       kLoop1080},
-        PlacementCase{"first start, 1024x768", display(1024, 768), {154, 40, 716, 537},
-                      {-45, 593}, {575, 593}},
+        PlacementCase{"first start, 1024x768",
+                      display(1024, 768),
+                      {154, 40, 716, 537},
+                      {-45, 593},
+                      {575, 593}},
         PlacementCase{"saved rectangles used",
                       with(display(1920, 1080), {10, 20, 800, 600}, {100, 200, 665, 165}),
-                      {10, 20, 800, 600}, {100, 200}, kLoop1080},
-        PlacementCase{"saved main of width 0",
-                      with(display(1920, 1080), {10, 20, 0, 600}, {}), kDefault1080, kPanel1080,
+                      {10, 20, 800, 600},
+                      {100, 200},
                       kLoop1080},
+        PlacementCase{"saved main of width 0", with(display(1920, 1080), {10, 20, 0, 600}, {}),
+                      kDefault1080, kPanel1080, kLoop1080},
         PlacementCase{"saved rectangles off every screen",
                       with(display(1920, 1080), {5000, 5000, 800, 600}, {-3000, 10, 665, 165}),
                       kDefault1080, kPanel1080, kLoop1080},
@@ -122,8 +125,8 @@ TEST(WindowPlacement, CentrePositionTruncatesTowardZero)
     EXPECT_EQ(p.x, 10 + 99 / 2);
     EXPECT_EQ(p.y, 20 + 49 / 2);
     const WindowPoint q = CentrePosition({0, 0, 301, 201}, {0, 0, 200, 100});
-    EXPECT_EQ(q.x, -50);  // -101 / 2
+    EXPECT_EQ(q.x, -50); // -101 / 2
     EXPECT_EQ(q.y, -50);
 }
 
-}  // namespace
+} // namespace

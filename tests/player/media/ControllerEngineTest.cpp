@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-
 #include "../../support/HeadlessEngine.h"
 #include "media/MediaController.h"
 #include "media/ProcessorHandle.h"
@@ -154,7 +153,10 @@ TEST_F(RealController, TheEndOfAFileInLoopModeStartsTheLoopAgain)
     ASSERT_TRUE(c.PlayFromTime(length > 800 ? length - 600 : 0, true));
     ASSERT_TRUE(waitFor([&] { return jobs.runOne(); }, 8)) << "no end of stream seen";
     EXPECT_EQ(c.GetStatus(), TarvexStatusPlaying);
-    EXPECT_TRUE(waitFor([&] { int ms = position(); return ms >= 1000 && ms < length - 600; }));
+    EXPECT_TRUE(waitFor([&] {
+        int ms = position();
+        return ms >= 1000 && ms < length - 600;
+    }));
 }
 
 TEST_F(RealController, SettingsReachTheTimeStretchComponent)
@@ -178,8 +180,8 @@ TEST(ProcessorHandleOnTheEngine, SetsAndReadsBackByName)
     ASSERT_TRUE(e.engine && e.video && e.audio);
     ProcessorHandle handle("Fieldmend", e.engine, e.video, e.audio, nullptr);
     const std::vector<std::string> names = handle.ParameterNames();
-    for (const char *wanted : {"type", "active", "pd", "frm", "cf", "pff", "NoImgConv",
-                               "reduceFrameRate"})
+    for (const char *wanted :
+         {"type", "active", "pd", "frm", "cf", "pff", "NoImgConv", "reduceFrameRate"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
     handle.SetIntParameter(1, "active");
     handle.SetIntParameter(4, "type");
@@ -187,7 +189,7 @@ TEST(ProcessorHandleOnTheEngine, SetsAndReadsBackByName)
     EXPECT_EQ(handle.IntParameter("type"), 4);
     handle.SetIntParameter(0, "active");
     EXPECT_EQ(handle.IntParameter("active"), 0);
-    EXPECT_EQ(handle.FindParameter("Active"), nullptr);  // exact names only
+    EXPECT_EQ(handle.FindParameter("Active"), nullptr); // exact names only
 }
 
 TEST(ProcessorHandleOnTheEngine, AComponentTheEngineLacksThrows)
@@ -197,4 +199,4 @@ TEST(ProcessorHandleOnTheEngine, AComponentTheEngineLacksThrows)
                  std::runtime_error);
 }
 
-}  // namespace
+} // namespace

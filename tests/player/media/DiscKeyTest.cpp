@@ -26,9 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, DiscKeyCases,
     ::testing::Values(KeyCase{"MY MOVIE", "1a2b", "My_Movie_1a2b"},
                       KeyCase{"2001 A SPACE ODYSSEY", "9F", "C001_A_Space_Odyssey_9f"},
-                      KeyCase{nullptr, "ABC123", "Abc123"},       // no name: no leading "_"
-                      KeyCase{"DISC", nullptr, "Disc_"},
-                      KeyCase{nullptr, nullptr, ""},
+                      KeyCase{nullptr, "ABC123", "Abc123"}, // no name: no leading "_"
+                      KeyCase{"DISC", nullptr, "Disc_"}, KeyCase{nullptr, nullptr, ""},
                       KeyCase{"a*b.c/d:e<f>g?h\\i|j\"k", "x", "A_B_C_D_E_F_G_H_I_J_K_X"},
                       KeyCase{"CAF\xC3\x89 NOIR", "id", "Caf\xC3\x89_Noir_Id"}));
 
@@ -42,13 +41,13 @@ TEST(DiscKey, TextCutInsideACharacterEndsThere)
 
 TEST(DiscKey, Utf16RoundTripKeepsOneTwoAndThreeByteCharacters)
 {
-    const std::string text = "a\xC3\xA9\xE2\x82\xAC";  // a, é, €
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC"; // a, é, €
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
 }
 
 TEST(DiscKey, EncoderStopsBeforeACharacterThatWouldNotFit)
 {
-    std::u16string units(400, u'\u20AC');  // 3 bytes each
+    std::u16string units(400, u'\u20AC'); // 3 bytes each
     const std::string out = Utf16ToUtf8(units);
     EXPECT_EQ(out.size(), 996u);
 }
@@ -79,7 +78,7 @@ TEST(DiscKey, LongKeysFitAFileNameAndStayDistinct)
     EXPECT_LE(a.size(), kMaxDiscKeyBytes);
     EXPECT_LE((a + ".xml").size(), 255u);
     EXPECT_NE(a, b);
-    EXPECT_EQ(a, BuildDiscKey((base + "ONE").c_str(), "0001"));  // same disc, same file
+    EXPECT_EQ(a, BuildDiscKey((base + "ONE").c_str(), "0001")); // same disc, same file
     EXPECT_EQ(a.substr(0, 10), "Aaaaaaaaaa");
     EXPECT_EQ(a[a.size() - 17], '_');
 }
@@ -88,7 +87,7 @@ TEST(DiscKey, LongKeysAreCutOnACharacterBoundary)
 {
     std::string name;
     for (int i = 0; i < 300; ++i)
-        name += "\xC3\xA9";  // é
+        name += "\xC3\xA9"; // é
     std::set<std::string> keys;
     for (const char *identity : {"1", "12", "123"}) {
         const std::string key = BuildDiscKey((std::string("X") + name).c_str(), identity);
@@ -106,4 +105,4 @@ TEST(DiscKey, ShortKeysAreNotTouched)
     EXPECT_EQ(key, "B" + std::string(199, 'b') + "_7");
 }
 
-}  // namespace
+} // namespace

@@ -121,7 +121,7 @@ void log(const std::string &entry)
     current->log.push_back(entry);
 }
 
-}  // namespace
+} // namespace
 
 int Processor::intValue(const char *name) const
 {
@@ -177,7 +177,7 @@ void reset()
     current = new Engine;
 }
 
-}  // namespace fake
+} // namespace fake
 
 using fake::engine;
 
@@ -315,7 +315,7 @@ int language(const std::map<int, std::string> &table, int channel, char *out)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int TarvexGetAudioLanguage(TarvexInstance *, int channel, char *out)
 {

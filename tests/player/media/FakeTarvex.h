@@ -13,10 +13,10 @@
 namespace fake {
 
 struct Processor {
-    post_plugin_t header;  // first: the engine hands this out
+    post_plugin_t header; // first: the engine hands this out
     std::string id;
     std::vector<unsigned char> block;
-    int exchanges = 0;  // set_parameters calls
+    int exchanges = 0; // set_parameters calls
 
     int intValue(const char *name) const;
     double doubleValue(const char *name) const;
@@ -33,20 +33,20 @@ struct Engine {
     int position = 0;
     bool positionValid = true;
     int duration = 0;
-    std::map<int, int> keys;                      // last value per key
-    std::vector<std::pair<int, int>> keyWrites;   // every (key, value) in order
-    std::map<int, std::string> meta;              // meta descriptions that exist
+    std::map<int, int> keys;                    // last value per key
+    std::vector<std::pair<int, int>> keyWrites; // every (key, value) in order
+    std::map<int, std::string> meta;            // meta descriptions that exist
     std::map<int, uint32_t> info;
-    std::map<int, std::string> audioLanguages;    // channel -> code
+    std::map<int, std::string> audioLanguages; // channel -> code
     std::map<int, std::string> subtitleLanguages;
     bool seekStyleExists = true;
     int seekStyle = 0;
     std::vector<int> seekStyleWrites;
     std::vector<int> postedEvents;
     std::vector<int> startTimes;
-    TarvexInstance *instance = nullptr;  // the live instance, if any
+    TarvexInstance *instance = nullptr; // the live instance, if any
     int instancesCreated = 0;
-    std::map<std::string, Processor *> processors;  // live, by id
+    std::map<std::string, Processor *> processors; // live, by id
 
     bool logged(const std::string &entry) const;
     // Index of the first log entry starting with prefix, -1 when none.
@@ -58,4 +58,4 @@ struct Engine {
 Engine &engine();
 void reset();
 
-}  // namespace fake
+} // namespace fake

@@ -28,4 +28,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"e", L"Unknown"}, LanguageCase{"", L"Unknown"},
                       LanguageCase{"xx", L"Unknown"}));
 
-}  // namespace
+} // namespace

@@ -29,7 +29,10 @@ protected:
         fake::reset();
         MediaController::SetFatalErrorHandler(throwingFatal);
     }
-    void TearDown() override { MediaController::SetFatalErrorHandler(nullptr); }
+    void TearDown() override
+    {
+        MediaController::SetFatalErrorHandler(nullptr);
+    }
 
     std::unique_ptr<MediaController> make()
     {
@@ -47,9 +50,18 @@ protected:
         jobs.clear();
     }
 
-    fake::Engine &e() { return fake::engine(); }
-    fake::Processor *audio() { return e().processors.at("QVAudioProcessing"); }
-    fake::Processor *video() { return e().processors.at("Fieldmend"); }
+    fake::Engine &e()
+    {
+        return fake::engine();
+    }
+    fake::Processor *audio()
+    {
+        return e().processors.at("QVAudioProcessing");
+    }
+    fake::Processor *video()
+    {
+        return e().processors.at("Fieldmend");
+    }
 
     std::vector<std::function<void()>> jobs;
 };
@@ -115,12 +127,18 @@ TEST_P(MissingComponents, AreFatal)
 INSTANTIATE_TEST_SUITE_P(
     Components, MissingComponents,
     ::testing::Values(
-        MissingCase{{"WindowsVistaScaleview", "WindowsRegularBlitview"}, false, {},
+        MissingCase{{"WindowsVistaScaleview", "WindowsRegularBlitview"},
+                    false,
+                    {},
                     "Could not load video out component.\nApplication must quit."},
         MissingCase{{}, true, {}, "Could not load audio out component.\nApplication must quit."},
-        MissingCase{{}, false, {"QVAudioProcessing"},
+        MissingCase{{},
+                    false,
+                    {"QVAudioProcessing"},
                     "Could not load DSP processing component.\nApplication must quit."},
-        MissingCase{{}, false, {"Fieldmend"},
+        MissingCase{{},
+                    false,
+                    {"Fieldmend"},
                     "Could not load the process video component.\nApplication must quit."}));
 
 TEST_F(Controller, VolumeFollowsASquareCurve)
@@ -153,7 +171,7 @@ TEST_F(Controller, ProcessorSettingsByNameSkipUnknownAndReadOnly)
     auto c = make();
     const int before = audio()->exchanges;
     c->audioProcessor->SetIntParameter(1, "readOnlyProbe");
-    c->audioProcessor->SetIntParameter(1, "iqualityfactor");  // names are case-sensitive
+    c->audioProcessor->SetIntParameter(1, "iqualityfactor"); // names are case-sensitive
     c->audioProcessor->SetDoubleParameter(1.0, "noSuchSetting");
     EXPECT_EQ(audio()->exchanges, before);
     c->SetQualityFactor(2);
@@ -237,7 +255,7 @@ TEST_F(Controller, AnMrlTooLongIsRefusedNotCut)
     auto c = make();
     const std::string longPath = "/m/" + std::string(300, 'x') + ".vob";
     EXPECT_FALSE(c->Open(longPath.c_str(), false));
-    EXPECT_EQ(e().indexOf("Open "), -1);  // never reaches the engine
+    EXPECT_EQ(e().indexOf("Open "), -1); // never reaches the engine
     const std::string fits = "/" + std::string(254, 'y');
     EXPECT_TRUE(c->Open(fits.c_str(), false));
     EXPECT_EQ(std::string(c->mediaPath), fits);
@@ -267,7 +285,7 @@ TEST_F(Controller, PlayOnADvdStartsAtTheChapterOfTheMrl)
     c->Play();
     EXPECT_EQ(e().seekStyleWrites, (std::vector<int>{1, 0}));
     EXPECT_EQ(e().startTimes, std::vector<int>{0});
-    c->Play();  // already playing: nothing more
+    c->Play(); // already playing: nothing more
     EXPECT_EQ(e().startTimes.size(), 1u);
 }
 
@@ -276,7 +294,7 @@ TEST_F(Controller, RestartingPlayResendsSpeedAndPitch)
     auto c = make();
     ASSERT_TRUE(c->Open("/m/a.vob", false));
     c->Play();
-    c->dTCValue = 1.5;  // as the control panel's ramp writes it
+    c->dTCValue = 1.5; // as the control panel's ramp writes it
     c->PlayFromTime(700, true);
     EXPECT_DOUBLE_EQ(audio()->doubleValue("dTCValue"), 1.5);
     EXPECT_EQ(e().startTimes.back(), 700);
@@ -297,7 +315,7 @@ TEST_F(Controller, CloseAndEjectDestroysThePlayerAndTheNextOpenMakesItAgain)
     EXPECT_LT(e().indexOf("DestroyInstance"), e().indexOf("RemoveProcessor QVAudioProcessing"));
     EXPECT_LT(e().indexOf("DestroyInstance"), e().indexOf("RemoveProcessor Fieldmend"));
 
-    c->SetPitch(1.0);  // settings survive
+    c->SetPitch(1.0); // settings survive
     ASSERT_TRUE(c->Open("/m/b.vob", false));
     EXPECT_EQ(e().instancesCreated, 2);
     EXPECT_NE(c->Instance(), nullptr);
@@ -320,10 +338,14 @@ TEST_F(Controller, ShutdownTearsDownInOrder)
         ASSERT_TRUE(c->Open("/m/a.vob", false));
         e().log.clear();
     }
-    const std::vector<std::string> expected = {"Close", "DestroyEventQueue", "DestroyInstance",
+    const std::vector<std::string> expected = {"Close",
+                                               "DestroyEventQueue",
+                                               "DestroyInstance",
                                                "RemoveProcessor QVAudioProcessing",
-                                               "RemoveProcessor Fieldmend", "AudioClose",
-                                               "VideoClose", "Destroy"};
+                                               "RemoveProcessor Fieldmend",
+                                               "AudioClose",
+                                               "VideoClose",
+                                               "Destroy"};
     EXPECT_EQ(e().log, expected);
 }
 
@@ -349,7 +371,7 @@ TEST_F(Controller, AudioTrackChangeRestartsWhereItStood)
     EXPECT_EQ(e().keys[TarvexKeyAudioChannel], 1);
     EXPECT_EQ(e().startTimes.back(), 2200);
     e().log.clear();
-    c->SetSubtitleStream(-2);  // no restart for subtitles
+    c->SetSubtitleStream(-2); // no restart for subtitles
     EXPECT_EQ(e().keys[TarvexKeySubpictureChannel], -2);
     EXPECT_TRUE(e().log.empty());
 }
@@ -426,7 +448,7 @@ TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
     c->Play();
     TarvexEvent ev = event(TarvexEventPlaybackFinished, c->Instance(), 0);
     MediaController::OnEngineEvent(c.get(), &ev);
-    EXPECT_EQ(e().status, TarvexStatusPlaying);  // nothing on the listener thread
+    EXPECT_EQ(e().status, TarvexStatusPlaying); // nothing on the listener thread
     ASSERT_EQ(jobs.size(), 1u);
     runJobs();
     EXPECT_EQ(e().status, TarvexStatusStopped);
@@ -487,4 +509,4 @@ TEST_F(Controller, StaleEventsOfAnyTypeAreIgnored)
     EXPECT_FALSE(c->channelsChanged);
 }
 
-}  // namespace
+} // namespace

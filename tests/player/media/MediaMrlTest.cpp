@@ -80,4 +80,4 @@ TEST(MediaMrl, PathsNameFoldersAndFiles)
     fs::remove_all(root);
 }
 
-}  // namespace
+} // namespace

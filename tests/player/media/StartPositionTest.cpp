@@ -13,7 +13,7 @@ namespace {
 class RecordingStarter : public PlaybackStarter {
 public:
     std::vector<std::string> calls;
-    int titles = 3;    // the disc has titles 0..2 with chapters 0..4
+    int titles = 3; // the disc has titles 0..2 with chapters 0..4
     int chapters = 5;
     int duration = 6000;
     bool openSucceeds = true;
@@ -22,23 +22,44 @@ public:
     {
         return t >= 0 && t < titles && c >= 0 && c < chapters;
     }
-    void SetCurrentTitle(int t, int c) override { add("Current", t, c); }
+    void SetCurrentTitle(int t, int c) override
+    {
+        add("Current", t, c);
+    }
     bool OpenMedia(int t, int c) override
     {
         add("Open", t, c);
         return openSucceeds;
     }
-    void SetSeekStyle(int s) override { add("SeekStyle", s); }
-    void SetSubtitleStream(int c) override { add("Subtitle", c); }
-    void SetAudioStream(int c) override { add("Audio", c); }
+    void SetSeekStyle(int s) override
+    {
+        add("SeekStyle", s);
+    }
+    void SetSubtitleStream(int c) override
+    {
+        add("Subtitle", c);
+    }
+    void SetAudioStream(int c) override
+    {
+        add("Audio", c);
+    }
     bool PlayFromTime(int ms, bool restart) override
     {
         add("PlayFrom", ms, restart ? 1 : 0);
         return true;
     }
-    void Play() override { calls.push_back("Play"); }
-    int Duration() override { return duration; }
-    void PostEngineEvent(int type) override { add("Event", type); }
+    void Play() override
+    {
+        calls.push_back("Play");
+    }
+    int Duration() override
+    {
+        return duration;
+    }
+    void PostEngineEvent(int type) override
+    {
+        add("Event", type);
+    }
 
 private:
     void add(const char *what, int a, int b = -100)
@@ -67,8 +88,8 @@ using Calls = std::vector<std::string>;
 TEST(StartPosition, FromTheBeginningPlaysAndLeavesLongTitlesAlone)
 {
     RecordingStarter s;
-    EXPECT_TRUE(StartPlaybackAtChosenPosition(s, kStartFromBeginning, place(1, 2, 3000), nullptr,
-                                              false));
+    EXPECT_TRUE(
+        StartPlaybackAtChosenPosition(s, kStartFromBeginning, place(1, 2, 3000), nullptr, false));
     EXPECT_EQ(s.calls, (Calls{"Play"}));
 }
 
@@ -118,7 +139,7 @@ TEST(StartPosition, LastBookmarkStartsTheSelectedOne)
 TEST(StartPosition, ALastLocationWithoutTitleStartsFromTheBeginning)
 {
     RecordingStarter s;
-    s.duration = 0;  // unknown length counts as short
+    s.duration = 0; // unknown length counts as short
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(-1, 2, 5000), nullptr, false);
     EXPECT_EQ(s.calls, (Calls{"Play", "Event 104"}));
 }
@@ -127,8 +148,8 @@ TEST(StartPosition, AFileResumesAtItsTimeEvenWithoutTitle)
 {
     RecordingStarter s;
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(-1, -1, 1500), nullptr, true);
-    EXPECT_EQ(s.calls, (Calls{"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1",
-                              "Audio -1", "PlayFrom 1500 1"}));
+    EXPECT_EQ(s.calls, (Calls{"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1",
+                              "PlayFrom 1500 1"}));
 }
 
 TEST(StartPosition, ANegativeTimeStartsAtZero)
@@ -142,9 +163,9 @@ TEST(StartPosition, AFailedReopenPlaysNothing)
 {
     RecordingStarter s;
     s.openSucceeds = false;
-    EXPECT_FALSE(StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(1, 1, 10),
-                                               nullptr, false));
+    EXPECT_FALSE(
+        StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(1, 1, 10), nullptr, false));
     EXPECT_EQ(s.calls.back(), "Open 1 1");
 }
 
-}  // namespace
+} // namespace

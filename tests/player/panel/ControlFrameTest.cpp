@@ -39,9 +39,8 @@ const bool toolkitAdded = AddToolkitEnvironment("player_panel_gui");
 void scroll(wxSlider *slider, wxEventType kind, int position)
 {
     slider->SetValue(position);
-    wxScrollEvent event(kind, slider->GetId(), position, slider->GetWindowStyle() & wxSL_VERTICAL
-                                                             ? wxVERTICAL
-                                                             : wxHORIZONTAL);
+    wxScrollEvent event(kind, slider->GetId(), position,
+                        slider->GetWindowStyle() & wxSL_VERTICAL ? wxVERTICAL : wxHORIZONTAL);
     event.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(event);
 }
@@ -80,7 +79,7 @@ protected:
     void playSampleDisc()
     {
         makeFrame();
-        frame->LastMediaType = 1;  // a VIDEO_TS folder
+        frame->LastMediaType = 1; // a VIDEO_TS folder
         const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/VIDEO_TS/1.1";
         ASSERT_TRUE(mc->Open(mrl.c_str(), true));
         mc->Play();
@@ -152,19 +151,18 @@ TEST_F(Panel, BuiltByTheMainWindowWithItsControlsDisabled)
     for (wxWindow *w : std::initializer_list<wxWindow *>{
              panel->m_pSpeedSlider, panel->m_pPitchSlider, panel->m_pVolumeSlider,
              panel->m_pAudioOffsetSlider, panel->m_pPositionSlider, panel->m_pPlayButton,
-             panel->m_pStopButton, panel->m_pNextButton, panel->m_pPrevButton,
-             panel->m_pLoopCheck, panel->m_pSeekChoice})
+             panel->m_pStopButton, panel->m_pNextButton, panel->m_pPrevButton, panel->m_pLoopCheck,
+             panel->m_pSeekChoice})
         EXPECT_FALSE(w->IsEnabled()) << w->GetId();
 
     // Laid out side by side from the controls' own sizes, none over another.
-    wxWindow *controls[] = {panel->m_pAudioOffsetSlider, panel->m_pSpeedSlider,
-                            panel->m_pPitchSlider,       panel->m_pPositionSlider,
-                            panel->m_pVolumeSlider,      panel->m_pLoopCheck,
-                            panel->m_pPrevButton,        panel->m_pPlayButton,
-                            panel->m_pStopButton,        panel->m_pNextButton,
-                            panel->m_pSeekChoice,        panel->m_pTimeLabel,
-                            panel->m_pSpeedLabel,        panel->m_pAudioOffsetLabel,
-                            panel->m_pPitchLabel,        panel->m_pVolumeLabel};
+    wxWindow *controls[] = {
+        panel->m_pAudioOffsetSlider, panel->m_pSpeedSlider,      panel->m_pPitchSlider,
+        panel->m_pPositionSlider,    panel->m_pVolumeSlider,     panel->m_pLoopCheck,
+        panel->m_pPrevButton,        panel->m_pPlayButton,       panel->m_pStopButton,
+        panel->m_pNextButton,        panel->m_pSeekChoice,       panel->m_pTimeLabel,
+        panel->m_pSpeedLabel,        panel->m_pAudioOffsetLabel, panel->m_pPitchLabel,
+        panel->m_pVolumeLabel};
     const wxRect client(wxPoint(0, 0), panel->GetClientSize());
     for (wxWindow *a : controls) {
         EXPECT_TRUE(client.Contains(a->GetRect())) << a->GetId() << " " << a->GetLabel();
@@ -210,7 +208,7 @@ TEST_F(Panel, SlidersSetVolumeOffsetAndPitch)
     scroll(panel->m_pPitchSlider, wxEVT_SCROLL_THUMBTRACK, 303);
     EXPECT_DOUBLE_EQ(mc->dPCValue, -1.0);
     EXPECT_EQ(labelOf(panel->m_pPitchLabel), "-1.00");
-    EXPECT_EQ(panel->m_pPitchSlider->GetValue(), 303);  // the thumb stays off the detent
+    EXPECT_EQ(panel->m_pPitchSlider->GetValue(), 303); // the thumb stays off the detent
     EXPECT_DOUBLE_EQ(mc->audioProcessor->DoubleParameter("dPCValue"), -1.0);
     // Other kinds of event move the label only.
     scroll(panel->m_pPitchSlider, wxEVT_SCROLL_LINEDOWN, 305);
@@ -260,7 +258,7 @@ TEST_F(Panel, KeysGoToTheSharedMapOncePerPress)
     down.SetEventObject(sink);
     sink->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(s_heldKeyCount, 1);
-    sink->GetEventHandler()->ProcessEvent(down);  // auto-repeat
+    sink->GetEventHandler()->ProcessEvent(down); // auto-repeat
     EXPECT_EQ(s_heldKeyCount, 2);
     wxKeyEvent up(wxEVT_KEY_UP);
     up.m_keyCode = 'Z';
@@ -324,12 +322,12 @@ TEST_F(Panel, KeysTypedInThePanelWorkTheMapAndItsShortcutsReachTheMainWindow)
     ASSERT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
     wxUIActionSimulator sim;
 
-    sim.Char(' ');  // pause
+    sim.Char(' '); // pause
     EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusStopped; }, 3000));
     EXPECT_EQ(s_heldKeyCount, 0);
     sim.Char('b', wxMOD_CONTROL);
     EXPECT_TRUE(pumpUntil([&] { return bookmarkCommands == 1; }, 3000));
-    sim.Char(' ');  // play again
+    sim.Char(' '); // play again
     EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusPlaying; }, 3000));
 
     // A control action gives the focus back to the panel's sink.
@@ -464,9 +462,18 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
 // A loop window that holds a fixed range.
 class FixedLoop : public LoopRangeSource {
 public:
-    LoopRange GetLoopRange() const override { return range; }
-    void RefreshFromEngine(bool) override { ++refreshes; }
-    void ShowLoopWindow(bool show) override { shown = show; }
+    LoopRange GetLoopRange() const override
+    {
+        return range;
+    }
+    void RefreshFromEngine(bool) override
+    {
+        ++refreshes;
+    }
+    void ShowLoopWindow(bool show) override
+    {
+        shown = show;
+    }
     LoopRange range;
     int refreshes = 0;
     bool shown = false;
@@ -515,4 +522,4 @@ TEST_F(Panel, TheTimerKeepsPlaybackInsideTheLoop)
     panel->m_pLoopFrame = nullptr;
 }
 
-}  // namespace
+} // namespace

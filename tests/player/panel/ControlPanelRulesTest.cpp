@@ -56,14 +56,12 @@ struct OffsetCase {
 TEST(PanelSliders, AudioOffset)
 {
     const OffsetCase cases[] = {
-        {1000, -500, "500 ms"}, {-1000, 500, "-500 ms"}, {2, -1, "0 ms"},
-        {0, 0, "0 ms"},         {-2, 1, "0 ms"},         {-5, 2, "-2 ms"},
-        {401, -200, "200 ms"},
+        {1000, -500, "500 ms"}, {-1000, 500, "-500 ms"}, {2, -1, "0 ms"},       {0, 0, "0 ms"},
+        {-2, 1, "0 ms"},        {-5, 2, "-2 ms"},        {401, -200, "200 ms"},
     };
     for (const OffsetCase &c : cases) {
         EXPECT_EQ(AudioOffsetFromSlider(c.position), c.offset) << c.position;
-        EXPECT_EQ(AudioOffsetLabelText(AudioOffsetLabelValue(c.position)), c.label)
-            << c.position;
+        EXPECT_EQ(AudioOffsetLabelText(AudioOffsetLabelValue(c.position)), c.label) << c.position;
     }
     for (int offset : {-500, -1, 0, 1, 250, 500})
         EXPECT_EQ(AudioOffsetSliderFromOffset(offset), -2 * offset) << offset;
@@ -77,7 +75,7 @@ struct PitchCase {
 TEST(PanelSliders, PitchWithDetents)
 {
     const PitchCase cases[] = {
-        {0, 2.0},    {196, 0.0},  {198, 0.0},  {204, 0.0}, {205, -0.05}, {195, 0.05},
+        {0, 2.0},    {196, 0.0},   {198, 0.0}, {204, 0.0}, {205, -0.05}, {195, 0.05},
         {303, -1.0}, {305, -1.05}, {96, 1.0},  {104, 1.0}, {400, -2.0},
     };
     for (const PitchCase &c : cases)
@@ -142,7 +140,7 @@ TEST(PanelPositions, SliderFromPlayingPosition)
 TEST(PanelPositions, SeekTargetsAreNeverNegative)
 {
     EXPECT_EQ(DragSeekTarget(500, 6000), 3000);
-    EXPECT_EQ(DragSeekTarget(1000, 6000), 5000);  // the very end: a second before it
+    EXPECT_EQ(DragSeekTarget(1000, 6000), 5000); // the very end: a second before it
     // The engine did not answer the duration: the start, not a second before it.
     EXPECT_EQ(DragSeekTarget(400, 0), 0);
     EXPECT_EQ(DragSeekTarget(1000, 500), 0);
@@ -164,9 +162,8 @@ struct PauseCase {
 TEST(PanelPositions, PauseResumePosition)
 {
     const PauseCase cases[] = {
-        {1500, 2000, false, 0, 0},        {1500, 2000, true, 1000, 1000},
-        {1500, 0, true, 1000, 1500},      {9000, 2000, false, 0, 7000},
-        {9000, 2000, true, 8000, 8000},   {0, 0, false, 0, 0},
+        {1500, 2000, false, 0, 0},    {1500, 2000, true, 1000, 1000}, {1500, 0, true, 1000, 1500},
+        {9000, 2000, false, 0, 7000}, {9000, 2000, true, 8000, 8000}, {0, 0, false, 0, 0},
         {500, 1000, true, 0, 0},
     };
     for (const PauseCase &c : cases)
@@ -200,7 +197,7 @@ TEST(LoopDecision, RestartsPastTheEnd)
     EXPECT_TRUE(d.restart);
     EXPECT_EQ(d.startMs, 10000);
 
-    t.positionMs = 20000;  // at the end, not past it
+    t.positionMs = 20000; // at the end, not past it
     EXPECT_FALSE(DecideLoop(t).restart);
 }
 
@@ -215,7 +212,7 @@ TEST(LoopDecision, ConditionsThatLeavePlaybackAlone)
     EXPECT_FALSE(DecideLoop(t).restart);
 
     t = discTick();
-    t.chapter = -1;  // in a menu
+    t.chapter = -1; // in a menu
     EXPECT_FALSE(DecideLoop(t).restart);
 
     t = discTick();
@@ -223,12 +220,12 @@ TEST(LoopDecision, ConditionsThatLeavePlaybackAlone)
     EXPECT_FALSE(DecideLoop(t).restart);
 
     t = discTick();
-    t.range.loopEnd = 11;  // shorter than the minimum length
+    t.range.loopEnd = 11; // shorter than the minimum length
     t.positionMs = 11500;
     EXPECT_FALSE(DecideLoop(t).restart);
 
     t = discTick();
-    t.range.loopStart = 70;  // past the duration
+    t.range.loopStart = 70; // past the duration
     t.range.loopEnd = 80;
     t.positionMs = 80500;
     EXPECT_FALSE(DecideLoop(t).restart);
@@ -237,7 +234,7 @@ TEST(LoopDecision, ConditionsThatLeavePlaybackAlone)
 TEST(LoopDecision, SeekStyleDecidesWhatMustMatch)
 {
     LoopTick t = discTick();
-    t.chapter = 3;  // the loop was taken in chapter 2
+    t.chapter = 3; // the loop was taken in chapter 2
     t.seekInChapter = true;
     EXPECT_FALSE(DecideLoop(t).restart);
     t.seekInChapter = false;
@@ -259,7 +256,7 @@ TEST(LoopDecision, APendingEditLoopsTheWholeDuration)
 TEST(LoopDecision, AVobFileEndsASecondEarly)
 {
     LoopTick t;
-    t.vobFile = true;  // title and chapter are not looked at
+    t.vobFile = true; // title and chapter are not looked at
     t.loopMode = true;
     t.haveRange = true;
     t.range.loopStart = 0;
@@ -286,4 +283,4 @@ TEST(LoopDecision, ADiscTitleShorterThanASecondIsReported)
     EXPECT_TRUE(d.tooShort);
 }
 
-}  // namespace
+} // namespace

@@ -130,4 +130,4 @@ TEST(SliderScale, InfinitiesAndNotANumberSaturate)
     EXPECT_EQ(linear.PositionFromValue(-inf), 0);
 }
 
-}  // namespace
+} // namespace

@@ -58,7 +58,7 @@ TEST(PriorityBooster, RaisesAndRestoresExactlyThePreviousValue)
         if (booster.raised())
             EXPECT_EQ(getpriority(PRIO_PROCESS, 0), PriorityBooster::kRaisedNice);
         else
-            EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);  // no right to raise: silent
+            EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before); // no right to raise: silent
     }
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
 }
@@ -67,14 +67,16 @@ class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("lyr-lock-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()
-                                                  ->current_test_info()
-                                                  ->name());
+        folder = fs::temp_directory_path() /
+                 ("lyr-lock-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+    }
     fs::path folder;
 };
 
@@ -99,4 +101,4 @@ TEST_F(SingleInstance, ALockFileThatMayNotBeOpenedMeansAnotherCopyRuns)
     EXPECT_FALSE(denied.isFirstInstance());
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ std::vector<float> randomMagnitudes(int count, unsigned seed)
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> dist(0.0f, 10.0f);
     std::vector<float> m(count);
-    for (float& v : m)
+    for (float &v : m)
         v = dist(gen);
     return m;
 }
@@ -63,7 +63,7 @@ TEST(SpectralEq, BandFourRaisesAOneKilohertzToneBySixDecibels)
     const double gainDb = 20.0 * std::log10(mag[bin] / before[bin]);
     EXPECT_NEAR(gainDb, 6.02, 0.5);
     // Far away from band 4 the curve is back near 0 dB.
-    EXPECT_NEAR(mag[5] / before[5], 1.0f, 0.02f);  // about 54 Hz, the band-1 point region
+    EXPECT_NEAR(mag[5] / before[5], 1.0f, 0.02f); // about 54 Hz, the band-1 point region
 }
 
 TEST(SpectralEq, DcAndNyquistAreNeverScaled)
@@ -103,7 +103,7 @@ TEST(SpectralEq, CurveIsRebuiltLazilyOnGainSizeAndRateChanges)
     for (int k = 0; k < 2048; ++k)
         ASSERT_EQ(eq.curve()[k], 1.0f);
 
-    eq.setPointGain(7, 2.0f);  // band 7, 15 kHz, +6 dB
+    eq.setPointGain(7, 2.0f); // band 7, 15 kHz, +6 dB
     EXPECT_FALSE(eq.isCurveValid());
     EXPECT_NEAR(eq.pointGainDb(7), 6.0206f, 1e-3f);
     eq.Apply(m.data(), false, 4096, 48000.0f);
@@ -114,7 +114,7 @@ TEST(SpectralEq, CurveIsRebuiltLazilyOnGainSizeAndRateChanges)
     EXPECT_NEAR(20.0f * std::log10(eq.curve()[at15k]), 6.02f, 0.05f);
     for (int j = 0; j < 2048; ++j) {
         if (10.0f + j * step > 22060.0f) {
-            ASSERT_FLOAT_EQ(eq.curve()[j], 1.0f) << j;  // beyond the last point: 0 dB
+            ASSERT_FLOAT_EQ(eq.curve()[j], 1.0f) << j; // beyond the last point: 0 dB
         }
     }
 
@@ -177,7 +177,7 @@ TEST(IirEq, OneBandsImpulseResponseIsItsBiquad)
         {11025, 5, 0.286370099, -0.206806034, 0.43825981},
         {8000, 0, 0.0168007612, -1.96320605, 0.966398478},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         IirEq eq;
         for (int b = 0; b < 7; ++b)
             eq.SetGain(b, b == c.band ? 1.0f : 0.0f);
@@ -185,9 +185,8 @@ TEST(IirEq, OneBandsImpulseResponseIsItsBiquad)
         buf[0] = 1.0f;
         eq.Process(c.rate, buf.data(), 256 * 4);
         // The bank keeps its coefficients in single precision.
-        const std::vector<double> ref = biquadImpulse(static_cast<float>(c.c0),
-                                                      static_cast<float>(c.c1),
-                                                      static_cast<float>(c.c2), 256);
+        const std::vector<double> ref = biquadImpulse(
+            static_cast<float>(c.c0), static_cast<float>(c.c1), static_cast<float>(c.c2), 256);
         for (int i = 0; i < 256; ++i)
             ASSERT_NEAR(buf[i], ref[i], 2e-6) << c.rate << " Hz, band " << c.band << ", at " << i;
     }
@@ -211,4 +210,4 @@ TEST(IirEq, KeepsStateAcrossBlocksUntilReset)
     EXPECT_EQ(zeros, std::vector<float>(16, 0.0f));
 }
 
-}  // namespace
+} // namespace

@@ -41,7 +41,7 @@ TEST_P(RealFftSizes, ImpulseGivesExactOnesInBothLayouts)
     p[0] = 1.0f;
     packed.FftForward(p.data(), n);
     EXPECT_EQ(p[0], 1.0f);
-    EXPECT_EQ(p[1], 1.0f);  // re(N/2)
+    EXPECT_EQ(p[1], 1.0f); // re(N/2)
     for (int k = 1; k < n / 2; ++k) {
         ASSERT_EQ(p[2 * k], 1.0f);
         ASSERT_EQ(p[2 * k + 1], 0.0f);
@@ -132,7 +132,7 @@ TEST(RealFft, LayoutFlagCanBeClearedForTheKit)
     fft.setCcsLayout(false);
     std::vector<float> buf(8, 0.0f);
     buf[0] = 1.0f;
-    buf[1] = -1.0f;  // alternating: all energy at Nyquist after DC
+    buf[1] = -1.0f; // alternating: all energy at Nyquist after DC
     buf[2] = 1.0f;
     buf[3] = -1.0f;
     buf[4] = 1.0f;
@@ -158,4 +158,4 @@ TEST(RealFft, SetupSucceedsOnceAndAnswersTheSameLater)
     EXPECT_TRUE(RealFft::Setup());
 }
 
-}  // namespace
+} // namespace

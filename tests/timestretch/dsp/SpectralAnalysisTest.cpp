@@ -17,10 +17,14 @@ TEST(WrapPhase, KnownValues)
     struct Case {
         double in, out;
     } cases[] = {
-        {1.5 * kPi, -0.5 * kPi}, {2.5 * kPi, 0.5 * kPi}, {-1.5 * kPi, 0.5 * kPi},
-        {0.5, 0.5},              {-3.0, -3.0},           {7.0 * kPi + 0.25, -kPi + 0.25},
+        {1.5 * kPi, -0.5 * kPi},
+        {2.5 * kPi, 0.5 * kPi},
+        {-1.5 * kPi, 0.5 * kPi},
+        {0.5, 0.5},
+        {-3.0, -3.0},
+        {7.0 * kPi + 0.25, -kPi + 0.25},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_NEAR(WrapPhase(c.in), c.out, 1e-12) << c.in;
 }
 
@@ -123,13 +127,13 @@ TEST(Peaks, FlatSpectrumHasOnlyTheBottomOfTheBand)
 TEST(Peaks, TopBinOfABandIsNeverAPeak)
 {
     std::vector<float> m(64, 0.0f);
-    m[20] = 5.0f;  // the band's top bin, louder than everything around it
+    m[20] = 5.0f; // the band's top bin, louder than everything around it
     int peaks[32];
     EXPECT_EQ(FindPeaksInBand(10, 20, m.data(), peaks), 1);
     EXPECT_EQ(peaks[1], 20);
 
     m[20] = 0.0f;
-    m[19] = 5.0f;  // one bin below the top still counts
+    m[19] = 5.0f; // one bin below the top still counts
     EXPECT_EQ(FindPeaksInBand(10, 20, m.data(), peaks), 2);
     EXPECT_EQ(peaks[1], 19);
     EXPECT_EQ(peaks[2], 20);
@@ -140,7 +144,7 @@ TEST(Peaks, RegionsSplitAtTheQuietestBinOrTheMidpoint)
     std::vector<float> m(64, 1.0f);
     m[10] = 6.0f;
     m[20] = 5.0f;
-    m[13] = 0.5f;  // the dip between the two peaks
+    m[13] = 0.5f; // the dip between the two peaks
     m[30] = 4.0f;
     int peaks[32];
     int regions[32];
@@ -152,18 +156,18 @@ TEST(Peaks, RegionsSplitAtTheQuietestBinOrTheMidpoint)
     FindRegionsInBand(0, 40, peaks, regions, m.data(), count);
     EXPECT_EQ(regions[0], 0);
     EXPECT_EQ(regions[2], 13);
-    EXPECT_EQ(regions[3], 21);  // first of the equal minima between 20 and 30
+    EXPECT_EQ(regions[3], 21); // first of the equal minima between 20 and 30
     EXPECT_EQ(regions[4], 40);
 
     std::vector<float> even(64, 0.0f);
     even[10] = 2.0f;
     even[20] = 2.0f;
     for (int k = 11; k < 20; ++k)
-        even[k] = 3.0f;  // no bin between the two lies below both
+        even[k] = 3.0f; // no bin between the two lies below both
     int p2[3] = {10, 20, 20};
     int r2[3];
     FindRegionsInBand(0, 20, p2, r2, even.data(), 2);
-    EXPECT_EQ(r2[1], 15);  // nothing below both: the midpoint
+    EXPECT_EQ(r2[1], 15); // nothing below both: the midpoint
 }
 
 TEST(Peaks, FullSpectrumListClosesWithNyquist)
@@ -308,8 +312,8 @@ TEST(Helpers, ResampleLinearReadsPositionsByTheRatio)
     float up[8];
     ResampleLinear(src, up, 4, 8);
     EXPECT_FLOAT_EQ(up[6], 10.0f);
-    EXPECT_FLOAT_EQ(up[7], 10.0f);  // position 3.5: the last sample repeated
+    EXPECT_FLOAT_EQ(up[7], 10.0f); // position 3.5: the last sample repeated
     EXPECT_FLOAT_EQ(up[5], 6.0f);
 }
 
-}  // namespace
+} // namespace

@@ -59,4 +59,4 @@ TEST(MultiplyInPlace, MultipliesEveryElementUpToCount)
     EXPECT_EQ(values[0], 2.0f);
 }
 
-}  // namespace
+} // namespace

@@ -16,13 +16,13 @@ constexpr int kRate = 48000;
 constexpr int kOutCapacity = 100000;
 
 struct Unit {
-    FakeEngine* engine;
+    FakeEngine *engine;
     std::unique_ptr<DVDSlowDown> unit;
 };
 
 Unit makeUnit(std::unique_ptr<FakeEngine> e, int type = kPvocMulti)
 {
-    FakeEngine* raw = e.get();
+    FakeEngine *raw = e.get();
     auto unit = std::make_unique<DVDSlowDown>(std::move(e), type, 2);
     return {raw, std::move(unit)};
 }
@@ -30,14 +30,17 @@ Unit makeUnit(std::unique_ptr<FakeEngine> e, int type = kPvocMulti)
 // Checks that released frames continue the engine's counter without gaps or repeats.
 class CounterCheck {
 public:
-    void take(const std::vector<int16_t>& out, int frames)
+    void take(const std::vector<int16_t> &out, int frames)
     {
         for (int i = 0; i < frames; ++i) {
             ASSERT_EQ(out[2 * i], static_cast<int16_t>(m_next % 30000)) << "frame " << m_next;
             ++m_next;
         }
     }
-    long long count() const { return m_next; }
+    long long count() const
+    {
+        return m_next;
+    }
 
 private:
     long long m_next = 0;
@@ -54,7 +57,7 @@ TEST(DVDSlowDown, ReleaseExampleAtTimeFactorTwo)
     u.unit->ProcessSamples(in.data(), 480, out.data(), kOutCapacity, &outFrames);
     EXPECT_EQ(outFrames, 969);
     EXPECT_EQ(u.unit->fifoFill(), 124);
-    EXPECT_EQ(u.unit->Latency(), 100 + 15);  // trunc((124 / 2.0) / 4)
+    EXPECT_EQ(u.unit->Latency(), 100 + 15); // trunc((124 / 2.0) / 4)
     CounterCheck check;
     check.take(out, outFrames);
 
@@ -74,7 +77,7 @@ TEST(DVDSlowDown, ReleasesByTheEnginesRatio)
     std::vector<int16_t> out(kOutCapacity / 2);
     int outFrames = -1;
     u.unit->ProcessSamples(in.data(), 480, out.data(), kOutCapacity, &outFrames);
-    EXPECT_EQ(outFrames, 1000);  // trunc(480 x 2.2 x 1.01) = 1066 would allow more
+    EXPECT_EQ(outFrames, 1000); // trunc(480 x 2.2 x 1.01) = 1066 would allow more
     EXPECT_EQ(u.unit->fifoFill(), 0);
 }
 
@@ -115,7 +118,7 @@ TEST_P(FifoLongRun, FifoStaysBoundedAndNothingIsLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(QuantisedRatios, FifoLongRun,
-                         ::testing::Values(LongRunCase{0.5f, -2.0f},  // clamped: ratio 0.56
+                         ::testing::Values(LongRunCase{0.5f, -2.0f}, // clamped: ratio 0.56
                                            LongRunCase{0.5f, 0.0f}, LongRunCase{1.3327799f, 0.0f},
                                            LongRunCase{1.0f, 3.0f}, LongRunCase{4.0f, 12.0f},
                                            LongRunCase{0.75f, -12.0f}));
@@ -144,7 +147,7 @@ TEST(DVDSlowDown, FullInitReachesTheEngineAtOnce)
     ASSERT_TRUE(u.unit->Init(1, 44100, 16, 2, 1.25f, -3.0f));
     EXPECT_EQ(u.engine->flushes, 1);
     ASSERT_EQ(u.engine->inits.size(), 1u);
-    const PvocInitParams& p = u.engine->inits[0];
+    const PvocInitParams &p = u.engine->inits[0];
     EXPECT_EQ(p.fullReset, 1);
     EXPECT_EQ(p.keepLeadIn, 1);
     EXPECT_EQ(p.reinit, 1);
@@ -181,7 +184,7 @@ TEST(DVDSlowDown, LiveInitWaitsForTheNextBlockAndKeepsHeldAudio)
     EXPECT_GT(leftover, 0);
 
     ASSERT_TRUE(u.unit->Init(0, kRate, 16, 2, 1.5f, 0.0f));
-    EXPECT_EQ(u.engine->inits.size(), 1u);  // not yet
+    EXPECT_EQ(u.engine->inits.size(), 1u); // not yet
     EXPECT_EQ(u.engine->flushes, 1);
     EXPECT_FALSE(u.engine->isInitialised());
     EXPECT_EQ(u.unit->initParams().reinit, 0);
@@ -191,14 +194,14 @@ TEST(DVDSlowDown, LiveInitWaitsForTheNextBlockAndKeepsHeldAudio)
 
     u.unit->ProcessSamples(in.data(), 1500, out.data(), kOutCapacity, &outFrames);
     ASSERT_EQ(u.engine->inits.size(), 2u);
-    const PvocInitParams& live = u.engine->inits[1];
+    const PvocInitParams &live = u.engine->inits[1];
     EXPECT_EQ(live.fullReset, 0);
     EXPECT_EQ(live.reinit, 0);
     EXPECT_EQ(live.unityTime, 0);
     EXPECT_EQ(live.timeFactor, 1.5f);
 
     u.unit->Init(0, kRate, 16, 2, 1.0f, 0.0f);
-    EXPECT_EQ(u.unit->initParams().unityTime, 1);  // exactly 1.0
+    EXPECT_EQ(u.unit->initParams().unityTime, 1); // exactly 1.0
 
     u.unit->Init(1, kRate, 16, 2, 1.0f, 0.0f);
     EXPECT_EQ(u.engine->flushes, 2);
@@ -223,7 +226,7 @@ TEST(DVDSlowDown, BuffersAreNeverOverrun)
 {
     Unit u = makeUnit(std::make_unique<FakeEngine>());
     u.unit->Init(1, kRate, 16, 2, 1.0f, 0.0f);
-    const int frames = 60000;  // 240,000 bytes
+    const int frames = 60000; // 240,000 bytes
     std::vector<int16_t> in(2 * frames, 0);
     std::vector<int16_t> out(2 * frames + 2 * 4096);
     CounterCheck check;
@@ -242,7 +245,7 @@ TEST(DVDSlowDown, BuffersAreNeverOverrun)
     EXPECT_EQ(outFrames, 1001);
     check.take(out, outFrames);
     u.unit->ProcessSamples(in.data(), 0, out.data(), kOutCapacity, &outFrames);
-    EXPECT_EQ(outFrames, 0);  // a block of no frames releases nothing
+    EXPECT_EQ(outFrames, 0); // a block of no frames releases nothing
     u.unit->ProcessSamples(in.data(), 2048, out.data(), kOutCapacity, &outFrames);
     check.take(out, outFrames);
     EXPECT_EQ(check.count() + u.unit->fifoFill() / 4, u.engine->counter);
@@ -277,7 +280,7 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 // Without an engine the unit passes blocks through and reports the normal speed.
 TEST(DVDSlowDown, WithoutAnEngineBlocksPassThrough)
 {
-    DVDSlowDown unit(5, 2);  // no engine has this type
+    DVDSlowDown unit(5, 2); // no engine has this type
     ASSERT_FALSE(unit.hasEngine());
     EXPECT_FALSE(unit.Init(1, kRate, 16, 2, 2.0f, 0.0f));
     std::vector<int16_t> in(2 * 480);
@@ -306,7 +309,7 @@ TEST(DVDSlowDown, BypassUnitPassesSixteenBitAudioExactly)
     std::vector<int16_t> out(2 * 960);
     for (int block = 0; block < 5; ++block) {
         std::vector<int16_t> in(2 * 960);
-        for (int16_t& s : in)
+        for (int16_t &s : in)
             s = static_cast<int16_t>(gen());
         int outFrames = 0;
         unit.ProcessSamples(in.data(), 960, out.data(), static_cast<int>(out.size() * 2),
@@ -339,4 +342,4 @@ TEST(DVDSlowDown, RefusedWidthsPassThroughUntilAFormatIsTaken)
     EXPECT_TRUE(unit.isProcessing());
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ std::vector<uint8_t> randomBytes(size_t count, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::vector<uint8_t> v(count);
-    for (uint8_t& b : v)
+    for (uint8_t &b : v)
         b = static_cast<uint8_t>(gen());
     return v;
 }
@@ -82,7 +82,7 @@ TEST(PvocBypass, IntegerSamplesPassBitExact)
     struct Case {
         int bits, channels;
     } cases[] = {{8, 1}, {8, 2}, {16, 1}, {16, 2}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         PvocBypass engine;
         engine.InitFull(formatParams(c.bits, c.channels));
         const int frameBytes = c.bits / 8 * c.channels;
@@ -157,7 +157,7 @@ TEST(PvocBypass, DestinationTooSmallStopsAtAChunk)
                                        &left, leftover.data());
     std::fflush(stdout);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(written, 4000);  // the first chunk of 1000 frames fits, the second does not
+    EXPECT_EQ(written, 4000); // the first chunk of 1000 frames fits, the second does not
     EXPECT_EQ(printed, "PvocBypass::Process() dest buffer too small 5000\n");
     EXPECT_TRUE(std::equal(in.begin(), in.begin() + 4000, out.begin()));
 }
@@ -187,11 +187,11 @@ TEST(PvocBypass, ShapingRunsEachChannelThroughItsOwnBank)
     engine.setEqEnabled(true);
     engine.SetBandGain(2, 2.0f);
     engine.setPreampGain(0.8f);
-    const int frames = 2300;  // more than two chunks
+    const int frames = 2300; // more than two chunks
     std::vector<float> in(2 * frames);
     std::mt19937 gen(4);
     std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
-    for (float& v : in)
+    for (float &v : in)
         v = dist(gen);
     std::vector<float> out(in.size());
     uint8_t leftover[8];
@@ -230,4 +230,4 @@ TEST(PvocBypass, LiveUpdateTakesEffectInTheNextProcess)
     EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>(in, in + 3));
 }
 
-}  // namespace
+} // namespace

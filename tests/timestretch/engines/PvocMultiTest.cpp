@@ -19,11 +19,11 @@
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kBlock = 960;              // 20 ms
-constexpr int kOutCapacity = 100000;     // the component's output buffer
+constexpr int kBlock = 960;          // 20 ms
+constexpr int kOutCapacity = 100000; // the component's output buffer
 constexpr double kPi = 3.141592653589793;
 
-using Stereo = std::vector<float>;  // interleaved L, R
+using Stereo = std::vector<float>; // interleaved L, R
 
 Stereo sine(double hz, int frames, double amplitude = 0.5, double rightPhase = 0.0)
 {
@@ -60,8 +60,7 @@ struct Speed {
 
 // Feeds input through a unit in 16-bit blocks of kBlock frames, as the component does.
 // eqGains: seven band gains for an enabled equaliser (preamp 1), or null.
-Stretched stretch(const Stereo& in, const Speed& speed, int quality,
-                  const float* eqGains = nullptr)
+Stretched stretch(const Stereo &in, const Speed &speed, int quality, const float *eqGains = nullptr)
 {
     DVDSlowDown unit(kPvocMulti, quality);
     EXPECT_TRUE(unit.hasEngine());
@@ -84,14 +83,14 @@ Stretched stretch(const Stereo& in, const Speed& speed, int quality,
         for (int i = 0; i < 2 * outFrames; ++i)
             r.out.push_back(S16ToFloat(out[i]));
         r.ratio = unit.CurrentRatio();
-        r.marks.push_back({start + kBlock, static_cast<long long>(r.out.size() / 2),
-                           unit.Latency()});
+        r.marks.push_back(
+            {start + kBlock, static_cast<long long>(r.out.size() / 2), unit.Latency()});
     }
     r.latency = unit.Latency();
     return r;
 }
 
-std::vector<double> channel(const Stereo& s, int c, size_t from, size_t to)
+std::vector<double> channel(const Stereo &s, int c, size_t from, size_t to)
 {
     std::vector<double> v;
     for (size_t i = from; i < to; ++i)
@@ -100,7 +99,7 @@ std::vector<double> channel(const Stereo& s, int c, size_t from, size_t to)
 }
 
 // Frequency from the rising zero crossings, each placed by linear interpolation.
-double frequencyOf(const std::vector<double>& x)
+double frequencyOf(const std::vector<double> &x)
 {
     double first = -1.0;
     double last = -1.0;
@@ -119,7 +118,7 @@ double frequencyOf(const std::vector<double>& x)
     return (crossings - 1) / (last - first) * kRate;
 }
 
-double rmsOf(const std::vector<double>& x)
+double rmsOf(const std::vector<double> &x)
 {
     double sum = 0.0;
     for (double v : x)
@@ -128,7 +127,7 @@ double rmsOf(const std::vector<double>& x)
 }
 
 // Amplitude of the hz component of x.
-double amplitudeAt(const std::vector<double>& x, double hz)
+double amplitudeAt(const std::vector<double> &x, double hz)
 {
     double re = 0.0;
     double im = 0.0;
@@ -141,7 +140,7 @@ double amplitudeAt(const std::vector<double>& x, double hz)
 }
 
 // Phase of x against a complex tone of hz.
-double phaseAt(const std::vector<double>& x, double hz)
+double phaseAt(const std::vector<double> &x, double hz)
 {
     double re = 0.0;
     double im = 0.0;
@@ -159,7 +158,7 @@ struct Steady {
     size_t to;
 };
 
-Steady steadyPart(const Stretched& r)
+Steady steadyPart(const Stretched &r)
 {
     const size_t frames = r.out.size() / 2;
     const size_t skip = static_cast<size_t>(0.25 * kRate * std::max(r.ratio, 1.0f));
@@ -200,7 +199,7 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
     // The ratio is quantised to the top band's hop (71 frames at factor 4, pitch -2).
     if (c.factor * pitch >= 0.5)
         EXPECT_NEAR(r.ratio, c.factor, c.factor * 0.015);
-    else  // the hops cannot stretch by less than 0.5 before the resampling
+    else // the hops cannot stretch by less than 0.5 before the resampling
         EXPECT_NEAR(r.ratio, 0.5 / pitch, 0.01);
 
     const double wantHz = 440.0 * pitch;
@@ -214,8 +213,7 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
         const double levelDb = 20.0 * std::log10(rmsOf(x[ch]) / (amplitude / std::sqrt(2.0)));
         if (ch == 0)
             std::printf("factor %.4f quality %d pitch %+.0f: %.4f Hz (%+.4f %%), %+.2f dB",
-                        c.factor, c.quality, c.semitones, hz, (hz / wantHz - 1.0) * 100.0,
-                        levelDb);
+                        c.factor, c.quality, c.semitones, hz, (hz / wantHz - 1.0) * 100.0, levelDb);
         EXPECT_NEAR(hz, wantHz, wantHz * tolerance) << "channel " << ch;
         EXPECT_NEAR(levelDb, 0.0, 1.5) << "channel " << ch;
     }
@@ -224,8 +222,8 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
 
     const double expected = static_cast<double>(frames) * r.ratio;
     const double outFrames = static_cast<double>(r.out.size() / 2);
-    std::printf(", image %.3f rad, %.0f out of %.0f (latency %d)\n", image, outFrames,
-                expected, r.latency);
+    std::printf(", image %.3f rad, %.0f out of %.0f (latency %d)\n", image, outFrames, expected,
+                r.latency);
     EXPECT_LE(outFrames, expected);
     EXPECT_GE(outFrames, expected - r.latency * r.ratio);
 }
@@ -234,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases(
 
 // Energy centre, in frames of x, of the part of x[start .. start + size) between f1 and f2 Hz
 // (a zero-phase band-pass with smooth edges).
-double bandCentre(const std::vector<double>& x, long long start, int size, double f1, double f2)
+double bandCentre(const std::vector<double> &x, long long start, int size, double f1, double f2)
 {
     std::vector<float> buf(static_cast<size_t>(size) + 2, 0.0f);
     for (int i = 0; i < size; ++i) {
@@ -298,7 +296,7 @@ struct ClickTrain {
 ClickTrain clickTrain(float ratio, long long first)
 {
     constexpr int kClicks = 64;
-    const int hop = static_cast<int>(std::lround(2048.0 / ratio));  // Hs[0] is 2048 at 48 kHz
+    const int hop = static_cast<int>(std::lround(2048.0 / ratio)); // Hs[0] is 2048 at 48 kHz
     const int spacing = static_cast<int>(std::lround(14000.0 / hop)) * hop + hop / kClicks;
     ClickTrain train;
     for (int k = 1; k <= kClicks; ++k)
@@ -307,7 +305,7 @@ ClickTrain clickTrain(float ratio, long long first)
     return train;
 }
 
-Stereo clicksOf(const ClickTrain& train)
+Stereo clicksOf(const ClickTrain &train)
 {
     Stereo in(2 * static_cast<size_t>(train.frames), 0.0f);
     for (long long t : train.at)
@@ -320,11 +318,11 @@ Stereo clicksOf(const ClickTrain& train)
 struct ClickTiming {
     double place = 0.0;
     std::vector<double> skew;
-    std::vector<double> worst;  // the largest single-click value of each
+    std::vector<double> worst; // the largest single-click value of each
     int measured = 0;
 };
 
-ClickTiming timeClicks(const Stretched& r, const ClickTrain& train, int quality)
+ClickTiming timeClicks(const Stretched &r, const ClickTrain &train, int quality)
 {
     const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
     const int window = r.ratio < 1.0f ? 8192 : (r.ratio < 3.0f ? 16384 : 32768);
@@ -335,7 +333,7 @@ ClickTiming timeClicks(const Stretched& r, const ClickTrain& train, int quality)
     const double toMs = 1000.0 / kRate;
     for (long long t : train.at) {
         // The output front after a block shows the input the latency before that block's end.
-        const Mark& m = r.marks[static_cast<size_t>(t / kBlock)];
+        const Mark &m = r.marks[static_cast<size_t>(t / kBlock)];
         const double expected = m.out + r.ratio * (t - (m.in - m.latency));
         const long long start = static_cast<long long>(expected) - window / 2;
         if (start + window > static_cast<long long>(left.size()))
@@ -353,7 +351,7 @@ ClickTiming timeClicks(const Stretched& r, const ClickTrain& train, int quality)
     }
     if (timing.measured > 0) {
         timing.place /= timing.measured;
-        for (double& d : timing.skew)
+        for (double &d : timing.skew)
             d /= timing.measured;
     }
     return timing;
@@ -387,9 +385,9 @@ TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
 }
 
 const ClickCase kClickCases[] = {
-    {0.5f, 0}, {0.75f, 0}, {1.0f, 0}, {1.3328f, 0}, {2.0f, 0}, {4.0f, 0},
-    {0.5f, 1}, {1.3328f, 1}, {2.0f, 1}, {4.0f, 1},
-    {0.5f, 2}, {0.75f, 2}, {1.0f, 2}, {1.3328f, 2}, {2.0f, 2}, {4.0f, 2},
+    {0.5f, 0}, {0.75f, 0},   {1.0f, 0}, {1.3328f, 0}, {2.0f, 0}, {4.0f, 0},
+    {0.5f, 1}, {1.3328f, 1}, {2.0f, 1}, {4.0f, 1},    {0.5f, 2}, {0.75f, 2},
+    {1.0f, 2}, {1.3328f, 2}, {2.0f, 2}, {4.0f, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickCases));
@@ -398,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickC
 // amounts per step at every ratio, so the frame centres stay on each other.
 TEST(PvocMultiLive, BandsStayAlignedAfterALiveSpeedChange)
 {
-    const int lead = kRate / kBlock * kBlock;  // one second at 1.3328 first
+    const int lead = kRate / kBlock * kBlock; // one second at 1.3328 first
     const ClickTrain train = clickTrain(ratioFor(2.0f, 2), lead);
     Speed speed{1.3328f};
     speed.changeAt = lead;
@@ -462,10 +460,10 @@ struct GeometryCase {
     int quality;
     float factor;
     float semitones;
-    std::vector<int> sizes;  // band 0 first
+    std::vector<int> sizes; // band 0 first
     int topAnalysisHop;
     int topSynthesisHop;
-    float ratio;  // CurrentRatio
+    float ratio; // CurrentRatio
 };
 
 class PvocMultiGeometry : public ::testing::TestWithParam<GeometryCase> {};
@@ -538,14 +536,14 @@ TEST(PvocMultiEngine, TooSmallDestinationAnswersWhatWasWritten)
     // The first step's output is dropped at start-up; the second writes 2048 frames; the third
     // needs room for 2048 more than a capacity of 3000 frames holds.
     testing::internal::CaptureStdout();
-    const int written = e->Process(dest.data(), 3000 * 4, src.data(), 4 * hop * 4, &left,
-                                   leftover.data());
+    const int written =
+        e->Process(dest.data(), 3000 * 4, src.data(), 4 * hop * 4, &left, leftover.data());
     const std::string message = testing::internal::GetCapturedStdout();
     EXPECT_EQ(written, hop * 4);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(message, "PvocMulti::Process() dest buffer too small 12000\n");
-    EXPECT_EQ(e->Process(dest.data(), static_cast<int>(dest.size()), src.data(), 2 * hop * 4,
-                         &left, leftover.data()),
+    EXPECT_EQ(e->Process(dest.data(), static_cast<int>(dest.size()), src.data(), 2 * hop * 4, &left,
+                         leftover.data()),
               2 * hop * 4);
 }
 
@@ -571,4 +569,4 @@ TEST(PvocMultiEngine, MonoToneKeepsItsPitch)
     EXPECT_NEAR(20.0 * std::log10(rmsOf(x) / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ void count()
     if (g_counting.load(std::memory_order_relaxed))
         g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
-}  // namespace
+} // namespace
 
 void *malloc(size_t n)
 {
@@ -100,7 +100,7 @@ long allocationsInSteadyState(const Case &c, int blocks)
             unit.ProcessSamples(in.data(), frames, out.data(), kOutCapacity, &outFrames);
         }
     };
-    run(50);  // past the start-up
+    run(50); // past the start-up
     g_allocations = 0;
     g_counting = true;
     run(blocks);
@@ -122,8 +122,8 @@ TEST(SteadyState, TheAudioPathAllocatesNothing)
     ASSERT_FALSE(cases.empty());
     for (const Case &c : cases)
         EXPECT_EQ(allocationsInSteadyState(c, 100), 0)
-            << "type " << c.type << " quality " << c.quality << " factor " << c.factor
-            << " pitch " << c.semitones;
+            << "type " << c.type << " quality " << c.quality << " factor " << c.factor << " pitch "
+            << c.semitones;
 }
 
-}  // namespace
+} // namespace
