@@ -11,6 +11,7 @@ PACKAGES=(
     libx11-dev libxext-dev
     libgtest-dev
     ffmpeg dvdauthor xvfb xauth x11-utils
+    clang-format
 )
 # The benchmark peers, only when asked for.
 if [ "${LYR_WITH_BENCH:-0}" = 1 ]; then
