@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/WaitUntil.h"
 #include "OpenDisplay.h"
 
 namespace {
@@ -34,13 +35,7 @@ struct Rgb {
 // Waits for a condition, up to a limit, so a broken output cannot hang the test.
 bool waitFor(const std::function<bool()> &condition, int limitMs = 8000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return waitUntil(condition, std::chrono::milliseconds(limitMs));
 }
 
 bool isBlack(Rgb c)

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/WaitUntil.h"
 #include "EngineEvents.h"
 
 using namespace std::chrono_literals;
@@ -70,17 +71,6 @@ const char *servedBy(TarvexInstance *instance)
     if (!instance->input_plugin || !instance->input_plugin->input_class)
         return "";
     return instance->input_plugin->input_class->description;
-}
-
-bool poll(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 struct OpenCase {
@@ -252,7 +242,7 @@ TEST(DvdEngine, LanguagesReachThePlayer)
     const std::string mrl = discMrl("/1");
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(poll(
+    ASSERT_TRUE(waitUntil(
         [&] {
             char language[XINE_LANG_MAX] = {};
             return TarvexGetAudioLanguage(e.instance, 1, language) &&
@@ -280,7 +270,7 @@ TEST_P(MenuButton, SecondButtonPlaysTitle2)
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
     // The menu is up once its highlight record reaches the subpicture decoder.
-    ASSERT_TRUE(poll([&] { return e.instance->spu_decoder_plugin != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return e.instance->spu_decoder_plugin != nullptr; }, 5s));
     std::this_thread::sleep_for(300ms);
 
     auto post = [&](int type, void *data = nullptr, int length = 0) {

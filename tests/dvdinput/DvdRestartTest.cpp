@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/WaitUntil.h"
 #include "EngineEvents.h"
 
 using namespace std::chrono_literals;
@@ -22,17 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kDisc = LYR_SAMPLE_DISC;
-
-bool poll(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // The engine's answers fail for a moment while the reader, far ahead, passes
 // between cells; a few tries get past that.
@@ -95,7 +85,7 @@ void playIntoTheMenu(HeadlessEngine &e, EngineEvents &events)
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
     ASSERT_TRUE(events.waitFor([&] { return seen(events.titles, "DVD "); }, 5s))
         << "the reader never reached the menu";
-    ASSERT_TRUE(poll([&] { return position(e.instance) >= 500; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 500; }, 5s));
     ASSERT_LT(position(e.instance), 4000) << "the picture should still be in title 1";
 }
 
@@ -151,7 +141,7 @@ TEST(DvdLength, TitleLengthWhileItPlays)
     ASSERT_TRUE(e.instance);
     EngineEvents events(e.instance);
     playIntoTheMenu(e, events);
-    ASSERT_TRUE(poll([&] { return position(e.instance) >= 1000; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 1000; }, 5s));
     EXPECT_NEAR(duration(e.instance), 6000, 100);
 }
 
@@ -165,7 +155,7 @@ TEST(DvdRestart, InTheMenuShowsTheMenuAgain)
     const std::string mrl = "dvd:/" + kDisc;
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(poll([&] { return e.instance->spu_decoder_plugin != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return e.instance->spu_decoder_plugin != nullptr; }, 5s));
     std::this_thread::sleep_for(500ms);
 
     const size_t before = titleCount(events);
@@ -192,7 +182,7 @@ TEST(DvdRestart, AfterTheTitleEndedStaysInTheMenu)
     ASSERT_TRUE(events.waitFor([&] { return seen(events.titles, "DVD "); }, 5s));
     // The engine has taken in all but the last of what was read, the menu's
     // pictures included; the reader looks every 50 ms.
-    ASSERT_TRUE(poll([&] { return queued(e.instance) <= 1; }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return queued(e.instance) <= 1; }, 15s));
     std::this_thread::sleep_for(300ms);
 
     const size_t before = titleCount(events);

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include "../support/WaitUntil.h"
 #include "platform/NativeWindow.h"
 
 namespace {
@@ -58,17 +58,14 @@ bool AddToolkitEnvironment(const char *programName)
 
 bool pumpUntil(const std::function<bool()> &condition, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto pumped = [&] {
         while (toolkit->loop()->Pending())
             toolkit->loop()->Dispatch();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+        return condition();
+    };
+    return waitUntil(pumped, std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
 }
 
 void pumpFor(int ms)

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "../../support/WaitUntil.h"
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "media/MediaController.h"
@@ -136,17 +136,20 @@ public:
     Window activationRequest(int ms)
     {
         const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        Window requested = 0;
+        const auto seen = [&] {
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == ClientMessage && event.xclient.message_type == active)
-                    return event.xclient.window;
+                if (event.type == ClientMessage && event.xclient.message_type == active) {
+                    requested = event.xclient.window;
+                    return true;
+                }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
+            return false;
+        };
+        waitUntil(seen, std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
+        return requested;
     }
 
     Display *display;
@@ -245,15 +248,10 @@ public:
     // Waits for the process to end; answers whether it did in time.
     bool waitExit(int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                     std::chrono::milliseconds(ms));
+        exited = exited || ended;
+        return ended;
     }
     pid_t pid = -1;
     int status = 0;

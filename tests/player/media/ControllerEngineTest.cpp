@@ -11,9 +11,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "../../support/HeadlessEngine.h"
+#include "../../support/WaitUntil.h"
 #include "media/MediaController.h"
 #include "media/ProcessorHandle.h"
 #include "../TempovoxCheck.h"
@@ -23,13 +23,7 @@ namespace {
 // Polls until the condition holds or a few seconds pass.
 bool waitFor(const std::function<bool()> &condition, int seconds = 5)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
+    return waitUntil(condition, std::chrono::seconds(seconds));
 }
 
 void throwingFatal(const char *text)
