@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "../support/HeadlessEngine.h"
+#include "BlockPool.h"
+#include "DvdNavigator.h"
 #include "DvdReader.h"
 #include "DvdUnitClass.h"
 #include "FileReader.h"
@@ -180,6 +182,59 @@ TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
     EXPECT_EQ(static_cast<int>(all.size()), kPoolSize);
     for (TarvexDemuxPacket *b : all)
         b->free_buffer(b);
+}
+
+void packetHook(TarvexDemuxPacket *) {}
+void lentHook(TarvexDemuxPacket *) {}
+
+// The engine's pool finds and refills its packets by these fields, so every
+// one of them must come back as it was, not only the memory.
+TEST(BlockPool, GiveBackRestoresEveryFieldItLent)
+{
+    DvdNavigator navigator;
+    ASSERT_TRUE(navigator.open(kDisc));
+    navigator.setReadAhead(true);
+    ASSERT_TRUE(navigator.titlePlay(1));
+    uint8_t own[kBlock];
+    uint8_t *block = own;
+    int event = -1;
+    for (int i = 0; i < 1000 && event != DVDNAV_BLOCK_OK; ++i) {
+        int length = 0;
+        block = own;
+        ASSERT_TRUE(navigator.nextBlock(&block, &event, &length));
+    }
+    ASSERT_EQ(event, DVDNAV_BLOCK_OK);
+    ASSERT_NE(block, own) << "the navigator gave no read-ahead block";
+
+    int owner = 0;
+    BlockPool pool(&owner);
+    ASSERT_TRUE(pool.init());
+    unsigned char mem[64];
+    int source = 0;
+    TarvexDemuxPacket packet{};
+    packet.mem = mem;
+    packet.content = mem + 8;
+    packet.max_size = sizeof mem;
+    packet.free_buffer = &packetHook;
+    packet.source = &source;
+
+    ASSERT_TRUE(pool.lend(&packet, block, navigator.handle(), &lentHook));
+    EXPECT_EQ(packet.mem, block);
+    EXPECT_EQ(packet.content, block);
+    EXPECT_EQ(packet.max_size, BlockPool::kBlockSize);
+    EXPECT_EQ(packet.free_buffer, &lentHook);
+    EXPECT_EQ(pool.lentCount(), 1);
+
+    bool freeOwner = true;
+    EXPECT_EQ(BlockPool::giveBack(&packet, &freeOwner), &owner);
+    EXPECT_FALSE(freeOwner);
+    EXPECT_EQ(packet.mem, mem);
+    EXPECT_EQ(packet.content, mem + 8);
+    EXPECT_EQ(packet.max_size, static_cast<int32_t>(sizeof mem));
+    EXPECT_EQ(packet.free_buffer, &packetHook);
+    EXPECT_EQ(packet.source, &source);
+    EXPECT_EQ(pool.lentCount(), 0);
+    EXPECT_TRUE(pool.closeOrDefer());
 }
 
 TEST_F(Harness, ReaderDisposedWithBlocksOutLivesUntilTheLastReturns)
