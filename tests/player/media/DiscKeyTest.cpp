@@ -33,10 +33,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DiscKey, TextCutInsideACharacterEndsThere)
 {
-    // A three-byte lead with only one byte after it: nothing past the text is read.
-    const std::string text = "AB\xE2\x82";
-    EXPECT_EQ(Utf8ToUtf16(text), u"AB");
-    EXPECT_EQ(BuildDiscKey(nullptr, text.c_str()), "Ab");
+    // Nothing past the end of the text is read.
+    const struct {
+        const char *text;
+        std::u16string units;
+    } cases[] = {
+        {"AB\xC3", u"AB"},                   // two-byte lead alone
+        {"AB\xE2", u"AB"},                   // three-byte lead alone
+        {"AB\xE2\x82", u"AB"},               // three-byte lead and one byte
+        {"AB\xF0\x9F\x8E", u"AB\u07CE"},     // a four-byte lead starts three bytes
+        {"AB\xF0\x9F\x8E\xB5", u"AB\u07CE"}, // its fourth byte: a lead alone
+        {"AB\xC3\xA9", u"AB\u00E9"},         // whole: read to the last byte
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.text), c.units) << c.text;
+    }
+    EXPECT_EQ(BuildDiscKey(nullptr, "AB\xE2\x82"), "Ab");
 }
 
 TEST(DiscKey, Utf16RoundTripKeepsOneTwoAndThreeByteCharacters)
