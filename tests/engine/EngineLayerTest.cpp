@@ -27,10 +27,12 @@ TEST(EngineLayer, WithoutOurFolderXinesInputServes)
 {
     HeadlessEngine e("");
     ASSERT_TRUE(e.instance);
-    const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_VOB;
-    TarvexOpenInstance(e.instance, mrl.c_str());
-    const char *marker = TarvexPGetMetaDescription(e.instance, TarvexMetaDiscName);
-    EXPECT_TRUE(marker == nullptr || std::strcmp(marker, "served-by-test-input") != 0);
+    // xine's own DVD input plays a disc folder (a plain file it refuses).
+    const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC;
+    ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
+    ASSERT_NE(e.instance->input_plugin, nullptr);
+    EXPECT_STREQ(e.instance->input_plugin->input_class->identifier, "DVD");
+    EXPECT_STREQ(e.instance->input_plugin->input_class->description, "DVD Navigator");
 }
 
 TEST(EngineLayer, PositionAndDurationInMilliseconds)

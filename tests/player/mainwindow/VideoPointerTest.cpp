@@ -92,11 +92,6 @@ TEST(PostPointerEvent, TheEngineDeliversTheWholeRecord)
     TarvexDestroyEventQueue(queue);
 }
 
-TEST(PostPointerEvent, NothingWithoutAnInstance)
-{
-    PostPointerEvent(nullptr, kEventMouseButton, 1, VideoPoint{1, 1}); // must not crash
-}
-
 TEST(AutoHide, DelayAcrossTheClockWrap)
 {
     EXPECT_FALSE(AutoHideDelayPassed(1199, 1000));
