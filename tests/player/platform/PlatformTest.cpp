@@ -3,13 +3,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../support/Unprivileged.h"
 #include "platform/PriorityBooster.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemChecks.h"
@@ -42,26 +45,78 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionCases,
                                            VersionCase{{true, 10, 0}, true, true},
                                            VersionCase{{false, 10, 0}, false, false}));
 
+bool cpuFlag(const std::string &flag)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("flags", 0) == 0)
+            return (line + " ").find(" " + flag + " ") != std::string::npos;
+    return false;
+}
+
 TEST(SystemChecks, ThisMachinePassesTheStartUpChecks)
 {
+    // The processor check answers what the kernel reports, not a constant.
+    EXPECT_EQ(HasSse2(), cpuFlag("sse2"));
     EXPECT_TRUE(HasSse2());
     EXPECT_TRUE(IsWindows7OrLater());
     EXPECT_TRUE(IsVistaOrLater());
 }
 
-TEST(PriorityBooster, RaisesAndRestoresExactlyThePreviousValue)
+struct BoostCase {
+    const char *what;
+    ChildRights rights;
+    int startNice;
+    bool raised;
+    int niceWhileHeld;
+};
+
+void PrintTo(const BoostCase &c, std::ostream *out)
 {
-    const int before = getpriority(PRIO_PROCESS, 0);
-    {
-        PriorityBooster booster;
-        EXPECT_EQ(booster.previous(), before);
-        if (booster.raised())
-            EXPECT_EQ(getpriority(PRIO_PROCESS, 0), PriorityBooster::kRaisedNice);
-        else
-            EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before); // no right to raise: silent
-    }
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
+    *out << c.what;
 }
+
+class PriorityBoosterCases : public ::testing::TestWithParam<BoostCase> {};
+
+// Each case runs in a child of its own, so the test process keeps its
+// priority. An ordinary user may not raise it (the nice limit is set to 0).
+TEST_P(PriorityBoosterCases, RaisesWhereAllowedAndRestoresThePreviousValue)
+{
+    const BoostCase c = GetParam();
+    if (geteuid() != 0 && (c.raised || c.startNice < 0))
+        GTEST_SKIP() << "only root may raise the priority";
+    const auto prepare = [&]() -> std::string {
+        const rlimit none{0, 0};
+        if (setpriority(PRIO_PROCESS, 0, c.startNice) != 0 || setrlimit(RLIMIT_NICE, &none) != 0)
+            return std::strerror(errno);
+        return "";
+    };
+    const auto body = [&](ChildReport &report, const std::string &) {
+        const int before = getpriority(PRIO_PROCESS, 0);
+        report.expect(before == c.startNice, "start " + std::to_string(before));
+        {
+            PriorityBooster booster;
+            report.expect(booster.raised() == c.raised,
+                          "raised " + std::to_string(booster.raised()));
+            report.expect(booster.previous() == before,
+                          "previous " + std::to_string(booster.previous()));
+            const int held = getpriority(PRIO_PROCESS, 0);
+            report.expect(held == c.niceWhileHeld, "while held " + std::to_string(held));
+        }
+        const int after = getpriority(PRIO_PROCESS, 0);
+        report.expect(after == before, "after " + std::to_string(after));
+    };
+    EXPECT_EQ(runInChild(body, prepare, c.rights), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, PriorityBoosterCases,
+                         ::testing::Values(BoostCase{"root", ChildRights::TheTests, 0, true,
+                                                     PriorityBooster::kRaisedNice},
+                                           BoostCase{"ordinary user", ChildRights::Unprivileged, 0,
+                                                     false, 0},
+                                           BoostCase{"already above the raised level",
+                                                     ChildRights::Unprivileged, -10, false, -10}));
 
 class SingleInstance : public ::testing::Test {
 protected:
@@ -90,15 +145,18 @@ TEST_F(SingleInstance, TheSecondHolderIsNotFirst)
     EXPECT_TRUE(other.isFirstInstance());
 }
 
+// As an ordinary user: root opens any file.
 TEST_F(SingleInstance, ALockFileThatMayNotBeOpenedMeansAnotherCopyRuns)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any file, so access cannot be denied";
-    const fs::path lock = folder / "LyrDenied.lock";
-    std::fclose(std::fopen(lock.c_str(), "w"));
-    chmod(lock.c_str(), 0);
-    SingleInstanceLock denied("LyrDenied");
-    EXPECT_FALSE(denied.isFirstInstance());
+    const auto body = [](ChildReport &report, const std::string &home) {
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        const fs::path lock = fs::path(home) / "LyrDenied.lock";
+        std::fclose(std::fopen(lock.c_str(), "w"));
+        chmod(lock.c_str(), 0);
+        report.expect(!SingleInstanceLock("LyrDenied").isFirstInstance(), "denied lock: first");
+        report.expect(SingleInstanceLock("LyrOpen").isFirstInstance(), "free lock: not first");
+    };
+    EXPECT_EQ(runInChild(body), "");
 }
 
 } // namespace
