@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/Unprivileged.h"
 #include "EngineEvents.h"
 
 using namespace std::chrono_literals;
@@ -92,20 +93,21 @@ TEST(FileEngineMessages, EmptyFileGivesMessage13)
     EXPECT_TRUE(messageSeen(events, TarvexMessageFileEmpty, path));
 }
 
+// As an ordinary user: permissions do not bind root.
 TEST(FileEngineMessages, UnreadableFileGivesMessage12)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    const std::string path = testing::TempDir() + "locked.vob";
-    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    ASSERT_EQ(::write(fd, "xxxx", 4), 4);
-    ::close(fd);
-    chmod(path.c_str(), 0);
-    HeadlessEngine e;
-    EngineEvents events(e.instance);
-    EXPECT_EQ(TarvexOpenInstance(e.instance, path.c_str()), 0);
-    EXPECT_TRUE(messageSeen(events, TarvexMessagePermissionError, path));
-    ::unlink(path.c_str());
+    const auto body = [](ChildReport &report, const std::string &home) {
+        const std::string path = home + "/locked.vob";
+        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        report.expect(fd >= 0 && ::write(fd, "xxxx", 4) == 4, "cannot write " + path);
+        ::close(fd);
+        chmod(path.c_str(), 0);
+        HeadlessEngine e;
+        EngineEvents events(e.instance);
+        report.expect(TarvexOpenInstance(e.instance, path.c_str()) == 0, "opened");
+        report.expect(messageSeen(events, TarvexMessagePermissionError, path), "no message 12");
+    };
+    EXPECT_EQ(runInChild(body), "");
 }
 
 } // namespace

@@ -45,10 +45,10 @@ enum class ChildRights { Unprivileged, TheTests };
 // HOME and the XDG folders at a fresh folder it owns, and runs body with that
 // folder. Answers "" when the child ran and found nothing wrong, else what went
 // wrong. The folder is removed afterwards.
-inline std::string runInChild(
-    const std::function<void(ChildReport &report, const std::string &home)> &body,
-    const std::function<std::string()> &prepare = nullptr,
-    ChildRights rights = ChildRights::Unprivileged)
+inline std::string
+runInChild(const std::function<void(ChildReport &report, const std::string &home)> &body,
+           const std::function<std::string()> &prepare = nullptr,
+           ChildRights rights = ChildRights::Unprivileged)
 {
     char folder[] = "/tmp/lyr-unprivileged-XXXXXX";
     if (!mkdtemp(folder))
