@@ -58,8 +58,7 @@ protected:
     void SetUp() override
     {
         display = openDisplay();
-        if (!display)
-            GTEST_SKIP() << "no X display";
+        ASSERT_NE(display, nullptr) << "no X display; the test command provides one";
         window = makeWindow(1280, 720);
         record.audioOffset = &audioOffset;
         record.window = window;

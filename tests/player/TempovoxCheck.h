@@ -1,5 +1,6 @@
-// Whether the time-stretch component is built. The media controller cannot come
-// up without it, so the tests that need it skip until it is there.
+// The time-stretch component, without which the media controller cannot come
+// up. Every build makes it, so a test that needs it fails at once, naming the
+// file, when it is missing.
 #pragma once
 
 #include <string>
@@ -15,5 +16,4 @@ inline bool haveTempovox()
 }
 
 #define REQUIRE_TEMPOVOX()                                                                         \
-    if (!haveTempovox())                                                                           \
-    GTEST_SKIP() << "needs the time-stretch component, not built yet: " << kTempovox
+    ASSERT_TRUE(haveTempovox()) << "the time-stretch component is missing: " << kTempovox

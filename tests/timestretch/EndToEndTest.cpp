@@ -218,8 +218,7 @@ TEST(EndToEnd, BypassPlaysTheVobAtItsOwnLengthAndPitch)
 // which never leaves it, so that part is taken off what the bypass run delivered.
 TEST(EndToEnd, PvocMultiAtFactor13328PlaysLongerAtThePitch)
 {
-    if (!IsEngineAvailable(kPvocMulti))
-        GTEST_SKIP() << "PvocMulti (engine type 2) is not part of this build yet";
+    ASSERT_TRUE(IsEngineAvailable(kPvocMulti)) << "PvocMulti (engine type 2) is missing";
     const double factor = 1.3328;
     const double given = soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocMulti, factor);
     const Result r = play(kPvocMulti, factor);

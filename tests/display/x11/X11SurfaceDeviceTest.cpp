@@ -20,8 +20,7 @@ protected:
     void SetUp() override
     {
         display = openDisplay();
-        if (!display)
-            GTEST_SKIP() << "no X display";
+        ASSERT_NE(display, nullptr) << "no X display; the test command provides one";
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 30, 40, 320, 240, 0, 0,
                                      0xFFFFFF);
         XMapWindow(display, window);

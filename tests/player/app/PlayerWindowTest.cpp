@@ -1,6 +1,6 @@
 // The player's windows on a real X display: the menu bar, raising a window by
 // its title, the main window playing a file, and the program itself started
-// twice. Whatever needs the time-stretch component waits for it.
+// twice.
 #include <gtest/gtest.h>
 
 #include <chrono>

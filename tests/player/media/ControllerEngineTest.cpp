@@ -1,6 +1,6 @@
 // The media controller and processor handles on the real engine, with
 // headless outputs. The controller cannot come up without the time-stretch
-// component; those tests wait for it.
+// component; those tests need it.
 #include <gtest/gtest.h>
 
 #include <chrono>
