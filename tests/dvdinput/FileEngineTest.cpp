@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "../support/HeadlessEngine.h"
-#include "../support/Unprivileged.h"
+#include "../support/RunInChild.h"
 #include "EngineEvents.h"
 
 using namespace std::chrono_literals;

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../../support/Unprivileged.h"
+#include "../../support/RunInChild.h"
 #include "platform/PriorityBooster.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemChecks.h"
