@@ -42,16 +42,16 @@ public:
     int Process(void *dest, int capacity, const void *src, int bytes, int *leftoverBytes,
                 void *) override
     {
-        if (!initialised) {
-            Init(params);
-            initialised = true;
+        if (!m_initialised) {
+            Init(m_params);
+            m_initialised = true;
         }
         *leftoverBytes = 0;
         if (g_log.throwNext) {
             g_log.throwNext = false;
             throw std::runtime_error("engine failure");
         }
-        const int frameBytes = channels * bytesPerSample;
+        const int frameBytes = m_channels * m_bytesPerSample;
         const int frames = bytes / frameBytes;
         g_log.blockFrames.push_back(frames);
         if (frames <= 0)
@@ -91,8 +91,8 @@ public:
     void Init(const PvocInitParams &p) override
     {
         g_log.inits.push_back(p);
-        channels = p.channels;
-        bytesPerSample = p.bitsPerSample / 8;
+        m_channels = p.channels;
+        m_bytesPerSample = p.bitsPerSample / 8;
         m_ratio = p.timeFactor;
     }
 

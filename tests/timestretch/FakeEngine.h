@@ -23,9 +23,9 @@ public:
     int Process(void *dest, int destCapacity, const void *src, int bytes, int *leftoverBytes,
                 void *leftoverBuffer) override
     {
-        if (!initialised) {
-            Init(params);
-            initialised = true;
+        if (!m_initialised) {
+            Init(m_params);
+            m_initialised = true;
         }
         ++calls;
         maxSrcBytes = std::max(maxSrcBytes, bytes);
@@ -76,7 +76,7 @@ public:
     }
     float CurrentRatio() override
     {
-        return m_fixedRatio > 0.0f ? m_fixedRatio : stretchRatio / pitchRatio;
+        return m_fixedRatio > 0.0f ? m_fixedRatio : m_stretchRatio / m_pitchRatio;
     }
     int Latency() override
     {
@@ -86,14 +86,14 @@ public:
     void Init(const PvocInitParams &p) override
     {
         inits.push_back(p);
-        channels = p.channels;
-        bytesPerSample = p.bitsPerSample / 8;
-        pitchRatio = static_cast<float>(std::pow(2.0, p.pitchSemitones * 0.083333336f));
+        m_channels = p.channels;
+        m_bytesPerSample = p.bitsPerSample / 8;
+        m_pitchRatio = static_cast<float>(std::pow(2.0, p.pitchSemitones * 0.083333336f));
         const float n = 4096.0f;
-        m_ha = static_cast<int>(n / std::max(2.0f * p.timeFactor * pitchRatio, 1.0f));
+        m_ha = static_cast<int>(n / std::max(2.0f * p.timeFactor * m_pitchRatio, 1.0f));
         const int hs = 2048;
-        stretchRatio = static_cast<float>(hs) / static_cast<float>(m_ha);
-        m_outPerHop = static_cast<int>(static_cast<float>(hs) / pitchRatio);
+        m_stretchRatio = static_cast<float>(hs) / static_cast<float>(m_ha);
+        m_outPerHop = static_cast<int>(static_cast<float>(hs) / m_pitchRatio);
     }
 
     // Public views for the tests.
@@ -108,15 +108,15 @@ public:
     }
     bool isInitialised() const
     {
-        return initialised;
+        return m_initialised;
     }
     float *work(int i) const
     {
-        return workBuffers[i];
+        return m_workBuffers[i];
     }
     const PvocInitParams &pending() const
     {
-        return params;
+        return m_params;
     }
 
     std::vector<PvocInitParams> inits;

@@ -25,6 +25,9 @@ public:
     static constexpr int kWorkBytes = 192400;
     static constexpr int kLeftoverBytes = 80000;
     static constexpr int kFifoBytes = 769600;
+    // A block releases at most this share above its length stretched by the ratio. The
+    // component sizes its blocks by it so that a release always fits its output buffer.
+    static constexpr float kReleaseMargin = 1.01f;
 
     // type: the engine-type setting (0 PvocOld, 1 PvocNew, 2 PvocMulti, 3 PvocTransPre,
     // 4 PvocBypass); quality: 0 .. 2, handed to the engine.
@@ -54,7 +57,7 @@ public:
 
     bool hasEngine() const
     {
-        return engine != nullptr;
+        return m_engine != nullptr;
     }
     // An engine took the format of the last Init: blocks go through it.
     bool isProcessing() const
@@ -63,19 +66,19 @@ public:
     }
     int fifoFill() const
     {
-        return fifoBytes;
+        return m_fifoBytes;
     }
     int leftoverFill() const
     {
-        return leftoverBytes;
+        return m_leftoverBytes;
     }
     int frameBytes() const
     {
-        return bytesPerFrame;
+        return m_bytesPerFrame;
     }
     const PvocInitParams &initParams() const
     {
-        return params;
+        return m_params;
     }
 
 private:
@@ -83,17 +86,17 @@ private:
     float releaseRatio();
     void passThrough(const void *src, int frames, void *dest, int destCapacity, int *outFrames);
 
-    PvocInitParams params;
-    std::unique_ptr<PvocBase> engine;
-    float timeFactor = 0.0f;
-    float pitchSemitones = 0.0f;
-    int quality;
-    int leftoverBytes = 0;
-    std::vector<uint8_t> workBuffer;
-    std::vector<uint8_t> leftoverBuffer;
-    std::vector<uint8_t> fifo;
-    int fifoBytes = 0;
-    int type;
-    int bytesPerFrame = 4;
+    PvocInitParams m_params;
+    std::unique_ptr<PvocBase> m_engine;
+    float m_timeFactor = 0.0f;
+    float m_pitchSemitones = 0.0f;
+    int m_quality;
+    int m_leftoverBytes = 0;
+    std::vector<uint8_t> m_workBuffer;
+    std::vector<uint8_t> m_leftoverBuffer;
+    std::vector<uint8_t> m_fifo;
+    int m_fifoBytes = 0;
+    int m_type;
+    int m_bytesPerFrame = 4;
     bool m_ready = false;
 };

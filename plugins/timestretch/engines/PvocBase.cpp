@@ -4,13 +4,13 @@
 
 #include "dsp/SampleFormat.h"
 
-PvocBase::PvocBase() : spectralEq(4096), fft(true)
+PvocBase::PvocBase() : m_spectralEq(4096), m_fft(true)
 {
     for (int i = 0; i < kNumBands; ++i)
-        bandGains[i] = 1.0f;
+        m_bandGains[i] = 1.0f;
     for (int i = 0; i < 3; ++i)
-        workBuffers[i] = m_workArea[i];
-    std::memset(scratch, 0, sizeof scratch);
+        m_workBuffers[i] = m_workArea[i];
+    std::memset(m_scratch, 0, sizeof m_scratch);
     std::memset(m_workArea, 0, sizeof m_workArea);
 }
 
@@ -18,56 +18,68 @@ PvocBase::~PvocBase() = default;
 
 void PvocBase::InitFull(const PvocInitParams &p)
 {
-    params = p;
-    params.fullReset = 1;
-    Init(params);
-    initialised = true;
-    params.fullReset = 0;
+    m_params = p;
+    m_params.fullReset = 1;
+    Init(m_params);
+    m_initialised = true;
+    m_params.fullReset = 0;
 }
 
 void PvocBase::Update(const PvocInitParams &p)
 {
-    params = p;
-    initialised = false;
+    m_params = p;
+    m_initialised = false;
 }
 
 void PvocBase::SetBandGain(int band, float gain)
 {
     if (band >= 0 && band < kNumBands)
-        bandGains[band] = gain;
+        m_bandGains[band] = gain;
 }
 
 void PvocBase::ApplyEq(float *spectrum, bool interleaved, int fftSize, float rate, int,
                        SpectralEq *eq, float preamp)
 {
-    SpectralEq &e = eq ? *eq : spectralEq;
+    SpectralEq &e = eq ? *eq : m_spectralEq;
     for (int i = 0; i < kNumBands; ++i) {
-        if (bandGains[i] != e.cachedBandGain(i + 1))
-            e.setPointGain(i + 1, bandGains[i]);
+        if (m_bandGains[i] != e.cachedBandGain(i + 1))
+            e.setPointGain(i + 1, m_bandGains[i]);
     }
-    e.setPreamp(preamp == -1.0f ? preampGain : preamp);
-    if (eqEnabled)
+    e.setPreamp(preamp == -1.0f ? m_preampGain : preamp);
+    if (m_eqEnabled)
         e.Apply(spectrum, interleaved, fftSize, rate);
     else
         e.ApplyPreampOnly(spectrum, interleaved, fftSize);
 }
 
+bool PvocBase::beginProcess(void *dest, const void *src, int bytes, int *leftoverBytes,
+                            int maxChannels)
+{
+    if (!m_initialised) {
+        Init(m_params);
+        m_initialised = true;
+    }
+    SetIo(dest, src, bytes, m_bytesPerSample);
+    *leftoverBytes = 0;
+    return formatSupported() && m_channels <= maxChannels && bytes > 0;
+}
+
 void PvocBase::SetIo(void *dest, const void *src, int bytes, int width)
 {
-    destData = static_cast<uint8_t *>(dest);
-    srcData = static_cast<const uint8_t *>(src);
-    srcBytes = bytes;
-    ioBytesPerSample = width;
+    m_destData = static_cast<uint8_t *>(dest);
+    m_srcData = static_cast<const uint8_t *>(src);
+    m_srcBytes = bytes;
+    m_ioBytesPerSample = width;
 }
 
 int PvocBase::ReadSample(float *out, int byteOffset) const
 {
-    const int w = ioBytesPerSample;
-    if ((w != 1 && w != 2 && w != 4) || byteOffset < 0 || byteOffset > srcBytes - w) {
+    const int w = m_ioBytesPerSample;
+    if ((w != 1 && w != 2 && w != 4) || byteOffset < 0 || byteOffset > m_srcBytes - w) {
         *out = 0.0f;
         return -1;
     }
-    const uint8_t *p = srcData + byteOffset;
+    const uint8_t *p = m_srcData + byteOffset;
     if (w == 1) {
         *out = U8ToFloat(*p);
     } else if (w == 2) {
@@ -82,13 +94,13 @@ int PvocBase::ReadSample(float *out, int byteOffset) const
 
 void PvocBase::WriteSample(float value, int byteOffset)
 {
-    uint8_t *p = destData + byteOffset;
-    if (ioBytesPerSample == 1) {
+    uint8_t *p = m_destData + byteOffset;
+    if (m_ioBytesPerSample == 1) {
         *p = FloatToU8(value);
-    } else if (ioBytesPerSample == 2) {
+    } else if (m_ioBytesPerSample == 2) {
         const int16_t s = FloatToS16(value);
         std::memcpy(p, &s, sizeof s);
-    } else if (ioBytesPerSample == 4) {
+    } else if (m_ioBytesPerSample == 4) {
         const float v = ClampFloatSample(value);
         std::memcpy(p, &v, sizeof v);
     }
@@ -96,5 +108,6 @@ void PvocBase::WriteSample(float value, int byteOffset)
 
 bool PvocBase::formatSupported() const
 {
-    return (bytesPerSample == 1 || bytesPerSample == 2 || bytesPerSample == 4) && channels >= 1;
+    return (m_bytesPerSample == 1 || m_bytesPerSample == 2 || m_bytesPerSample == 4) &&
+           m_channels >= 1;
 }

@@ -7,13 +7,14 @@
 // aligned work buffers and the engine's copy of the unit's parameter record.
 //
 // Init protocol: InitFull runs Init at once with fullReset set in the copy; Update only
-// stores the record and clears `initialised`, and the engine's next Process calls
-// Init(params) (fullReset clear) and sets `initialised` before it works.
+// stores the record and clears `m_initialised`, and the engine's next Process runs
+// Init(m_params) (fullReset clear) through beginProcess before it works.
 //
 // Threads: everything runs on the audio thread that feeds the unit, including the equaliser
 // setters, which the unit calls between blocks.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "engines/PvocInitParams.h"
@@ -57,24 +58,24 @@ public:
     // Equaliser settings, set by the unit between blocks.
     void setEqEnabled(bool on)
     {
-        eqEnabled = on;
+        m_eqEnabled = on;
     }
     void setPreampGain(float gain)
     {
-        preampGain = gain;
+        m_preampGain = gain;
     }
     void SetBandGain(int band, float gain);
     bool isEqEnabled() const
     {
-        return eqEnabled;
+        return m_eqEnabled;
     }
     float preampLevel() const
     {
-        return preampGain;
+        return m_preampGain;
     }
     float bandGain(int band) const
     {
-        return bandGains[band];
+        return m_bandGains[band];
     }
 
     // The equaliser step on a magnitude spectrum (interleaved: bin k at spectrum[2k]) of an
@@ -87,10 +88,16 @@ public:
     // The wrapper the phase-vocoder kit uses for its transforms.
     RealFft &fftWrapper()
     {
-        return fft;
+        return m_fft;
     }
 
 protected:
+    // The start every engine's Process shares: runs a pending Init, takes the block for
+    // ReadSample and WriteSample, and sets *leftoverBytes to 0. Answers false when there is
+    // nothing to do: an empty block, or a format Init refused (see formatSupported; more
+    // than maxChannels channels counts as refused). The caller then answers 0.
+    bool beginProcess(void *dest, const void *src, int srcBytes, int *leftoverBytes,
+                      int maxChannels = INT_MAX);
     // The block of the current Process call.
     void SetIo(void *dest, const void *src, int srcBytes, int bytesPerSample);
     // Answers 1 and the sample at byteOffset; -1 and 0 when the whole sample does not lie
@@ -103,31 +110,31 @@ protected:
     // channel. Engines convert nothing otherwise.
     bool formatSupported() const;
 
-    bool eqEnabled = false;
-    int engineMode = 2;
-    float bandGains[kNumBands];
-    SpectralEq spectralEq;
-    int numBands = kNumBands;
-    RealFft fft;
-    int highSplitHz = 5000;
-    int lowSplitHz = 1500;
-    float preampGain = 1.0f;
-    int channels = 0;
-    int bytesPerSample = 0;
-    float pitchRatio = 0.0f;
-    float stretchRatio = 0.0f;
-    float sampleRate = 0.0f;
-    float overlap = 0.0f;
-    float scratch[2][kWorkFloats];
-    float *workBuffers[3]; // each kWorkFloats floats, 16-byte aligned
-    bool keepLeadIn = false;
-    int latencyFrames = 0;
-    bool initialised = false;
-    PvocInitParams params;
-    uint8_t *destData = nullptr;
-    const uint8_t *srcData = nullptr;
-    int srcBytes = 0;
-    int ioBytesPerSample = 0;
+    bool m_eqEnabled = false;
+    int m_engineMode = 2;
+    float m_bandGains[kNumBands];
+    SpectralEq m_spectralEq;
+    int m_numBands = kNumBands;
+    RealFft m_fft;
+    int m_highSplitHz = 5000;
+    int m_lowSplitHz = 1500;
+    float m_preampGain = 1.0f;
+    int m_channels = 0;
+    int m_bytesPerSample = 0;
+    float m_pitchRatio = 0.0f;
+    float m_stretchRatio = 0.0f;
+    float m_sampleRate = 0.0f;
+    float m_overlap = 0.0f;
+    float m_scratch[2][kWorkFloats];
+    float *m_workBuffers[3]; // each kWorkFloats floats, 16-byte aligned
+    bool m_keepLeadIn = false;
+    int m_latencyFrames = 0;
+    bool m_initialised = false;
+    PvocInitParams m_params;
+    uint8_t *m_destData = nullptr;
+    const uint8_t *m_srcData = nullptr;
+    int m_srcBytes = 0;
+    int m_ioBytesPerSample = 0;
 
 private:
     alignas(16) float m_workArea[3][kWorkFloats];

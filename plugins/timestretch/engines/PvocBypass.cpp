@@ -11,37 +11,33 @@
 #include <cstring>
 #include <new>
 
-PvocBypass::PvocBypass() : leftEq(new (std::nothrow) IirEq), rightEq(new (std::nothrow) IirEq) {}
+PvocBypass::PvocBypass() : m_leftEq(new (std::nothrow) IirEq), m_rightEq(new (std::nothrow) IirEq)
+{
+}
 
 PvocBypass::~PvocBypass() = default;
 
 void PvocBypass::Init(const PvocInitParams &p)
 {
-    keepLeadIn = p.keepLeadIn != 0;
-    channels = p.channels;
-    bytesPerSample = p.bitsPerSample / 8;
-    sampleRate = static_cast<float>(p.sampleRate);
+    m_keepLeadIn = p.keepLeadIn != 0;
+    m_channels = p.channels;
+    m_bytesPerSample = p.bitsPerSample / 8;
+    m_sampleRate = static_cast<float>(p.sampleRate);
     if (p.fullReset) {
-        if (leftEq)
-            leftEq->Reset();
-        if (rightEq)
-            rightEq->Reset();
+        if (m_leftEq)
+            m_leftEq->Reset();
+        if (m_rightEq)
+            m_rightEq->Reset();
     }
 }
 
 int PvocBypass::Process(void *dest, int destCapacity, const void *src, int bytes,
                         int *leftoverBytes, void *leftoverBuffer)
 {
-    if (!initialised) {
-        Init(params);
-        initialised = true;
-    }
-    SetIo(dest, src, bytes, bytesPerSample);
-    *leftoverBytes = 0;
-    if (!formatSupported() || bytes <= 0)
+    if (!beginProcess(dest, src, bytes, leftoverBytes))
         return 0;
 
-    const int frameBytes = channels * bytesPerSample;
+    const int frameBytes = m_channels * m_bytesPerSample;
     const int wholeBytes = bytes - bytes % frameBytes;
     if (wholeBytes < bytes) {
         *leftoverBytes = bytes - wholeBytes;
@@ -50,13 +46,13 @@ int PvocBypass::Process(void *dest, int destCapacity, const void *src, int bytes
     }
 
     bool shaping = false;
-    if (eqEnabled) {
+    if (m_eqEnabled) {
         for (int i = 0; i < kNumBands; ++i) {
-            if (leftEq)
-                leftEq->SetGain(i, bandGains[i]);
-            if (rightEq)
-                rightEq->SetGain(i, bandGains[i]);
-            if (bandGains[i] != 1.0f)
+            if (m_leftEq)
+                m_leftEq->SetGain(i, m_bandGains[i]);
+            if (m_rightEq)
+                m_rightEq->SetGain(i, m_bandGains[i]);
+            if (m_bandGains[i] != 1.0f)
                 shaping = true;
         }
     }
@@ -68,10 +64,10 @@ int PvocBypass::Process(void *dest, int destCapacity, const void *src, int bytes
     while (consumed < wholeBytes) {
         const int chunk = std::min(kChunkFrames, (wholeBytes - consumed) / frameBytes);
         for (int f = 0; f < chunk; ++f) {
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < m_channels; ++c) {
                 float v;
                 if (ReadSample(&v, consumed) > 0)
-                    consumed += bytesPerSample;
+                    consumed += m_bytesPerSample;
                 if (c == 0)
                     left[f] = v;
                 else
@@ -79,22 +75,22 @@ int PvocBypass::Process(void *dest, int destCapacity, const void *src, int bytes
             }
         }
         if (shaping) {
-            if (leftEq)
-                leftEq->Process(static_cast<int>(sampleRate), left, chunk * 4);
-            if (rightEq && channels == 2)
-                rightEq->Process(static_cast<int>(sampleRate), right, chunk * 4);
+            if (m_leftEq)
+                m_leftEq->Process(static_cast<int>(m_sampleRate), left, chunk * 4);
+            if (m_rightEq && m_channels == 2)
+                m_rightEq->Process(static_cast<int>(m_sampleRate), right, chunk * 4);
         }
-        if (frameBytes * chunk + written * channels > destCapacity) {
+        if (frameBytes * chunk + written * m_channels > destCapacity) {
             std::printf("PvocBypass::Process() dest buffer too small %d\n", destCapacity);
-            return written * channels;
+            return written * m_channels;
         }
         for (int f = 0; f < chunk; ++f) {
-            for (int c = 0; c < channels; ++c) {
-                const float v = (c == 0 ? left[f] : right[f]) * preampGain;
-                WriteSample(v, channels * written + c * bytesPerSample);
+            for (int c = 0; c < m_channels; ++c) {
+                const float v = (c == 0 ? left[f] : right[f]) * m_preampGain;
+                WriteSample(v, m_channels * written + c * m_bytesPerSample);
             }
-            written += bytesPerSample;
+            written += m_bytesPerSample;
         }
     }
-    return written * channels;
+    return written * m_channels;
 }

@@ -39,6 +39,6 @@ public:
     void Init(const PvocInitParams &p) override;
 
 private:
-    std::unique_ptr<IirEq> leftEq;  // first channel, null when it could not be made
-    std::unique_ptr<IirEq> rightEq; // second channel
+    std::unique_ptr<IirEq> m_leftEq;  // first channel, null when it could not be made
+    std::unique_ptr<IirEq> m_rightEq; // second channel
 };

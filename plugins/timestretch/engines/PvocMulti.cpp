@@ -39,11 +39,11 @@ int wrapRing(int i)
 PvocMulti::PvocMulti()
 {
     for (int i = 0; i < kMaxBands; ++i)
-        bandEq[i] = std::make_unique<SpectralEq>(kMaxFft >> i);
-    bandFft[0] = &fft;
+        m_bandEq[i] = std::make_unique<SpectralEq>(kMaxFft >> i);
+    m_bandFft[0] = &m_fft;
     for (int i = 1; i < kMaxBands; ++i) {
-        ownFft[i] = std::make_unique<RealFft>(true);
-        bandFft[i] = ownFft[i].get();
+        m_ownFft[i] = std::make_unique<RealFft>(true);
+        m_bandFft[i] = m_ownFft[i].get();
     }
 }
 
@@ -51,47 +51,47 @@ PvocMulti::~PvocMulti() = default;
 
 void PvocMulti::Init(const PvocInitParams &p)
 {
-    engineMode = p.engineOptions[1];
-    phaseMethod = p.engineOptions[4];
-    keepLeadIn = p.keepLeadIn != 0;
-    channels = p.channels;
-    bytesPerSample = p.bitsPerSample / 8;
-    pitchRatio =
+    m_engineMode = p.engineOptions[1];
+    m_phaseMethod = p.engineOptions[4];
+    m_keepLeadIn = p.keepLeadIn != 0;
+    m_channels = p.channels;
+    m_bytesPerSample = p.bitsPerSample / 8;
+    m_pitchRatio =
         static_cast<float>(std::pow(2.0, static_cast<double>(p.pitchSemitones * 0.083333336f)));
-    if (!(pitchRatio > 0.0f) || !std::isfinite(pitchRatio))
-        pitchRatio = 1.0f;
-    stretchRatio = p.pitchOnly ? 1.0f : p.timeFactor * pitchRatio;
-    if (!(stretchRatio > 0.0f) || !std::isfinite(stretchRatio))
-        stretchRatio = 1.0f;
-    overlap = 2.0f;
-    sampleRate = static_cast<float>(p.sampleRate);
-    bandCount = std::clamp(p.quality, 0, 2) + 2;
+    if (!(m_pitchRatio > 0.0f) || !std::isfinite(m_pitchRatio))
+        m_pitchRatio = 1.0f;
+    m_stretchRatio = p.pitchOnly ? 1.0f : p.timeFactor * m_pitchRatio;
+    if (!(m_stretchRatio > 0.0f) || !std::isfinite(m_stretchRatio))
+        m_stretchRatio = 1.0f;
+    m_overlap = 2.0f;
+    m_sampleRate = static_cast<float>(p.sampleRate);
+    m_bandCount = std::clamp(p.quality, 0, 2) + 2;
     computeGeometry();
 
     if (p.fullReset) {
         const int dropFrames = static_cast<int>(
-            (static_cast<float>(fftSize[0]) / static_cast<float>(analysisHop[0]) - 1.0f) *
-            static_cast<float>(synthesisHop[0]) / stretchRatio);
-        latencyFrames = fftSize[0] / 2;
+            (static_cast<float>(m_fftSize[0]) / static_cast<float>(m_analysisHop[0]) - 1.0f) *
+            static_cast<float>(m_synthesisHop[0]) / m_stretchRatio);
+        m_latencyFrames = m_fftSize[0] / 2;
         for (int c = 0; c < 2; ++c) {
             for (int b = 0; b < kMaxBands; ++b) {
-                skipCount[c][b] = dropFrames;
-                std::memset(bandFrame[c][b], 0, sizeof bandFrame[c][b]);
-                std::memset(overlapAdd[c][b], 0, sizeof overlapAdd[c][b]);
-                phaseSeeded[c][b] = false;
-                bandRead[c][b] = 0;
+                m_skipCount[c][b] = dropFrames;
+                std::memset(m_bandFrame[c][b], 0, sizeof m_bandFrame[c][b]);
+                std::memset(m_overlapAdd[c][b], 0, sizeof m_overlapAdd[c][b]);
+                m_phaseSeeded[c][b] = false;
+                m_bandRead[c][b] = 0;
             }
-            std::memset(inputRing[c], 0, sizeof inputRing[c]);
-            ringWrite[c] = 0;
+            std::memset(m_inputRing[c], 0, sizeof m_inputRing[c]);
+            m_ringWrite[c] = 0;
         }
         prepareTransforms();
     }
 
     if (p.reinit || p.unityTime) {
-        if (stretchRatio == 1.0f && pitchRatio == 1.0f) {
+        if (m_stretchRatio == 1.0f && m_pitchRatio == 1.0f) {
             for (int c = 0; c < 2; ++c)
                 for (int b = 0; b < kMaxBands; ++b)
-                    phaseSeeded[c][b] = false;
+                    m_phaseSeeded[c][b] = false;
         }
         alignBands();
     }
@@ -99,39 +99,40 @@ void PvocMulti::Init(const PvocInitParams &p)
 
 void PvocMulti::computeGeometry()
 {
-    const int baseN = sampleRate >= 44100.0f ? 4096 : (sampleRate >= 22050.0f ? 2048 : 1024);
-    int n = baseN >> (bandCount - 1);
-    for (int b = bandCount - 1; b >= 0; --b) {
-        fftSize[b] = n;
-        halfSize[b] = n / 2;
-        if (b == bandCount - 1) {
-            const float hopDivisor = std::max(overlap * stretchRatio, 1.0f);
-            analysisHop[b] = std::max(static_cast<int>(static_cast<float>(n) / hopDivisor), 1);
-            synthesisHop[b] = static_cast<int>(static_cast<float>(n) / overlap);
+    const int baseN = m_sampleRate >= 44100.0f ? 4096 : (m_sampleRate >= 22050.0f ? 2048 : 1024);
+    int n = baseN >> (m_bandCount - 1);
+    for (int b = m_bandCount - 1; b >= 0; --b) {
+        m_fftSize[b] = n;
+        m_halfSize[b] = n / 2;
+        if (b == m_bandCount - 1) {
+            const float hopDivisor = std::max(m_overlap * m_stretchRatio, 1.0f);
+            m_analysisHop[b] = std::max(static_cast<int>(static_cast<float>(n) / hopDivisor), 1);
+            m_synthesisHop[b] = static_cast<int>(static_cast<float>(n) / m_overlap);
         } else {
-            analysisHop[b] = 2 * analysisHop[b + 1];
-            synthesisHop[b] = 2 * synthesisHop[b + 1];
+            m_analysisHop[b] = 2 * m_analysisHop[b + 1];
+            m_synthesisHop[b] = 2 * m_synthesisHop[b + 1];
         }
         n *= 2;
-        stretchRatio = static_cast<float>(synthesisHop[b]) / static_cast<float>(analysisHop[b]);
+        m_stretchRatio =
+            static_cast<float>(m_synthesisHop[b]) / static_cast<float>(m_analysisHop[b]);
     }
 }
 
 // Plans and window tables are made on first use; make them here rather than in Process.
 void PvocMulti::prepareTransforms()
 {
-    float *buf = workBuffers[2];
-    for (int b = 0; b < bandCount; ++b) {
-        std::memset(buf, 0, sizeof(float) * (fftSize[b] + 2));
-        ApplyBandWindow(buf, fftSize[b], fftSize[0]);
-        if (bandFft[b]->planSize() != fftSize[b])
-            bandFft[b]->FftForward(buf, fftSize[b]);
+    float *buf = m_workBuffers[2];
+    for (int b = 0; b < m_bandCount; ++b) {
+        std::memset(buf, 0, sizeof(float) * (m_fftSize[b] + 2));
+        ApplyBandWindow(buf, m_fftSize[b], m_fftSize[0]);
+        if (m_bandFft[b]->planSize() != m_fftSize[b])
+            m_bandFft[b]->FftForward(buf, m_fftSize[b]);
     }
 }
 
 int PvocMulti::bandLag(int b) const
 {
-    return (fftSize[0] - fftSize[b]) / 2;
+    return (m_fftSize[0] - m_fftSize[b]) / 2;
 }
 
 // After a step, every band's newest frame (its last N[b] samples read, laid out at the start
@@ -140,99 +141,93 @@ int PvocMulti::bandLag(int b) const
 // 0's as well, whatever the hops, so the bands' outputs line up at every ratio.
 void PvocMulti::alignBands()
 {
-    for (int b = 1; b < bandCount; ++b)
+    for (int b = 1; b < m_bandCount; ++b)
         for (int c = 0; c < 2; ++c)
-            bandRead[c][b] = wrapRing(bandRead[c][0] - bandLag(b));
+            m_bandRead[c][b] = wrapRing(m_bandRead[c][0] - bandLag(b));
 }
 
 int PvocMulti::HopBytes()
 {
-    return analysisHop[0] * bytesPerSample * channels;
+    return m_analysisHop[0] * m_bytesPerSample * m_channels;
 }
 
 float PvocMulti::CurrentRatio()
 {
-    return pitchRatio > 0.0f ? stretchRatio / pitchRatio : 1.0f;
+    return m_pitchRatio > 0.0f ? m_stretchRatio / m_pitchRatio : 1.0f;
 }
 
 // Band 0's newest frame is centred N[0]/2 input frames behind the newest input and every
 // band is aligned to it, so that much input has not yet reached the output.
 int PvocMulti::Latency()
 {
-    latencyFrames = fftSize[0] / 2;
-    return latencyFrames;
+    m_latencyFrames = m_fftSize[0] / 2;
+    return m_latencyFrames;
 }
 
 int PvocMulti::Process(void *dest, int destCapacity, const void *src, int bytes, int *leftoverBytes,
                        void *leftoverBuffer)
 {
-    if (!initialised) {
-        Init(params);
-        initialised = true;
-    }
-    SetIo(dest, src, bytes, bytesPerSample);
-    *leftoverBytes = 0;
-    if (!formatSupported() || channels > 2 || bytes <= 0)
+    if (!beginProcess(dest, src, bytes, leftoverBytes, 2))
         return 0;
 
-    const int hopBytes = channels * analysisHop[0] * bytesPerSample;
+    const int hopBytes = m_channels * m_analysisHop[0] * m_bytesPerSample;
     int inPos = 0;
     int outPos = 0; // bytes written per channel
     for (;;) {
         if (inPos >= bytes)
-            return outPos * channels;
+            return outPos * m_channels;
         if (bytes - inPos < hopBytes) {
             *leftoverBytes = bytes - inPos;
             std::memmove(leftoverBuffer, static_cast<const uint8_t *>(src) + inPos,
                          static_cast<size_t>(*leftoverBytes));
-            return outPos * channels;
+            return outPos * m_channels;
         }
         gatherHop(inPos);
-        for (int c = 0; c < channels; ++c)
-            std::memset(blockOut[c], 0, sizeof(float) * synthesisHop[0]);
+        for (int c = 0; c < m_channels; ++c)
+            std::memset(m_blockOut[c], 0, sizeof(float) * m_synthesisHop[0]);
         int outCount[2] = {0, 0};
-        for (int b = 0; b < bandCount; ++b)
+        for (int b = 0; b < m_bandCount; ++b)
             runBand(b, outCount);
         if (!writeBlock(outCount[0], destCapacity, &outPos))
-            return outPos * channels;
+            return outPos * m_channels;
     }
 }
 
 void PvocMulti::gatherHop(int &inPos)
 {
-    for (int i = 0; i < analysisHop[0]; ++i) {
-        for (int c = 0; c < channels; ++c) {
+    for (int i = 0; i < m_analysisHop[0]; ++i) {
+        for (int c = 0; c < m_channels; ++c) {
             float v;
             ReadSample(&v, inPos);
-            inPos += bytesPerSample;
-            inputRing[c][ringWrite[c]] = v;
-            ringWrite[c] = (ringWrite[c] + 1) % kRingSize;
+            inPos += m_bytesPerSample;
+            m_inputRing[c][m_ringWrite[c]] = v;
+            m_ringWrite[c] = (m_ringWrite[c] + 1) % kRingSize;
         }
     }
 }
 
 void PvocMulti::runBand(int b, int *outCount)
 {
-    const BinLimits lim = BandBinLimits(bandCount, b, sampleRate, fftSize[b], pitchRatio);
-    const int n = fftSize[b];
-    const int ha = analysisHop[b];
+    const BinLimits lim = BandBinLimits(m_bandCount, b, m_sampleRate, m_fftSize[b], m_pitchRatio);
+    const int n = m_fftSize[b];
+    const int ha = m_analysisHop[b];
     outCount[0] = outCount[1] = 0;
-    for (int taken = 0; taken < analysisHop[0]; taken += ha) {
+    for (int taken = 0; taken < m_analysisHop[0]; taken += ha) {
         double analysisGain[2] = {1.0, 1.0};
-        for (int c = 0; c < channels; ++c) {
-            float *frame = bandFrame[c][b];
+        for (int c = 0; c < m_channels; ++c) {
+            float *frame = m_bandFrame[c][b];
             std::memmove(frame, frame + ha, sizeof(float) * (n - ha));
-            int r = bandRead[c][b];
+            int r = m_bandRead[c][b];
             for (int i = n - ha; i < n; ++i) {
-                frame[i] = inputRing[c][r];
+                frame[i] = m_inputRing[c][r];
                 r = (r + 1) % kRingSize;
             }
-            bandRead[c][b] = r;
+            m_bandRead[c][b] = r;
             analyse(b, c, lim.lo, lim.hi, &analysisGain[c]);
         }
-        if (channels == 2)
+        if (m_channels == 2)
             keepStereoImage(b, lim.lo, lim.hi);
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < m_channels; ++c) {
             synthesise(b, c, lim.lo, lim.hi, analysisGain[c]);
             emit(b, c, outCount);
         }
@@ -241,75 +236,75 @@ void PvocMulti::runBand(int b, int *outCount)
 
 void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
 {
-    const int n = fftSize[b];
-    float *spectrum = workBuffers[c];
-    std::memcpy(spectrum, bandFrame[c][b], sizeof(float) * n);
-    *analysisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
-    bandFft[b]->FftForward(spectrum, n);
+    const int n = m_fftSize[b];
+    float *spectrum = m_workBuffers[c];
+    std::memcpy(spectrum, m_bandFrame[c][b], sizeof(float) * n);
+    *analysisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
+    m_bandFft[b]->FftForward(spectrum, n);
 
-    float *mag = magnitude[c];
-    float *ana = anaPhase[c][b];
-    float *prev = prevPhase[c][b];
-    float *synth = synthPhase[c][b];
+    float *mag = m_magnitude[c];
+    float *ana = m_anaPhase[c][b];
+    float *prev = m_prevPhase[c][b];
+    float *synth = m_synthPhase[c][b];
     RectToPolarInBand(lo, hi, spectrum, mag, ana);
-    if (!phaseSeeded[c][b]) {
-        std::memcpy(prev, ana, sizeof(float) * halfSize[b]);
-        std::memcpy(synth, ana, sizeof(float) * halfSize[b]);
-        phaseSeeded[c][b] = true;
+    if (!m_phaseSeeded[c][b]) {
+        std::memcpy(prev, ana, sizeof(float) * m_halfSize[b]);
+        std::memcpy(synth, ana, sizeof(float) * m_halfSize[b]);
+        m_phaseSeeded[c][b] = true;
     }
-    const int count = FindPeaksInBand(lo, hi, mag, peakList);
-    FindRegionsInBand(lo, hi, peakList, regionList, mag, count);
-    PeakFrequencies(ana, peakFreq, peakList, count, n, analysisHop[b], prev, sampleRate);
-    AdvancePhasesAtPeaks(peakFreq, peakList, count, n, synthesisHop[b], synth, sampleRate);
-    LockPhases(synth, prev, peakList, regionList, count, 1.0);
+    const int count = FindPeaksInBand(lo, hi, mag, m_peakList);
+    FindRegionsInBand(lo, hi, m_peakList, m_regionList, mag, count);
+    PeakFrequencies(ana, m_peakFreq, m_peakList, count, n, m_analysisHop[b], prev, m_sampleRate);
+    AdvancePhasesAtPeaks(m_peakFreq, m_peakList, count, n, m_synthesisHop[b], synth, m_sampleRate);
+    LockPhases(synth, prev, m_peakList, m_regionList, count, 1.0);
 
-    ApplyEq(mag, false, n, sampleRate, c, bandEq[b].get(), -1.0f);
+    ApplyEq(mag, false, n, m_sampleRate, c, m_bandEq[b].get(), -1.0f);
 }
 
 void PvocMulti::keepStereoImage(int b, int lo, int hi)
 {
-    const int n = fftSize[b];
-    const int half = halfSize[b];
-    std::memcpy(savedPhase[0], synthPhase[0][b], sizeof(float) * (half + 1));
-    std::memcpy(savedPhase[1], synthPhase[1][b], sizeof(float) * (half + 1));
-    const int lim =
-        std::min({static_cast<int>((kCoherenceHz / sampleRate) * static_cast<float>(n)), half, hi});
+    const int n = m_fftSize[b];
+    const int half = m_halfSize[b];
+    std::memcpy(m_savedPhase[0], m_synthPhase[0][b], sizeof(float) * (half + 1));
+    std::memcpy(m_savedPhase[1], m_synthPhase[1][b], sizeof(float) * (half + 1));
+    const int lim = std::min(
+        {static_cast<int>((kCoherenceHz / m_sampleRate) * static_cast<float>(n)), half, hi});
     for (int c = 0; c < 2; ++c) {
         const int o = 1 - c;
         for (int k = lo; k <= lim; ++k) {
-            const int d = magnitude[c][k] > magnitude[o][k] ? c : o;
+            const int d = m_magnitude[c][k] > m_magnitude[o][k] ? c : o;
             const double offset =
-                WrapPhase(static_cast<double>(savedPhase[d][k]) - prevPhase[d][b][k]);
-            synthPhase[c][b][k] = static_cast<float>(prevPhase[c][b][k] + offset);
+                WrapPhase(static_cast<double>(m_savedPhase[d][k]) - m_prevPhase[d][b][k]);
+            m_synthPhase[c][b][k] = static_cast<float>(m_prevPhase[c][b][k] + offset);
         }
     }
 }
 
 void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
 {
-    const int n = fftSize[b];
-    float *spectrum = workBuffers[c];
-    PolarToRectInBand(lo, hi, spectrum, magnitude[c], synthPhase[c][b], n);
-    bandFft[b]->FftInverse(spectrum, n);
-    const double synthesisGain = ApplyBandWindow(spectrum, n, fftSize[0]);
-    const float scale = static_cast<float>(static_cast<double>(synthesisHop[b]) / n *
+    const int n = m_fftSize[b];
+    float *spectrum = m_workBuffers[c];
+    PolarToRectInBand(lo, hi, spectrum, m_magnitude[c], m_synthPhase[c][b], n);
+    m_bandFft[b]->FftInverse(spectrum, n);
+    const double synthesisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
+    const float scale = static_cast<float>(static_cast<double>(m_synthesisHop[b]) / n *
                                            (synthesisGain * analysisGain * 4.0));
-    float *acc = overlapAdd[c][b];
+    float *acc = m_overlapAdd[c][b];
     for (int k = 0; k < n; ++k)
         acc[k] += spectrum[k] * scale;
 }
 
 void PvocMulti::emit(int b, int c, int *outCount)
 {
-    const int n = fftSize[b];
-    const int hs = synthesisHop[b];
-    float *acc = overlapAdd[c][b];
+    const int n = m_fftSize[b];
+    const int hs = m_synthesisHop[b];
+    float *acc = m_overlapAdd[c][b];
     for (int j = 0; j < hs; ++j) {
-        if (--skipCount[c][b] >= 0)
+        if (--m_skipCount[c][b] >= 0)
             continue;
-        skipCount[c][b] = 0;
-        if (skipCount[c][0] == 0 && outCount[c] < kBlockOut)
-            blockOut[c][outCount[c]++] += acc[j];
+        m_skipCount[c][b] = 0;
+        if (m_skipCount[c][0] == 0 && outCount[c] < kBlockOut)
+            m_blockOut[c][outCount[c]++] += acc[j];
     }
     std::memmove(acc, acc + hs, sizeof(float) * (n - hs));
     std::memset(acc + (n - hs), 0, sizeof(float) * hs);
@@ -317,24 +312,24 @@ void PvocMulti::emit(int b, int c, int *outCount)
 
 bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
 {
-    const float *out[2] = {blockOut[0], blockOut[1]};
+    const float *out[2] = {m_blockOut[0], m_blockOut[1]};
     int outFrames = frames;
-    if (pitchRatio != 1.0f) {
+    if (m_pitchRatio != 1.0f) {
         outFrames =
-            std::min(static_cast<int>(static_cast<float>(frames) / pitchRatio), kWorkFloats);
-        for (int c = 0; c < channels; ++c) {
-            ResampleLinear(blockOut[c], scratch[c], frames, outFrames);
-            out[c] = scratch[c];
+            std::min(static_cast<int>(static_cast<float>(frames) / m_pitchRatio), kWorkFloats);
+        for (int c = 0; c < m_channels; ++c) {
+            ResampleLinear(m_blockOut[c], m_scratch[c], frames, outFrames);
+            out[c] = m_scratch[c];
         }
     }
-    if (outFrames * channels * bytesPerSample + *outPos * channels > destCapacity) {
+    if (outFrames * m_channels * m_bytesPerSample + *outPos * m_channels > destCapacity) {
         std::printf("PvocMulti::Process() dest buffer too small %d\n", destCapacity);
         return false;
     }
     for (int i = 0; i < outFrames; ++i) {
-        for (int c = 0; c < channels; ++c)
-            WriteSample(out[c][i], *outPos * channels + c * bytesPerSample);
-        *outPos += bytesPerSample;
+        for (int c = 0; c < m_channels; ++c)
+            WriteSample(out[c][i], *outPos * m_channels + c * m_bytesPerSample);
+        *outPos += m_bytesPerSample;
     }
     return true;
 }

@@ -55,19 +55,19 @@ public:
     // Geometry of the last Init, for tests and diagnostics.
     int bands() const
     {
-        return bandCount;
+        return m_bandCount;
     }
     int bandFftSize(int b) const
     {
-        return fftSize[b];
+        return m_fftSize[b];
     }
     int bandAnalysisHop(int b) const
     {
-        return analysisHop[b];
+        return m_analysisHop[b];
     }
     int bandSynthesisHop(int b) const
     {
-        return synthesisHop[b];
+        return m_synthesisHop[b];
     }
     // How many input samples band b reads behind band 0.
     int bandLag(int b) const;
@@ -84,30 +84,30 @@ private:
     void emit(int b, int c, int *outCount);
     bool writeBlock(int outFrames, int destCapacity, int *outPos);
 
-    int bandCount = 2;
-    int fftSize[kMaxBands] = {};
-    int halfSize[kMaxBands] = {};
-    int analysisHop[kMaxBands] = {};
-    int synthesisHop[kMaxBands] = {};
-    int phaseMethod = 0;
-    float inputRing[2][kRingSize] = {};
-    int ringWrite[2] = {};
-    int bandRead[2][kMaxBands] = {};
-    float bandFrame[2][kMaxBands][kMaxFft] = {};
-    float overlapAdd[2][kMaxBands][kMaxFft] = {};
-    float magnitude[2][kMaxFft + 1] = {};
-    float anaPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
-    float prevPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
-    float synthPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
-    bool phaseSeeded[2][kMaxBands] = {};
-    int peakList[kMaxFft / 2 + 1] = {};
-    int regionList[kMaxFft / 2 + 1] = {};
-    float peakFreq[kMaxFft + 1] = {};
-    int skipCount[2][kMaxBands] = {};
-    float blockOut[2][kBlockOut] = {};
+    int m_bandCount = 2;
+    int m_fftSize[kMaxBands] = {};
+    int m_halfSize[kMaxBands] = {};
+    int m_analysisHop[kMaxBands] = {};
+    int m_synthesisHop[kMaxBands] = {};
+    int m_phaseMethod = 0;
+    float m_inputRing[2][kRingSize] = {};
+    int m_ringWrite[2] = {};
+    int m_bandRead[2][kMaxBands] = {};
+    float m_bandFrame[2][kMaxBands][kMaxFft] = {};
+    float m_overlapAdd[2][kMaxBands][kMaxFft] = {};
+    float m_magnitude[2][kMaxFft + 1] = {};
+    float m_anaPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    float m_prevPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    float m_synthPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
+    bool m_phaseSeeded[2][kMaxBands] = {};
+    int m_peakList[kMaxFft / 2 + 1] = {};
+    int m_regionList[kMaxFft / 2 + 1] = {};
+    float m_peakFreq[kMaxFft + 1] = {};
+    int m_skipCount[2][kMaxBands] = {};
+    float m_blockOut[2][kBlockOut] = {};
     // Output phases of both channels before the stereo step, which reads them crosswise.
-    float savedPhase[2][kMaxFft / 2 + 1] = {};
-    std::unique_ptr<SpectralEq> bandEq[kMaxBands];
-    std::unique_ptr<RealFft> ownFft[kMaxBands]; // bands 1 .. 3; band 0 uses the base's
-    RealFft *bandFft[kMaxBands] = {};
+    float m_savedPhase[2][kMaxFft / 2 + 1] = {};
+    std::unique_ptr<SpectralEq> m_bandEq[kMaxBands];
+    std::unique_ptr<RealFft> m_ownFft[kMaxBands]; // bands 1 .. 3; band 0 uses the base's
+    RealFft *m_bandFft[kMaxBands] = {};
 };
