@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/DVDSlowDown.h"
+
 namespace BlockTiming {
 
 int channelsForMode(uint32_t mode)
@@ -49,8 +51,9 @@ int blockFrames(uint32_t rate, double factor, int frameBytes)
     const float wanted = static_cast<float>(0.02 / factor) * static_cast<float>(rate);
     int64_t frames = wanted >= 1.0f ? static_cast<int64_t>(wanted) : 1;
     if (frameBytes > 0) {
-        // The release of a block is at most trunc(frames x factor x 1.01) frames.
-        const double releaseBytes = frameBytes * std::max(factor, 1.0) * kReleaseMargin;
+        // The release of a block is at most trunc(frames x factor x margin) frames.
+        const double releaseBytes =
+            frameBytes * std::max(factor, 1.0) * double{DVDSlowDown::kReleaseMargin};
         const int64_t bound = static_cast<int64_t>(kBlockBufferBytes / releaseBytes) - 1;
         frames = std::min(frames, bound);
     }

@@ -18,8 +18,6 @@ constexpr double kMinTimeFactor = 0.5;
 constexpr double kMaxTimeFactor = 4.0;
 constexpr double kMinPitch = -12.0;
 constexpr double kMaxPitch = 12.0;
-// The slow-down unit releases at most this share above a block's stretched length.
-constexpr double kReleaseMargin = 1.01;
 
 // Channels of an audio mode: mono 1, stereo 2, four channels 4, 4.1 / 5 / 5.1 give 6,
 // anything else 0.
@@ -34,7 +32,8 @@ double clampTimeFactor(double value, double previous);
 double clampPitch(double value, double previous);
 
 // Input frames per block: 20 ms of output, trunc(float(0.02 / factor) x float(rate)),
-// bounded so that the block and its release at `factor` both fit kBlockBufferBytes; at
+// bounded so that the block and its release at `factor` (with the slow-down unit's release
+// margin) both fit kBlockBufferBytes; at
 // least 1. `factor` must already be clamped.
 int blockFrames(uint32_t rate, double factor, int frameBytes);
 

@@ -156,7 +156,6 @@ TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
         EXPECT_TRUE(s.ok) << p.name;
         EXPECT_GT(s.cpuMsPerSecond, 0.0) << p.name;
         EXPECT_FALSE(s.blockMs.empty()) << p.name;
-        EXPECT_GE(s.allocations, 0) << p.name;
         results.speed.push_back(s);
     }
 

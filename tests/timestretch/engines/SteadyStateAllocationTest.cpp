@@ -1,73 +1,16 @@
 // Once set up, the audio path allocates nothing: every engine through the slow-down unit,
 // 48 kHz stereo 16-bit in the component's block sizes. The C allocator is counted here
 // (operator new ends in it too) while a window is open around the processing loop.
-#include <malloc.h>
-
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AllocCounter.h"
 #include "engines/DVDSlowDown.h"
 #include "engines/EngineFactory.h"
-
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void count()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-void *malloc(size_t n)
-{
-    count();
-    return __libc_malloc(n);
-}
-
-void *calloc(size_t n, size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-
-void *realloc(void *p, size_t n)
-{
-    count();
-    return __libc_realloc(p, n);
-}
-
-void *memalign(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-
-void *aligned_alloc(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-
-int posix_memalign(void **p, size_t alignment, size_t n)
-{
-    count();
-    *p = __libc_memalign(alignment, n);
-    return *p ? 0 : 12;
-}
-}
 
 namespace {
 
@@ -101,15 +44,19 @@ long allocationsInSteadyState(const Case &c, int blocks)
         }
     };
     run(50); // past the start-up
-    g_allocations = 0;
-    g_counting = true;
+    AllocCounter::start();
     run(blocks);
-    g_counting = false;
-    return g_allocations.load();
+    return AllocCounter::stop();
 }
 
 TEST(SteadyState, TheAudioPathAllocatesNothing)
 {
+    // The counter sees this program's allocations at all.
+    AllocCounter::start();
+    void *volatile probe = std::malloc(64);
+    std::free(probe);
+    ASSERT_EQ(AllocCounter::stop(), 1);
+
     std::vector<Case> cases;
     for (int type = 0; type <= 4; ++type) {
         if (!IsEngineAvailable(type))
