@@ -15,7 +15,8 @@
 //    offset of the louder channel, so the inter-channel phase difference survives.
 // 5. Inverse FFT of the band's bins, Welch window, overlap-add; Hs[b] samples per sub-hop
 //    are added into the step's output block, after the start-up drop.
-// 6. Pitch: the block of Hs[0] samples is resampled to Hs[0] / pitch ratio, then written.
+// 6. Pitch: the block of Hs[0] samples is resampled to Hs[0] / pitch ratio, then written;
+//    the fraction of a frame that does not fit is carried over to the next block.
 #include "engines/PvocMulti.h"
 
 #include <algorithm>
@@ -67,8 +68,12 @@ void PvocMulti::Init(const PvocInitParams &p)
     m_sampleRate = static_cast<float>(p.sampleRate);
     m_bandCount = std::clamp(p.quality, 0, 2) + 2;
     computeGeometry();
+    // Output frames per synthesis frame, from the ratio CurrentRatio reports, so that the
+    // resampled output adds up to exactly that ratio.
+    m_outPerSynthFrame = static_cast<double>(CurrentRatio()) * m_analysisHop[0] / m_synthesisHop[0];
 
     if (p.fullReset) {
+        m_outCarry = 0.0;
         const int dropFrames = static_cast<int>(
             (static_cast<float>(m_fftSize[0]) / static_cast<float>(m_analysisHop[0]) - 1.0f) *
             static_cast<float>(m_synthesisHop[0]) / m_stretchRatio);
@@ -315,8 +320,11 @@ bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
     const float *out[2] = {m_blockOut[0], m_blockOut[1]};
     int outFrames = frames;
     if (m_pitchRatio != 1.0f) {
-        outFrames =
-            std::min(static_cast<int>(static_cast<float>(frames) / m_pitchRatio), kWorkFloats);
+        // The fraction of a frame left over is carried to the next step: rounding each
+        // step down would make the output shorter than the ratio the clock runs by.
+        const double exact = m_outCarry + frames * m_outPerSynthFrame;
+        outFrames = std::min(static_cast<int>(exact), kWorkFloats);
+        m_outCarry = exact - outFrames;
         for (int c = 0; c < m_channels; ++c) {
             ResampleLinear(m_blockOut[c], m_scratch[c], frames, outFrames);
             out[c] = m_scratch[c];

@@ -105,6 +105,8 @@ private:
     float m_peakFreq[kMaxFft + 1] = {};
     int m_skipCount[2][kMaxBands] = {};
     float m_blockOut[2][kBlockOut] = {};
+    double m_outPerSynthFrame = 1.0; // resampled output frames per frame of m_blockOut
+    double m_outCarry = 0.0;         // the fraction of an output frame owed
     // Output phases of both channels before the stereo step, which reads them crosswise.
     float m_savedPhase[2][kMaxFft / 2 + 1] = {};
     std::unique_ptr<SpectralEq> m_bandEq[kMaxBands];

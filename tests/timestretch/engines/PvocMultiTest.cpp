@@ -569,4 +569,33 @@ TEST(PvocMultiEngine, MonoToneKeepsItsPitch)
     EXPECT_NEAR(20.0 * std::log10(rmsOf(x) / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
 }
 
+// The clock, the audio rate and the timestamps run by CurrentRatio, so over a long run the
+// frames out must add up to the frames in times that ratio, less what the unit holds back
+// (its latency), within one step of the engine; and they must not drift apart: rounding
+// each step's resampled length down made a minute at a shifted pitch over 1000 frames
+// short.
+TEST(PvocMultiLength, AMinuteAtAShiftedPitchFollowsTheReportedRatio)
+{
+    const int frames = 60 * kRate / kBlock * kBlock;
+    const Speed speed{1.3328f, -2.0f};
+    const Stretched r = stretch(sine(440.0, frames, 0.3), speed, 2);
+    const double ratio = r.ratio;
+    auto engine = std::make_unique<PvocMulti>();
+    engine->InitFull(engineParams(kRate, 2, speed.factor, speed.semitones));
+    ASSERT_FLOAT_EQ(engine->CurrentRatio(), r.ratio);
+    const double step = engine->bandAnalysisHop(0) * ratio; // output frames per step
+
+    auto offset = [&](const Mark &m) { return m.out - (m.in - m.latency) * ratio; };
+    const Mark &settled = r.marks[5 * kRate / kBlock];
+    double worst = 0.0;
+    for (const Mark &m : r.marks)
+        if (m.in > settled.in)
+            worst = std::max(worst, std::fabs(offset(m)));
+    const double drift = offset(r.marks.back()) - offset(settled);
+    std::printf("ratio %.7f: at most %.1f frames off, %.1f frames of drift over 55 s\n", ratio,
+                worst, drift);
+    EXPECT_LE(worst, step);
+    EXPECT_NEAR(drift, 0.0, 8.0);
+}
+
 } // namespace
