@@ -230,6 +230,37 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()));
 
+struct PanCase {
+    float factor;
+    int loud; // the channel with the louder tone
+};
+
+class PannedThroughUnit : public ::testing::TestWithParam<PanCase> {};
+
+// Below 3000 Hz both channels take the phase advance of the louder one, bin by bin. A loud
+// 440 Hz tone in one channel and a quiet 446 Hz tone in the other share every bin there:
+// the loud tone must keep its pitch. Taking the quieter channel's advance would move it
+// towards 446 Hz by the share the stretch adds (a quarter at 75 %, a half at 50 %).
+TEST_P(PannedThroughUnit, TheLouderChannelKeepsItsPitch)
+{
+    const PanCase c = GetParam();
+    const int frames = kRate * 3 / 2 / kBlock * kBlock;
+    const Stereo loud = sine(440.0, frames, 0.5);
+    const Stereo quiet = sine(446.0, frames, 0.1);
+    Stereo in(loud.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<int>(i % 2) == c.loud ? loud[i] : quiet[i];
+    const Stretched r = stretch(in, {c.factor}, 2);
+    const Steady st = steadyPart(r);
+    const double hz = frequencyOf(channel(r.out, c.loud, st.from, st.to));
+    std::printf("factor %.4f, loud channel %d: %.4f Hz\n", c.factor, c.loud, hz);
+    EXPECT_NEAR(hz, 440.0, 440.0 * 0.0005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PannedThroughUnit,
+                         ::testing::Values(PanCase{1.3328f, 0}, PanCase{1.3328f, 1},
+                                           PanCase{2.0f, 0}, PanCase{2.0f, 1}));
+
 // Energy centre, in frames of x, of the part of x[start .. start + size) between f1 and f2 Hz
 // (a zero-phase band-pass with smooth edges).
 double bandCentre(const std::vector<double> &x, long long start, int size, double f1, double f2)
