@@ -333,6 +333,33 @@ TEST_F(Component, ATimestampSetsTheStartOfTheGatheredBlockLessTheLatency)
     EXPECT_EQ(down.produced().back().pts, 1800);
 }
 
+// The unit's latency counts input frames; the output plays them 1 / ratio as long, so the
+// block's start moves back by the latency divided by the ratio. Multiplied instead, sound
+// would lead the picture by 64 ms at 50 % speed with the multi-band engine.
+TEST_F(Component, TheLatencyTakenOffTheStartIsDividedByTheRatio)
+{
+    const struct {
+        double factor;
+        int64_t shift; // ticks: trunc(480 / factor) x 90000 / 48000
+    } cases[] = {{0.5, 1800}, {1.333, 675}, {2.0, 450}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.factor);
+        setFactor(c.factor);
+        open();
+        g_log.latency = 0;
+        const int half = BlockTiming::blockFrames(48000, c.factor, frameBytes) / 2;
+        const int64_t halfTicks = BlockTiming::ticksForFrames(half, 48000);
+        feed(half, 90000);
+        g_log.latency = 480;
+        feed(half, 90000 + halfTicks);
+        const auto out = down.produced();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].pts, 90000 - c.shift);
+        close();
+        down.sent.clear();
+    }
+}
+
 TEST_F(Component, PacketsWithoutAnyTimestampLeaveUnstamped)
 {
     open();
