@@ -2,7 +2,9 @@
 // 1. Open of the port: count the use, retire the earlier clock, start a new SpeedClock at
 //    the engine clock's time and register it, mark a restart.
 // 2. Each packet: under the lock, reconfigure when a restart or a parameter change is due
-//    (a live change first sends the partial block), and take the equaliser settings.
+//    (a live change first sends the partial block), and take the equaliser settings. A new
+//    engine type or quality gets its unit made before, and the old one disposed of after,
+//    with the lock released.
 // 3. Gather the packet's frames into blocks of 20 ms of output; each full block goes
 //    through the unit and out in as many downstream packets as it needs. A packet with a
 //    timestamp sets where the gathered block starts; each output packet is stamped with the
@@ -257,21 +259,63 @@ void QVAudioProcessing::OnStop(TarvexInstance *instance)
     TarvexPortCloseUse(m_port);
 }
 
+bool QVAudioProcessing::unitChangeDue(UnitChoice *wanted) const
+{
+    const QVAudioProcessingParams &p = m_params;
+    const bool validChoice =
+        p.iPvocType >= 0 && p.iPvocType <= 4 && p.iQualityFactor >= 0 && p.iQualityFactor <= 2;
+    *wanted = {p.iPvocType, p.iQualityFactor};
+    return validChoice && (!m_unit || !(*wanted == UnitChoice{m_activeType, m_activeQuality}));
+}
+
+std::unique_ptr<DVDSlowDown> QVAudioProcessing::buildUnit(UnitChoice choice, double factor,
+                                                          double pitch)
+{
+    std::unique_ptr<DVDSlowDown> unit = m_makeUnit(choice.type, choice.quality);
+    const int channels = channelsForMode(m_port->mode);
+    if (unit)
+        unit->Init(1, static_cast<int>(m_port->rate), static_cast<int>(m_port->bits), channels,
+                   static_cast<float>(factor), static_cast<float>(pitch));
+    return unit;
+}
+
 void QVAudioProcessing::ProcessPacket(TarvexAudioPacket *packet, TarvexInstance *instance)
 {
     bool eqChanged = false;
     QVAudioProcessingParams eq{};
+    // An engine change makes a unit of about 2 MB with its FFT plans: that happens with the
+    // lock released, so the GUI's parameter calls never wait on it, and so does the
+    // disposal of the unit it replaces. Settings that move on meanwhile are looked at again.
+    std::unique_ptr<DVDSlowDown> built;
+    bool haveBuilt = false;
+    UnitChoice builtFor{-1, -1};
     {
-        std::lock_guard<std::mutex> hold(m_lock);
-        const bool engineRestart = m_restart && m_restart->restart != 0;
-        if (engineRestart || m_paramsChanged || m_restartPending)
-            reconfigure(packet, instance, engineRestart || m_restartPending);
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            const bool engineRestart = m_restart && m_restart->restart != 0;
+            if (!engineRestart && !m_paramsChanged && !m_restartPending)
+                break;
+            UnitChoice wanted{};
+            if (!unitChangeDue(&wanted) || (haveBuilt && builtFor == wanted)) {
+                reconfigure(packet, instance, engineRestart || m_restartPending, built);
+                break;
+            }
+            const double factor = clampTimeFactor(m_params.dTCValue, m_factor);
+            const double pitch = clampPitch(m_params.dPCValue, m_pitch);
+            hold.unlock();
+            built.reset();
+            built = buildUnit(wanted, factor, pitch);
+            haveBuilt = true;
+            builtFor = wanted;
+            hold.lock();
+        }
         if (m_eqChanged) {
             m_eqChanged = false;
             eqChanged = true;
             eq = m_params;
         }
     }
+    built.reset();
     if (eqChanged && m_unit) {
         float gains[7];
         EqGains(eq, gains);
@@ -287,7 +331,7 @@ void QVAudioProcessing::ProcessPacket(TarvexAudioPacket *packet, TarvexInstance 
 }
 
 void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance,
-                                    bool restart)
+                                    bool restart, std::unique_ptr<DVDSlowDown> &built)
 {
     const QVAudioProcessingParams p = m_params;
     // A live change sends what was gathered under the old settings first.
@@ -306,16 +350,12 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *i
     m_factor = clampTimeFactor(p.dTCValue, m_factor);
     m_pitch = clampPitch(p.dPCValue, m_pitch);
 
-    // An engine type or quality out of range keeps the unit in use.
     bool fresh = false;
-    const bool validChoice =
-        p.iPvocType >= 0 && p.iPvocType <= 4 && p.iQualityFactor >= 0 && p.iQualityFactor <= 2;
-    if (validChoice &&
-        (!m_unit || p.iPvocType != m_activeType || p.iQualityFactor != m_activeQuality)) {
-        m_activeType = p.iPvocType;
-        m_activeQuality = p.iQualityFactor;
-        m_unit.reset();
-        m_unit = m_makeUnit(m_activeType, m_activeQuality);
+    UnitChoice wanted{};
+    if (unitChangeDue(&wanted)) {
+        m_activeType = wanted.type;
+        m_activeQuality = wanted.quality;
+        m_unit.swap(built);
         fresh = true;
         m_eqChanged = true;
     }

@@ -8,7 +8,9 @@
 // ProcessPacket and OnStop from the engine's audio decoder thread; the instance is disposed
 // of by the thread that releases it, or by the port's last Close. `m_lock` guards the
 // settings, the change flags and the clock; the audio path works on a snapshot taken under
-// it and keeps the rest of its state to itself.
+// it and keeps the rest of its state to itself. An engine change makes the new unit and
+// disposes of the old one on the audio thread with `m_lock` released, so the GUI's
+// parameter calls never wait on either.
 //
 // Audio that the unit cannot stretch (processing disabled, layouts other than mono or
 // stereo, widths other than 8, 16 or 32 bits, no engine for the type) passes through
@@ -27,7 +29,8 @@
 
 class QVAudioProcessing {
 public:
-    // Makes the slow-down unit for an engine type and quality; null when it cannot.
+    // Makes the slow-down unit for an engine type and quality; null when it cannot. Called
+    // by the constructor and, for an engine change, on the audio thread without m_lock.
     using UnitFactory = std::unique_ptr<DVDSlowDown> (*)(int type, int quality);
     static std::unique_ptr<DVDSlowDown> MakeUnit(int type, int quality);
 
@@ -61,9 +64,28 @@ public:
 
 private:
     struct Record;
+    // The engine type and quality of a unit.
+    struct UnitChoice {
+        int type;
+        int quality;
+        bool operator==(const UnitChoice &o) const
+        {
+            return type == o.type && quality == o.quality;
+        }
+    };
 
-    // All with m_lock held.
-    void reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance, bool restart);
+    // With m_lock held. Whether the settings ask for a unit other than the one in use (an
+    // engine type or quality out of range keeps the unit in use), and which.
+    bool unitChangeDue(UnitChoice *wanted) const;
+    // Audio thread, without m_lock: makes the unit and initialises it for the port's format,
+    // which makes its FFT plans, so that the Init under the lock finds them made.
+    std::unique_ptr<DVDSlowDown> buildUnit(UnitChoice choice, double factor, double pitch);
+
+    // All with m_lock held. `built`: a unit made for the choice the settings ask for, when
+    // they ask for a change; it is swapped with the unit in use, so `built` comes back
+    // holding the replaced unit for the caller to dispose of after the lock.
+    void reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance, bool restart,
+                     std::unique_ptr<DVDSlowDown> &built);
     void applyRatio(double ratio, TarvexInstance *instance);
     void installClock();
     void retireClock();

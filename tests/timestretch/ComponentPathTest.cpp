@@ -4,9 +4,13 @@
 // sizes, timestamps, ratios and lifetimes can be checked to the frame and the tick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "BlockTiming.h"
 #include "ComponentFakes.h"
@@ -19,24 +23,56 @@ struct EngineLog {
     int made = 0;
     int destroyed = 0;
     int units = 0;
+    int lastProcessedBy = 0; // which engine made (1, 2, ...) ran the last block
+    bool eqOnAtLastBlock = false;
     std::vector<int> blockFrames; // input frames per engine call
     std::vector<PvocInitParams> inits;
     bool throwNext = false;
     int latency = 0;
+    // While a component is given here, each unit made and each engine destroyed asks
+    // whether a parameter call from another thread gets through meanwhile.
+    QVAudioProcessing *probe = nullptr;
+    std::vector<bool> answeredWhileMaking;
+    std::vector<bool> answeredWhileDisposing;
+    std::vector<std::thread> callers;
+    // While set (and the probe answers), the next unit made first sets this engine type, as
+    // a GUI would while the unit is being made.
+    int switchTo = -1;
 };
 EngineLog g_log;
+
+// Whether GetParameters, called on another thread, returns within two seconds; it cannot
+// while something holds the component's lock. The caller is joined by endProbes.
+bool parametersAnswer(QVAudioProcessing *component)
+{
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    g_log.callers.emplace_back([component, answered] {
+        QVAudioProcessingParams p;
+        component->GetParameters(&p);
+        answered->set_value();
+    });
+    return done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+}
+
+void endProbes()
+{
+    g_log.probe = nullptr;
+    for (std::thread &t : g_log.callers)
+        t.join();
+    g_log.callers.clear();
+}
 
 // Stretches by exactly the time factor of its record (repeating or skipping frames), takes
 // a live update at its next Process like every engine, reports that factor as its ratio.
 class RatioEngine : public PvocBase {
 public:
-    RatioEngine()
-    {
-        ++g_log.made;
-    }
+    RatioEngine() : m_id(++g_log.made) {}
     ~RatioEngine() override
     {
         ++g_log.destroyed;
+        if (g_log.probe)
+            g_log.answeredWhileDisposing.push_back(parametersAnswer(g_log.probe));
     }
 
     int Process(void *dest, int capacity, const void *src, int bytes, int *leftoverBytes,
@@ -54,6 +90,8 @@ public:
         const int frameBytes = m_channels * m_bytesPerSample;
         const int frames = bytes / frameBytes;
         g_log.blockFrames.push_back(frames);
+        g_log.lastProcessedBy = m_id;
+        g_log.eqOnAtLastBlock = isEqEnabled();
         if (frames <= 0)
             return 0;
         m_owed += frames * m_ratio;
@@ -97,6 +135,7 @@ public:
     }
 
 private:
+    int m_id;
     float m_ratio = 1.0f;
     double m_owed = 0;
 };
@@ -107,6 +146,17 @@ constexpr int kNoEngineType = 0;
 std::unique_ptr<DVDSlowDown> makeFakeUnit(int type, int quality)
 {
     ++g_log.units;
+    if (g_log.probe) {
+        const bool answered = parametersAnswer(g_log.probe);
+        g_log.answeredWhileMaking.push_back(answered);
+        if (answered && g_log.switchTo >= 0) {
+            QVAudioProcessingParams p;
+            g_log.probe->GetParameters(&p);
+            p.iPvocType = g_log.switchTo;
+            g_log.probe->SetParameters(&p);
+            g_log.switchTo = -1;
+        }
+    }
     std::unique_ptr<PvocBase> engine;
     if (type != kNoEngineType)
         engine = std::make_unique<RatioEngine>();
@@ -170,6 +220,7 @@ struct Component : ::testing::Test {
 
     void TearDown() override
     {
+        endProbes();
         if (isOpen)
             close();
         component.reset();
@@ -509,6 +560,49 @@ TEST_F(Component, HugeRatesStayInsideTheBlockBuffers)
     for (int f : g_log.blockFrames)
         EXPECT_LE(f * 8, BlockTiming::kBlockBufferBytes);
     EXPECT_GT(down.producedFrames(), 0);
+}
+
+// A new engine type gets a new unit, fully initialised, with the equaliser settings; the
+// GUI's parameter calls get through while it is made and while the old one goes.
+TEST_F(Component, AnEngineChangeSwapsTheUnitWithoutHoldingTheLock)
+{
+    change([](QVAudioProcessingParams &p) { p.iEnableEQ = 1; });
+    open();
+    feed(960, 90000);
+    const int before = g_log.made;
+    g_log.probe = component.get();
+    change([](QVAudioProcessingParams &p) { p.iPvocType = 2; });
+    feed(960);
+    endProbes();
+    EXPECT_EQ(g_log.answeredWhileMaking, std::vector<bool>({true}));
+    EXPECT_EQ(g_log.answeredWhileDisposing, std::vector<bool>({true}));
+    EXPECT_EQ(g_log.made, before + 1);
+    EXPECT_EQ(g_log.destroyed, before);           // only the unit in use is left
+    EXPECT_EQ(g_log.lastProcessedBy, g_log.made); // the new unit took the block
+    EXPECT_TRUE(g_log.eqOnAtLastBlock);
+    EXPECT_EQ(g_log.inits.back().reinit, 1);
+    EXPECT_EQ(down.producedFrames(), 1920); // the audio went on
+    EXPECT_EQ(params().iPvocType, 2);
+}
+
+// A type set while the unit for the one before is being made wins: that unit is dropped
+// and one for the newer type is made and used.
+TEST_F(Component, ATypeSetWhileTheUnitIsMadeGetsAUnitOfItsOwn)
+{
+    open();
+    feed(960, 90000);
+    const int before = g_log.made;
+    g_log.probe = component.get();
+    g_log.switchTo = 1;
+    change([](QVAudioProcessingParams &p) { p.iPvocType = 2; });
+    feed(960);
+    endProbes();
+    EXPECT_EQ(g_log.answeredWhileMaking, std::vector<bool>({true, true}));
+    EXPECT_EQ(g_log.made, before + 2);
+    EXPECT_EQ(g_log.destroyed, before + 1);
+    EXPECT_EQ(g_log.lastProcessedBy, g_log.made);
+    EXPECT_EQ(params().iPvocType, 1);
+    EXPECT_EQ(down.producedFrames(), 1920);
 }
 
 TEST_F(Component, AnEngineFailureDropsTheBlockAndTheStreamGoesOn)
