@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the time-stretch benchmark: installs the peers, builds into build-bench/ (or
 # $LYR_BENCH_BUILD_DIR) with the benchmarks on, plays the sample disc through the whole
-# path, measures our engines against the peers, and writes bench/results/<date>.md and
+# path (and works out the clock drift of its stretch after 10 minutes offline), measures
+# our engines against the peers, and writes bench/results/<date>.md and
 # <date>.png. Arguments go to lyr_bench (see `lyr_bench --help`, e.g. --runs 3);
 # LYR_BENCH_WHOLE_PATH_RUNS and LYR_BENCH_WHOLE_PATH_SECONDS tune the whole-path part
 # (0 runs skips it).

@@ -190,7 +190,7 @@ std::vector<WholePathRow> readWholePath(const std::string &path)
     while (std::getline(in, line)) {
         std::stringstream fields(line);
         WholePathRow row;
-        std::string speed, cpu, runs, measured;
+        std::string speed, cpu, runs, measured, drift;
         if (std::getline(fields, row.setup, '\t') && std::getline(fields, speed, '\t') &&
             std::getline(fields, cpu, '\t') && std::getline(fields, runs, '\t')) {
             row.speed = std::strtod(speed.c_str(), nullptr);
@@ -198,6 +198,8 @@ std::vector<WholePathRow> readWholePath(const std::string &path)
             row.runs = std::atoi(runs.c_str());
             if (std::getline(fields, measured, '\t'))
                 row.measuredSpeed = std::strtod(measured.c_str(), nullptr);
+            if (std::getline(fields, drift, '\t'))
+                row.driftMs = std::strtod(drift.c_str(), nullptr);
             rows.push_back(row);
         }
     }

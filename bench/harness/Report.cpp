@@ -342,14 +342,23 @@ std::string markdownReport(const BenchResults &r, const std::string &title)
         md << "The engine playing title 1 of the sample disc headless (no window, no sound "
               "device) through the time-stretch component; process CPU time per second of "
               "playback, median of the runs. \"none\" plays without the component. The last "
-              "column is how fast the stream position advanced against the wall clock while "
-              "measured.\n\n";
-        md << "| engine | speed | CPU ms per s of playback | runs | position speed |\n"
-              "|---|---:|---:|---:|---:|\n";
+              "column but one is how fast the stream position advanced against the wall clock "
+              "while measured. The last is how far the sound has drifted from the engine "
+              "clock after 10 minutes of playback at 75 % and -2 semitones (negative: the "
+              "sound is shorter than the clock has run), less the offset 5 s in; it is not "
+              "measured on the playing engine but worked out offline, by feeding the slow-down "
+              "unit the component makes the component's block sizes for as much material as "
+              "10 minutes at the ratio the unit reports, and comparing the frames out with the "
+              "frames in times that ratio (the ratio the clock, the audio rate and the "
+              "timestamps run by), the unit's latency taken into account. Goal: under one "
+              "video frame (40 ms at 25 frames per second).\n\n";
+        md << "| engine | speed | CPU ms per s of playback | runs | position speed | "
+              "drift after 10 min at 75 %, -2 st, ms |\n"
+              "|---|---:|---:|---:|---:|---:|\n";
         for (const WholePathRow &w : r.wholePath)
             md << "| " << w.setup << " | " << format(w.speed * 100) << " % | "
                << format(w.cpuMsPerSecond) << " | " << w.runs << " | " << format(w.measuredSpeed)
-               << " |\n";
+               << " | " << format(w.driftMs) << " |\n";
         md << "\n";
     }
 

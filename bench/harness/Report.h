@@ -15,6 +15,7 @@ struct WholePathRow {
     double cpuMsPerSecond = kNoFigure; // process CPU ms per second of playback, median
     int runs = 0;
     double measuredSpeed = kNoFigure; // stream time over wall time while measured
+    double driftMs = kNoFigure;       // sound against the clock after 10 min (ClockDrift)
 };
 
 struct BenchResults {

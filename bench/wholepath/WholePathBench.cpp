@@ -1,8 +1,11 @@
 // lyr_bench_wholepath: the engine playing title 1 of the sample disc headless (xine's "none"
 // video and audio outputs, which keep real time) with the time-stretch component wired as
 // the player wires it, at 100 % and 75 %. Prints one tab-separated line per setup: name,
-// speed, process CPU ms per second of playback (median of runs), runs, and the speed the
-// stream position really advanced at. Run it with a fresh HOME (tests/support/isolated.sh).
+// speed, process CPU ms per second of playback (median of runs), runs, the speed the
+// stream position really advanced at, and for the stretching setups below 100 % the drift
+// of sound against the engine clock after ten minutes at that speed and -2 semitones,
+// worked out offline through the same unit and block sizes (see ClockDrift.h). --runs 0
+// gives the drift alone. Run it with a fresh HOME (tests/support/isolated.sh).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,12 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "ClockDrift.h"
 #include "engines/EngineFactory.h"
 #include "HeadlessEngine.h"
 #include "ProcessorParameters.h"
 #include "Stats.h"
 
 namespace {
+
+// 75 %: the speed slider's nearest position, as the player sets it.
+constexpr double kFactorAt75 = 1.3327799;
+constexpr double kDriftSemitones = -2.0;
+constexpr double kDriftSeconds = 600.0;
 
 struct Setup {
     std::string name;
@@ -57,8 +66,7 @@ Measured playOnce(const Setup &s, double windowSeconds)
             return m;
         setParameterByName(p, "iPvocType", s.type);
         setParameterByName(p, "iQualityFactor", s.quality);
-        // 75 %: the speed slider's nearest position, as the player sets it.
-        setParameterByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : 1.3327799);
+        setParameterByName(p, "dTCValue", s.speed == 1.0 ? 1.0 : kFactorAt75);
         TarvexProcessorInput *in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in);
     }
@@ -146,8 +154,15 @@ int main(int argc, char **argv)
                          setups[i].speed, m.cpuMsPerSecond);
         }
     }
-    for (size_t i = 0; i < setups.size(); ++i)
-        std::printf("%s\t%g\t%.3f\t%zu\t%.3f\n", setups[i].name.c_str(), setups[i].speed,
-                    Stats::median(cpu[i]), Stats::finite(cpu[i]).size(), Stats::median(speed[i]));
+    for (size_t i = 0; i < setups.size(); ++i) {
+        const Setup &s = setups[i];
+        const double drift = s.type >= 0 && s.speed != 1.0
+                                 ? ClockDrift::driftMs(s.type, s.quality, kFactorAt75,
+                                                       kDriftSemitones, kDriftSeconds)
+                                 : NAN;
+        std::printf("%s\t%g\t%.3f\t%zu\t%.3f\t%.3f\n", s.name.c_str(), s.speed,
+                    Stats::median(cpu[i]), Stats::finite(cpu[i]).size(), Stats::median(speed[i]),
+                    drift);
+    }
     return 0;
 }
