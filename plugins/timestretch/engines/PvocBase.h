@@ -80,7 +80,7 @@ public:
 
     // The equaliser step on a magnitude spectrum (interleaved: bin k at spectrum[2k]) of an
     // FFT of fftSize: brings eq (else the base's own) in step with the band gains and
-    // applies its curve and preamp (preamp -1: the base's preampGain), or the preamp alone
+    // applies its curve and preamp (preamp -1: the base's m_preampGain), or the preamp alone
     // while the equaliser is off. channel does not change the result.
     void ApplyEq(float *spectrum, bool interleaved, int fftSize, float sampleRate, int channel,
                  SpectralEq *eq, float preamp);

@@ -47,7 +47,9 @@ public:
         return 0;
     }
     // Hs / Ha / pitch ratio: the time factor after quantisation to the hop sizes, as the last
-    // Init that ran set it.
+    // Init that ran set it. Over any run the frames written match the input consumed times
+    // this ratio to within a frame (after the start-up drop): the resampling for the pitch
+    // carries the fraction of a frame from step to step.
     float CurrentRatio() override;
     int Latency() override;
     void Init(const PvocInitParams &p) override;
