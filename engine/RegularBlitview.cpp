@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include "AspectFit.h"
+
 namespace RegularBlitview {
 
 const char *const id = "WindowsRegularBlitview";
@@ -37,9 +39,15 @@ void frameOutput(void *user, int videoWidth, int videoHeight, double videoPixelA
     windowSize(v, width, height);
     *x = *y = *winX = *winY = 0;
     *pixelAspect = 1.0;
-    if (videoHeight > 0)
-        v->window->picture =
-            fitPicture(*width, *height, videoWidth * videoPixelAspect / videoHeight);
+    if (videoHeight <= 0)
+        return;
+    // The same fit as the player's own output; the window is its own bound.
+    const SurfaceRect client{0, 0, *width, *height};
+    PictureFit fit;
+    if (fitPicture(client, videoWidth * videoPixelAspect / videoHeight, client, 0, 0, &fit)) {
+        const SurfaceRect &p = fit.picture;
+        TarvexPublishPicture(v->window, TarvexRect{p.left, p.top, p.right, p.bottom});
+    }
 }
 
 void lockDisplay(void *user)
@@ -53,23 +61,6 @@ void unlockDisplay(void *user)
 }
 
 } // namespace
-
-TarvexRect fitPicture(int windowWidth, int windowHeight, double displayAspect)
-{
-    TarvexRect r{0, 0, windowWidth, windowHeight};
-    if (displayAspect <= 0.0 || windowWidth <= 0 || windowHeight <= 0)
-        return r;
-    if (windowWidth > windowHeight * displayAspect) {
-        const int w = static_cast<int>(windowHeight * displayAspect);
-        r.left = (windowWidth - w) / 2;
-        r.right = r.left + w;
-    } else {
-        const int h = static_cast<int>(windowWidth / displayAspect);
-        r.top = (windowHeight - h) / 2;
-        r.bottom = r.top + h;
-    }
-    return r;
-}
 
 TarvexVideoPort *open(TarvexEngine *engine, TarvexVideoWindowInfo *window,
                       std::function<void()> *release)

@@ -1,7 +1,7 @@
 // "WindowsRegularBlitview": xine's X11 shared-memory output drawing into the
 // window of the player's TarvexVideoWindowInfo, on a display connection of its
-// own. Writes the aspect-fitted picture rectangle back into the record, as the
-// player's own output does.
+// own. Writes the aspect-fitted picture rectangle back into the record, with the
+// player's own output's fit (plugins/display/AspectFit.h).
 #pragma once
 
 #include <functional>
@@ -15,8 +15,5 @@ extern const char *const id;
 // Opens the output; on success *release frees the visual after the port closes.
 TarvexVideoPort *open(TarvexEngine *engine, TarvexVideoWindowInfo *window,
                       std::function<void()> *release);
-
-// The picture of a video of the given display aspect, fitted into a window.
-TarvexRect fitPicture(int windowWidth, int windowHeight, double displayAspect);
 
 } // namespace RegularBlitview

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/TarvexPictureRect.h"
 #include "engine/TarvexXine.h"
 
 // Handles the player holds.
@@ -141,16 +142,34 @@ struct TarvexRect {
 
 // The record the player hands to the video output as its visual. The video
 // output keeps a pointer to it for as long as the port is open and writes the
-// picture rectangle on every displayed frame.
+// picture rectangle on every displayed frame, on its own thread: write it with
+// TarvexPublishPicture and read it with TarvexReadPicture only.
 struct TarvexVideoWindowInfo {
     int32_t *audioOffset;     // the player's audio offset in milliseconds
     unsigned long window;     // X11 window id of the video area
     void *module;             // unused on this platform (NULL)
     TarvexRect picture;       // aspect-fitted picture inside the window
     int32_t fullScreen;       // 1 while the main window is full screen
+    uint32_t pictureSequence; // the picture's publication count (in what was padding)
     unsigned long background; // background pixel of the colour key
     uint32_t colourKey;       // 0x00BBGGRR
 };
+
+inline void TarvexPublishPicture(TarvexVideoWindowInfo *window, const TarvexRect &picture)
+{
+    const int32_t values[4] = {picture.left, picture.top, picture.right, picture.bottom};
+    TarvexPictureRect::publish(&window->pictureSequence,
+                               reinterpret_cast<int32_t *>(&window->picture), values);
+}
+
+// One whole rectangle as some publish left it; zero before the first.
+inline TarvexRect TarvexReadPicture(const TarvexVideoWindowInfo &window)
+{
+    int32_t v[4];
+    TarvexPictureRect::read(&window.pictureSequence,
+                            reinterpret_cast<const int32_t *>(&window.picture), v);
+    return TarvexRect{v[0], v[1], v[2], v[3]};
+}
 
 // Handed to the audio output and, as extra data, to the time-stretch processor,
 // which reads the second word as a restart flag.

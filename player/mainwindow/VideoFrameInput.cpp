@@ -297,7 +297,7 @@ bool VideoFrame::MapToVideo(const wxMouseEvent &event, VideoPoint *point)
     TarvexInstance *instance = mc ? mc->Instance() : nullptr;
     if (!mc || !mc->isOpen || !instance)
         return false;
-    const TarvexRect picture = ReadPictureRect(mc->VideoWindowInfo().picture);
+    const TarvexRect picture = ReadPictureRect(mc->VideoWindowInfo());
     const unsigned width = TarvexPGetInfo(instance, TarvexInfoVideoWidth);
     const unsigned height = TarvexPGetInfo(instance, TarvexInfoVideoHeight);
     return MapPointToVideo(event.GetX(), event.GetY(), picture, width, height, point);

@@ -18,37 +18,9 @@ bool MapPointToVideo(int x, int y, const TarvexRect &picture, unsigned videoWidt
     return true;
 }
 
-namespace {
-
-TarvexRect loadOnce(const TarvexRect &shared)
+TarvexRect ReadPictureRect(const TarvexVideoWindowInfo &window)
 {
-    TarvexRect r;
-    r.left = __atomic_load_n(&shared.left, __ATOMIC_ACQUIRE);
-    r.top = __atomic_load_n(&shared.top, __ATOMIC_ACQUIRE);
-    r.right = __atomic_load_n(&shared.right, __ATOMIC_ACQUIRE);
-    r.bottom = __atomic_load_n(&shared.bottom, __ATOMIC_ACQUIRE);
-    return r;
-}
-
-bool same(const TarvexRect &a, const TarvexRect &b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-} // namespace
-
-TarvexRect ReadPictureRect(const TarvexRect &shared)
-{
-    // Two equal reads in a row: the writer was not half way through. It
-    // writes once per frame, so a few tries always settle.
-    TarvexRect previous = loadOnce(shared);
-    for (int i = 0; i < 8; ++i) {
-        const TarvexRect next = loadOnce(shared);
-        if (same(previous, next))
-            return next;
-        previous = next;
-    }
-    return previous;
+    return TarvexReadPicture(window);
 }
 
 void PostPointerEvent(TarvexInstance *instance, int type, int button, const VideoPoint &point)

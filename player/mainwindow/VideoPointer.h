@@ -17,9 +17,9 @@ struct VideoPoint {
 bool MapPointToVideo(int x, int y, const TarvexRect &picture, unsigned videoWidth,
                      unsigned videoHeight, VideoPoint *out);
 
-// A consistent copy of the picture rectangle, which the video output rewrites
-// on its own thread at every frame, without a lock.
-TarvexRect ReadPictureRect(const TarvexRect &shared);
+// A whole copy of the window record's picture rectangle, which the video output
+// rewrites on its own thread at every frame, without a lock.
+TarvexRect ReadPictureRect(const TarvexVideoWindowInfo &window);
 
 // Posts a mouse event (kEventMouseButton with button 1, kEventMouseMove with
 // button 0) carrying the point, with the engine's input-event record at its

@@ -5,6 +5,7 @@
 
 #include "ErrorReport.h"
 #include "FrameLayout.h"
+#include "engine/TarvexPictureRect.h"
 
 namespace {
 
@@ -178,10 +179,8 @@ bool ScaleviewDriver::fit(PictureFit *result)
     m_pictureHeight = f.pictureHeight;
     int x = f.picture.left, y = f.picture.top;
     if (m_device->screenToClient(&x, &y) == SurfaceResult::Ok) {
-        m_record.picture[0] = x;
-        m_record.picture[1] = y;
-        m_record.picture[2] = x + f.pictureWidth;
-        m_record.picture[3] = y + f.pictureHeight;
+        const int32_t picture[4] = {x, y, x + f.pictureWidth, y + f.pictureHeight};
+        TarvexPictureRect::publish(m_record.pictureSequence, m_record.picture, picture);
     }
     *result = f;
     return true;
@@ -268,12 +267,19 @@ void ScaleviewDriver::paintBorders()
     if (m_device->clientRectOnScreen(&client) != SurfaceResult::Ok)
         return;
     const int w = client.width(), h = client.height();
-    const int32_t *p = m_record.picture;
+    const SurfaceRect p = publishedPicture();
     // Each strip reaches 2 pixels into the picture, which the next blit covers.
-    m_device->fillBlack(SurfaceRect{0, 0, p[0] + 2, h});
-    m_device->fillBlack(SurfaceRect{p[2] - 2, 0, w, h});
-    m_device->fillBlack(SurfaceRect{0, 0, w, p[1] + 2});
-    m_device->fillBlack(SurfaceRect{0, p[3] - 2, w, h});
+    m_device->fillBlack(SurfaceRect{0, 0, p.left + 2, h});
+    m_device->fillBlack(SurfaceRect{p.right - 2, 0, w, h});
+    m_device->fillBlack(SurfaceRect{0, 0, w, p.top + 2});
+    m_device->fillBlack(SurfaceRect{0, p.bottom - 2, w, h});
+}
+
+SurfaceRect ScaleviewDriver::publishedPicture() const
+{
+    int32_t p[4];
+    TarvexPictureRect::read(m_record.pictureSequence, m_record.picture, p);
+    return SurfaceRect{p[0], p[1], p[2], p[3]};
 }
 
 int ScaleviewDriver::guiDataExchange(int type, void *data)
@@ -302,11 +308,9 @@ int ScaleviewDriver::guiDataExchange(int type, void *data)
         blitPicture();
         break;
     }
-    case GuiFillWindow: {
-        const int32_t *p = m_record.picture;
-        m_device->fillBlack(SurfaceRect{p[0], p[1], p[2], p[3]});
+    case GuiFillWindow:
+        m_device->fillBlack(publishedPicture());
         break;
-    }
     default:
         break;
     }

@@ -25,6 +25,7 @@ struct WindowRecordAccess {
     unsigned long *window;     // read; replaced by a drawable change
     const int32_t *fullScreen; // read: 1 while the player is full screen
     int32_t *picture;          // left, top, right, bottom in client coordinates; written
+    uint32_t *pictureSequence; // with picture: published as one (engine/TarvexPictureRect.h)
 };
 
 // A decoded frame as the driver reads it.
@@ -104,6 +105,7 @@ private:
     void fillSurface(const DisplayFrameData &frame, uint8_t *pixels, int pitch);
     bool blitPicture();
     void paintBorders();
+    SurfaceRect publishedPicture() const;
 
     std::mutex m_lock;
     std::unique_ptr<SurfaceDevice> m_device;

@@ -225,7 +225,8 @@ TarvexDisplayDriver *createDisplayDriver(TarvexDisplayClass *cls, const void *vi
     TarvexVideoWindowInfo *window =
         static_cast<TarvexVideoWindowInfo *>(const_cast<void *>(visual));
     const WindowRecordAccess record{&window->window, &window->fullScreen,
-                                    reinterpret_cast<int32_t *>(&window->picture)};
+                                    reinterpret_cast<int32_t *>(&window->picture),
+                                    &window->pictureSequence};
     SurfaceResult opened = SurfaceResult::Ok;
     std::unique_ptr<SurfaceDevice> device = SurfaceDevice::open(&opened);
     std::unique_ptr<ScaleviewDriver> driver =

@@ -66,29 +66,41 @@ TEST(AspectFit, RatioZeroLeavesTheFitAlone)
     EXPECT_EQ(fit.picture, (SurfaceRect{1, 2, 3, 4}));
 }
 
+struct CutCase {
+    const char *edge;
+    SurfaceRect window;
+    int surfaceWidth, surfaceHeight;
+    bool valid;
+    SurfaceRect destination, source;
+};
+
 TEST(AspectFit, ScreenEdgesCutTheSourceByThePicturesFraction)
 {
-    // A 1200 x 600 window half off the left edge: the 800 x 600 picture spans -400..400.
-    PictureFit fit{};
-    ASSERT_TRUE(fitPicture(SurfaceRect{-600, 0, 600, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
-    EXPECT_TRUE(fit.valid);
-    EXPECT_EQ(fit.destination, (SurfaceRect{0, 0, 400, 600}));
-    EXPECT_EQ(fit.source, (SurfaceRect{400, 0, 800, 600}));
-
-    // Past the right edge by half the picture.
-    ASSERT_TRUE(fitPicture(SurfaceRect{1320, 0, 2520, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
-    EXPECT_TRUE(fit.valid);
-    EXPECT_EQ(fit.destination, (SurfaceRect{1520, 0, 1920, 600}));
-    EXPECT_EQ(fit.source, (SurfaceRect{0, 0, 400, 600}));
-
-    // A quarter above the top, surface twice the picture's height.
-    ASSERT_TRUE(fitPicture(SurfaceRect{0, -150, 800, 450}, 4.0 / 3.0, kScreen, 800, 1200, &fit));
-    EXPECT_EQ(fit.destination, (SurfaceRect{0, 0, 800, 450}));
-    EXPECT_EQ(fit.source, (SurfaceRect{0, 300, 800, 1200}));
-
-    // Wholly off screen.
-    ASSERT_TRUE(fitPicture(SurfaceRect{-2000, 0, -1200, 600}, 4.0 / 3.0, kScreen, 800, 600, &fit));
-    EXPECT_FALSE(fit.valid);
+    // Every window holds an 800 x 600 picture (4:3); the surface sizes differ from the
+    // picture's and from each other, so a cut by the wrong side shows.
+    const CutCase cases[] = {
+        // Half off the left edge: the picture spans -400..400.
+        {"left", {-600, 0, 600, 600}, 800, 600, true, {0, 0, 400, 600}, {400, 0, 800, 600}},
+        {"right", {1320, 0, 2520, 600}, 800, 600, true, {1520, 0, 1920, 600}, {0, 0, 400, 600}},
+        // A quarter above the top, surface twice the picture's height.
+        {"top", {0, -150, 800, 450}, 800, 1200, true, {0, 0, 800, 450}, {0, 300, 800, 1200}},
+        // 250 of 600 lines above the bottom: 500 of the surface's 1200.
+        {"bottom", {0, 830, 1000, 1430}, 800, 1200, true, {100, 830, 900, 1080}, {0, 0, 800, 500}},
+        {"wholly off", {-2000, 0, -1200, 600}, 800, 600, false, {}, {}},
+    };
+    for (const CutCase &c : cases) {
+        SCOPED_TRACE(c.edge);
+        PictureFit fit{};
+        ASSERT_TRUE(
+            fitPicture(c.window, 4.0 / 3.0, kScreen, c.surfaceWidth, c.surfaceHeight, &fit));
+        EXPECT_EQ(fit.pictureWidth, 800);
+        EXPECT_EQ(fit.pictureHeight, 600);
+        EXPECT_EQ(fit.valid, c.valid);
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(fit.destination, c.destination);
+        EXPECT_EQ(fit.source, c.source);
+    }
 }
 
 TEST(AspectFit, EmptyWindowIsNotValid)
@@ -248,8 +260,9 @@ protected:
     {
         auto d = std::make_unique<FakeSurfaceDevice>(screen);
         device = d.get();
-        return ScaleviewDriver::create(std::move(d), SurfaceResult::Ok,
-                                       WindowRecordAccess{&window, &fullScreen, picture});
+        return ScaleviewDriver::create(
+            std::move(d), SurfaceResult::Ok,
+            WindowRecordAccess{&window, &fullScreen, picture, &pictureSequence});
     }
     SurfaceRect pictureRect() const
     {
@@ -261,6 +274,7 @@ protected:
     unsigned long window = 1;
     int32_t fullScreen = 0;
     int32_t picture[4] = {};
+    uint32_t pictureSequence = 0;
 };
 
 TEST_F(DriverTest, MakesRgbSurfacesWithoutOverlays)
@@ -306,8 +320,9 @@ TEST_F(DriverTest, RefusesPaletteScreensAndMissingDevices)
         std::string::npos);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ScaleviewDriver::create(nullptr, SurfaceResult::NoDisplay,
-                                      WindowRecordAccess{&window, &fullScreen, picture}),
+    EXPECT_EQ(ScaleviewDriver::create(
+                  nullptr, SurfaceResult::NoDisplay,
+                  WindowRecordAccess{&window, &fullScreen, picture, &pictureSequence}),
               nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("DirectDrawCreate failed\nSURFACE_NO_DISPLAY\n"), std::string::npos);
@@ -327,6 +342,8 @@ TEST_F(DriverTest, DisplaysTheFittedPictureAndWritesItsRectangle)
     const TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, kRed.y, kRed.u, kRed.v);
     ASSERT_TRUE(driver->displayFrame(frame.data));
     EXPECT_EQ(pictureRect(), (SurfaceRect{160, 0, 1120, 720}));
+    EXPECT_EQ(pictureSequence % 2, 0u) << "published whole";
+    EXPECT_GT(pictureSequence, 0u);
     EXPECT_EQ(driver->surfaceWidth(), 960);
     EXPECT_EQ(driver->surfaceHeight(), 720);
     ASSERT_EQ(screen.blits.size(), 1u);

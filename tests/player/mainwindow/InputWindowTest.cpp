@@ -236,7 +236,7 @@ protected:
         return pumpUntil(
             [this, c] {
                 readTitles();
-                const TarvexRect &r = c->VideoWindowInfo().picture;
+                const TarvexRect r = TarvexReadPicture(c->VideoWindowInfo());
                 return frame->m_nCurTitle == -1 && r.right > r.left && r.bottom > r.top &&
                        lastTitle.rfind("DVD", 0) == 0;
             },
@@ -278,7 +278,7 @@ TEST_F(DiscMenu, AClickOnTheSecondButtonPlaysTitle2)
 {
     REQUIRE_TEMPOVOX();
     ASSERT_TRUE(openInMenu());
-    const TarvexRect r = frame->m_pMediaController->VideoWindowInfo().picture;
+    const TarvexRect r = TarvexReadPicture(frame->m_pMediaController->VideoWindowInfo());
     // The middle of button 2 (x 400-599, y 360-439 of 720x576) on the screen.
     const int x = r.left + (r.right - r.left) * 500 / 720;
     const int y = r.top + (r.bottom - r.top) * 400 / 576;
