@@ -1,46 +1,57 @@
 #include "x11/X11ErrorTrap.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
-std::mutex g_trapMutex;
-Display *g_trapped = nullptr;
-int g_errors = 0;
-XErrorHandler g_previous = nullptr;
+// Xlib calls the error handler on whichever thread reads an error: the trap's own
+// display only on the thread that holds the trap (the connection is used under the
+// driver's lock), every other connection (the toolkit's, the engine's outputs) on
+// its own thread, at any moment. So the handler reads only atomics.
+std::mutex g_trapMutex; // one trap at a time
+std::atomic<Display *> g_trapped{nullptr};
+std::atomic<int> g_errors{0};
+// The handler the traps stand on. Kept after a trap ends: a thread already on its way
+// into trapHandler then still passes its error on.
+std::atomic<XErrorHandler> g_previous{nullptr};
 
 int trapHandler(Display *display, XErrorEvent *event)
 {
-    if (display == g_trapped) {
-        ++g_errors;
+    if (display == g_trapped.load()) {
+        g_errors.fetch_add(1);
         return 0;
     }
-    return g_previous ? g_previous(display, event) : 0;
+    const XErrorHandler previous = g_previous.load();
+    return previous ? previous(display, event) : 0;
 }
 
 } // namespace
 
-X11ErrorTrap::X11ErrorTrap(Display *display)
+X11ErrorTrap::X11ErrorTrap(Display *display) : m_display(display)
 {
     g_trapMutex.lock();
-    g_trapped = display;
-    g_previous = XSetErrorHandler(trapHandler);
+    g_trapped.store(display);
+    const XErrorHandler previous = XSetErrorHandler(trapHandler);
+    // Our own handler comes back when someone restores it after a trap has ended;
+    // standing on it would make the handler call itself.
+    if (previous != trapHandler)
+        g_previous.store(previous);
     // Errors of requests sent before the trap are not this scope's.
     XSync(display, False);
-    g_errors = 0;
+    g_errors.store(0);
 }
 
 X11ErrorTrap::~X11ErrorTrap()
 {
-    XSync(g_trapped, False);
-    XSetErrorHandler(g_previous);
-    g_trapped = nullptr;
-    g_previous = nullptr;
+    XSync(m_display, False);
+    XSetErrorHandler(g_previous.load());
+    g_trapped.store(nullptr);
     g_trapMutex.unlock();
 }
 
 bool X11ErrorTrap::failed()
 {
-    XSync(g_trapped, False);
-    return g_errors != 0;
+    XSync(m_display, False);
+    return g_errors.load() != 0;
 }
