@@ -1,6 +1,5 @@
 #include "FrameCopy.h"
 
-#include <cstdlib>
 #include <cstring>
 
 FrameCopy::~FrameCopy()
@@ -10,11 +9,9 @@ FrameCopy::~FrameCopy()
 
 void FrameCopy::release()
 {
-    for (int i = 0; i < 3; ++i) {
-        std::free(m_planes[i]);
-        m_planes[i] = nullptr;
+    releaseFramePlanes(m_planes);
+    for (int i = 0; i < 3; ++i)
         m_pitches[i] = 0;
-    }
     m_format = 0;
     m_width = m_height = 0;
 }
@@ -26,15 +23,9 @@ bool FrameCopy::copyFrom(uint32_t fourcc, int width, int height, const uint8_t *
         return false;
     if (fourcc != m_format || width != m_width || height != m_height) {
         release();
-        const FramePlaneLayout layout = framePlaneLayout(fourcc, width, height);
-        for (int i = 0; i < 3; ++i) {
-            m_pitches[i] = layout.pitches[i];
-            if (layout.planeBytes[i] && posix_memalign(reinterpret_cast<void **>(&m_planes[i]), 32,
-                                                       layout.planeBytes[i]) != 0) {
-                m_planes[i] = nullptr;
-                release();
-                return false;
-            }
+        if (!makeFramePlanes(framePlaneLayout(fourcc, width, height), m_planes, m_pitches)) {
+            release();
+            return false;
         }
         m_format = fourcc;
         m_width = width;

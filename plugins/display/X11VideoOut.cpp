@@ -32,10 +32,7 @@ struct DisplayClass {
 
 struct OutputFrame {
     TarvexOutputFrame base;
-    int format; // fourcc; -1 until the first format update
-    int width;
-    int height;
-    size_t size;
+    FramePlanesFormat planes; // format -1 until planes are made
     double ratio;
 };
 
@@ -61,28 +58,12 @@ DisplayDriver *self(TarvexDisplayDriver *driver)
     return reinterpret_cast<DisplayDriver *>(driver);
 }
 
-void freePlanes(OutputFrame *frame)
-{
-    for (int i = 0; i < 3; ++i) {
-        std::free(frame->base.base[i]);
-        frame->base.base[i] = nullptr;
-    }
-}
-
-uint8_t *allocPlane(size_t bytes)
-{
-    void *plane = nullptr;
-    if (!bytes || posix_memalign(&plane, 32, bytes) != 0)
-        return nullptr;
-    return static_cast<uint8_t *>(plane);
-}
-
 void frameField(TarvexOutputFrame *, int) {}
 
 void frameDispose(TarvexOutputFrame *base)
 {
     OutputFrame *frame = reinterpret_cast<OutputFrame *>(base);
-    freePlanes(frame);
+    releaseFramePlanes(base->base);
     pthread_mutex_destroy(&base->mutex);
     std::free(frame);
 }
@@ -101,7 +82,7 @@ TarvexOutputFrame *allocFrame(TarvexDisplayDriver *driver)
     frame->base.field = frameField;
     frame->base.dispose = frameDispose;
     frame->base.driver = driver;
-    frame->format = -1;
+    frame->planes.format = -1;
     return &frame->base;
 }
 
@@ -109,24 +90,14 @@ void updateFrameFormat(TarvexDisplayDriver *, TarvexOutputFrame *base, uint32_t 
                        uint32_t height, double ratio, int format, int)
 {
     OutputFrame *frame = reinterpret_cast<OutputFrame *>(base);
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (format != frame->format || w != frame->width || h != frame->height) {
-        freePlanes(frame);
-        if (!isDisplayableFormat(static_cast<uint32_t>(format)))
-            std::printf("Scaleview: frame format 0x%08x is not supported; such frames are "
-                        "not shown.\n",
-                        static_cast<unsigned>(format));
-        const FramePlaneLayout layout = framePlaneLayout(static_cast<uint32_t>(format), w, h);
-        for (int i = 0; i < 3; ++i) {
-            base->pitches[i] = layout.pitches[i];
-            base->base[i] = allocPlane(layout.planeBytes[i]);
-        }
-        frame->format = format;
-        frame->width = w;
-        frame->height = h;
-        frame->size = layout.frameBytes;
-    }
+    if (format != frame->planes.format && !isDisplayableFormat(static_cast<uint32_t>(format)))
+        std::printf("Scaleview: frame format 0x%08x is not supported; such frames are "
+                    "not shown.\n",
+                    static_cast<unsigned>(format));
     frame->ratio = ratio;
+    if (!fitFramePlanes(&frame->planes, format, static_cast<int>(width), static_cast<int>(height),
+                        base->base, base->pitches))
+        base->width = 0; // the engine's sign of an unusable frame: it takes another or none
 }
 
 void displayFrame(TarvexDisplayDriver *driver, TarvexOutputFrame *base)
@@ -140,9 +111,9 @@ void displayFrame(TarvexDisplayDriver *driver, TarvexOutputFrame *base)
         pitches = d->overlayCopy->pitches();
     }
     d->blendTarget = nullptr;
-    DisplayFrameData data{static_cast<uint32_t>(frame->format),
-                          frame->width,
-                          frame->height,
+    DisplayFrameData data{static_cast<uint32_t>(frame->planes.format),
+                          frame->planes.width,
+                          frame->planes.height,
                           frame->ratio,
                           {planes[0], planes[1], planes[2]},
                           {pitches[0], pitches[1], pitches[2]}};
@@ -163,18 +134,20 @@ void overlayBlend(TarvexDisplayDriver *driver, TarvexOutputFrame *base, vo_overl
     // The frame itself stays clean, for when it is shown again with other overlays. The
     // engine blends a frame's overlays just before it shows the frame, on this thread.
     if (d->blendTarget != base) {
-        if (!d->overlayCopy->copyFrom(static_cast<uint32_t>(frame->format), frame->width,
-                                      frame->height, base->base, base->pitches))
+        if (!d->overlayCopy->copyFrom(static_cast<uint32_t>(frame->planes.format),
+                                      frame->planes.width, frame->planes.height, base->base,
+                                      base->pitches))
             return;
         d->blendTarget = base;
     }
     uint8_t *const *planes = d->overlayCopy->planes();
     int *pitches = d->overlayCopy->pitches();
-    if (frame->format == static_cast<int>(kFourccYv12))
-        _x_blend_yuv(const_cast<uint8_t **>(planes), overlay, frame->width, frame->height, pitches,
+    const FramePlanesFormat &f = frame->planes;
+    if (f.format == static_cast<int>(kFourccYv12))
+        _x_blend_yuv(const_cast<uint8_t **>(planes), overlay, f.width, f.height, pitches,
                      &d->blendData);
     else
-        _x_blend_yuy2(planes[0], overlay, frame->width, frame->height, pitches[0], &d->blendData);
+        _x_blend_yuy2(planes[0], overlay, f.width, f.height, pitches[0], &d->blendData);
 }
 
 int getProperty(TarvexDisplayDriver *, int property)

@@ -2,6 +2,7 @@
 // layouts and references, and the driver on a fake surface device.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "AspectFit.h"
@@ -207,6 +208,100 @@ TEST(FrameLayout, AnUnknownFormatGetsPlanesThatHoldEitherLayout)
         EXPECT_EQ(l.pitches[i], yv12.pitches[i]);
         EXPECT_EQ(l.planeBytes[i], yv12.planeBytes[i]);
     }
+}
+
+// Plane memory that runs out at its n-th block (from 1; 0: never) and counts what is live.
+int g_failAtBlock = 0;
+int g_blocksAsked = 0;
+int g_blocksLive = 0;
+
+void *countedAllocate(size_t bytes)
+{
+    if (++g_blocksAsked == g_failAtBlock)
+        return nullptr;
+    ++g_blocksLive;
+    return std::malloc(bytes);
+}
+
+void countedRelease(void *block)
+{
+    --g_blocksLive;
+    std::free(block);
+}
+
+const PlaneMemory kCountedMemory{countedAllocate, countedRelease};
+
+struct PlanesCase {
+    uint32_t fourcc;
+    int failAt;
+    bool made;
+    int planes;  // live afterwards
+    size_t size; // recorded when made
+};
+
+TEST(FramePlanes, AllOrNothingWhenMemoryRunsOut)
+{
+    const size_t yv12Size = 576 * 720 * 2, yuy2Size = 576 * 1440 * 2;
+    const PlanesCase cases[] = {
+        {kFourccYv12, 0, true, 3, yv12Size}, {kFourccYv12, 1, false, 0, 0},
+        {kFourccYv12, 2, false, 0, 0},       {kFourccYv12, 3, false, 0, 0},
+        {kFourccYuy2, 0, true, 1, yuy2Size}, {kFourccYuy2, 1, false, 0, 0},
+    };
+    for (const PlanesCase &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.fourcc << std::dec << ", block " << c.failAt << " fails");
+        g_failAtBlock = c.failAt;
+        g_blocksAsked = g_blocksLive = 0;
+        FramePlanesFormat frame{-1, 0, 0, 0};
+        uint8_t *planes[3] = {};
+        int pitches[3] = {};
+        EXPECT_EQ(fitFramePlanes(&frame, static_cast<int>(c.fourcc), 720, 576, planes, pitches,
+                                 kCountedMemory),
+                  c.made);
+        EXPECT_EQ(g_blocksLive, c.planes);
+        if (c.made) {
+            EXPECT_NE(planes[0], nullptr);
+            EXPECT_EQ(frame.format, static_cast<int>(c.fourcc));
+            EXPECT_EQ(frame.size, c.size);
+        } else {
+            // Nothing for a decoder to write through.
+            EXPECT_EQ(planes[0], nullptr);
+            EXPECT_EQ(planes[1], nullptr);
+            EXPECT_EQ(planes[2], nullptr);
+            EXPECT_EQ(pitches[0], 0);
+            EXPECT_EQ(frame.format, -1);
+            EXPECT_EQ(frame.width, 0);
+        }
+        releaseFramePlanes(planes, kCountedMemory);
+        EXPECT_EQ(g_blocksLive, 0);
+    }
+}
+
+TEST(FramePlanes, AFailedUpdateIsTriedAgainAndAFittingOneKept)
+{
+    g_blocksAsked = g_blocksLive = 0;
+    g_failAtBlock = 2;
+    FramePlanesFormat frame{-1, 0, 0, 0};
+    uint8_t *planes[3] = {};
+    int pitches[3] = {};
+    const int yv12 = static_cast<int>(kFourccYv12);
+    EXPECT_FALSE(fitFramePlanes(&frame, yv12, 720, 576, planes, pitches, kCountedMemory));
+    // The same format and size again, with memory back: the planes are made this time.
+    EXPECT_TRUE(fitFramePlanes(&frame, yv12, 720, 576, planes, pitches, kCountedMemory));
+    EXPECT_NE(planes[1], nullptr);
+    EXPECT_EQ(pitches[0], 720);
+    // Already fitting: nothing is asked for.
+    const int asked = g_blocksAsked;
+    uint8_t *const luma = planes[0];
+    EXPECT_TRUE(fitFramePlanes(&frame, yv12, 720, 576, planes, pitches, kCountedMemory));
+    EXPECT_EQ(g_blocksAsked, asked);
+    EXPECT_EQ(planes[0], luma);
+    // Another size is made anew; the old planes go.
+    EXPECT_TRUE(fitFramePlanes(&frame, yv12, 352, 288, planes, pitches, kCountedMemory));
+    EXPECT_EQ(g_blocksLive, 3);
+    EXPECT_EQ(pitches[0], 352);
+    releaseFramePlanes(planes, kCountedMemory);
+    EXPECT_EQ(g_blocksLive, 0);
 }
 
 struct CountedFrame {
