@@ -96,12 +96,12 @@ protected:
     }
     TarvexRect rect() const
     {
-        return record.picture;
+        return TarvexReadPicture(record);
     }
     bool rectIs(int left, int top, int right, int bottom) const
     {
-        return record.picture.left == left && record.picture.top == top &&
-               record.picture.right == right && record.picture.bottom == bottom;
+        const TarvexRect r = rect();
+        return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
     }
     int positionMs()
     {
@@ -114,7 +114,7 @@ protected:
     {
         ASSERT_NE(TarvexOpenInstance(engine->instance, kTitlesVob.c_str()), 0);
         ASSERT_NE(TarvexStartPlayback(engine->instance, kBarsPosition, 0), 0);
-        ASSERT_TRUE(waitFor([&] { return record.picture.right != 0; }));
+        ASSERT_TRUE(waitFor([&] { return rect().right != 0; }));
         ASSERT_TRUE(waitFor([&] { return !isWhite(pixel(640, 360)); }));
     }
 
@@ -194,7 +194,7 @@ TEST_F(ScaleviewPlayback, SubtitleShowsWhenItsChannelIsOn)
         TarvexStopPlayback(engine->instance);
         TarvexSetValueForKey(engine->instance, TarvexKeySubpictureChannel, channel);
         ASSERT_NE(TarvexStartPlayback(engine->instance, 0, 0), 0);
-        ASSERT_TRUE(waitFor([&] { return record.picture.right != 0; }));
+        ASSERT_TRUE(waitFor([&] { return rect().right != 0; }));
     };
     ASSERT_NE(TarvexOpenInstance(engine->instance, kTitlesVob.c_str()), 0);
     start(-2);
@@ -231,6 +231,54 @@ TEST_F(ScaleviewPlayback, AudioOffsetOfTheWindowRecordReachesTheInstance)
     audioOffset = -500;
     TarvexApplyAudioOffset(engine->instance);
     EXPECT_EQ(TarvexGetValueForKey(engine->instance, TarvexKeyAvOffset), -500 * 90);
+}
+
+// The engine's own X11 output on the window record fits the picture as ours does: the
+// player maps the pointer through whichever output wrote the rectangle.
+TEST(PictureRectangle, BothOutputsFitThePictureAlike)
+{
+    Display *display = openDisplay();
+    ASSERT_NE(display, nullptr);
+    struct Size {
+        int width, height;
+        TarvexRect picture;
+    };
+    const Size sizes[] = {
+        {1280, 720, {160, 0, 1120, 720}},
+        {1000, 720, {20, 0, 980, 720}},
+        {800, 720, {0, 60, 800, 660}},
+    };
+    for (const char *output : {"WindowsVistaScaleview", "WindowsRegularBlitview"}) {
+        for (const Size &size : sizes) {
+            SCOPED_TRACE(testing::Message() << output << " " << size.width << "x" << size.height);
+            const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                      size.width, size.height, 0, 0, 0xFFFFFF);
+            XMapWindow(display, window);
+            XSync(display, False);
+            int32_t audioOffset = 0;
+            TarvexVideoWindowInfo record{};
+            record.audioOffset = &audioOffset;
+            record.window = window;
+            TarvexRect r{};
+            {
+                HeadlessEngine engine(DISPLAY_COMPONENTS_DIR, "none", output,
+                                      TarvexWindowKindDirectX, &record);
+                ASSERT_NE(engine.instance, nullptr);
+                ASSERT_NE(TarvexOpenInstance(engine.instance, kTitlesVob.c_str()), 0);
+                ASSERT_NE(TarvexStartPlayback(engine.instance, kBarsPosition, 0), 0);
+                EXPECT_TRUE(waitFor([&] {
+                    r = TarvexReadPicture(record);
+                    return r.right != 0;
+                }));
+            }
+            EXPECT_EQ(r.left, size.picture.left);
+            EXPECT_EQ(r.top, size.picture.top);
+            EXPECT_EQ(r.right, size.picture.right);
+            EXPECT_EQ(r.bottom, size.picture.bottom);
+            XDestroyWindow(display, window);
+        }
+    }
+    XCloseDisplay(display);
 }
 
 } // namespace
