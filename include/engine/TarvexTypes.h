@@ -142,8 +142,9 @@ struct TarvexRect {
 
 // The record the player hands to the video output as its visual. The video
 // output keeps a pointer to it for as long as the port is open and writes the
-// picture rectangle on every displayed frame, on its own thread: write it with
-// TarvexPublishPicture and read it with TarvexReadPicture only.
+// picture rectangle on every displayed frame, on its own thread: the rectangle is
+// written and read only through engine/TarvexPictureRect.h (for this record,
+// TarvexPublishPicture and TarvexReadPicture below).
 struct TarvexVideoWindowInfo {
     int32_t *audioOffset;     // the player's audio offset in milliseconds
     unsigned long window;     // X11 window id of the video area
