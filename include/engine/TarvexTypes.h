@@ -44,6 +44,8 @@ typedef input_class_t TarvexReaderClass;
 typedef input_plugin_t TarvexReader;
 typedef video_driver_class_t TarvexDisplayClass;
 typedef vo_driver_t TarvexDisplayDriver;
+typedef audio_driver_class_t TarvexAudioDriverClass;
+typedef ao_driver_t TarvexAudioDriver;
 
 // Packets, frames, clocks, settings.
 typedef audio_buffer_t TarvexAudioPacket;

@@ -11,10 +11,6 @@
 #include "QVCRingBuffer.h"
 #include "engine/TarvexPlugin.h"
 
-// The engine's audio output records, which the class and instance take the shape of.
-typedef ao_driver_t TarvexAudioDriver;
-typedef audio_driver_class_t TarvexAudioDriverClass;
-
 // Class record: create (TableComponentCreate), identifier "Bandshape", description
 // "Bandshape component", no text domain, dispose (frees the record); then the settings
 // registry (word 0 of the engine record) and the engine record, neither owned.
