@@ -72,11 +72,11 @@ int64_t outputTicks(int64_t outFrames, uint32_t rate, double ratio)
     return static_cast<int64_t>(static_cast<double>(outFrames) * 90000.0 / rate / ratio);
 }
 
-int64_t latencyTicks(int latencyFrames, double factor, uint32_t rate)
+int64_t latencyTicks(int latencyFrames, uint32_t rate)
 {
     if (!rate || latencyFrames <= 0)
         return 0;
-    return static_cast<int64_t>(latencyFrames / factor) * 90000 / rate;
+    return static_cast<int64_t>(latencyFrames) * 90000 / rate;
 }
 
 int64_t audioRate(uint32_t rate, double ratio)

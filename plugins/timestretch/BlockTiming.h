@@ -44,8 +44,9 @@ int64_t ticksForFrames(int64_t frames, uint32_t rate);
 int64_t outputTicks(int64_t outFrames, uint32_t rate, double ratio);
 
 // How far the first output of a block lies before the block's input: the unit's latency
-// (input frames held back) divided by the ratio, in ticks at the input rate.
-int64_t latencyTicks(int latencyFrames, double factor, uint32_t rate);
+// (input frames held back) in ticks at the input rate. Stream time, so the ratio does not
+// enter: scaled by it, the stamps would wander against the sound at every change of speed.
+int64_t latencyTicks(int latencyFrames, uint32_t rate);
 
 // The timestamp mapper's audio rate: ticks per 32768 output frames at ratio,
 // trunc(double(90000 x 32768 div rate) / ratio); 0 when rate is 0.

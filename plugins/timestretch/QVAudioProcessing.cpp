@@ -9,9 +9,10 @@
 //    through the unit and out in as many downstream packets as it needs. A packet with a
 //    timestamp sets where the gathered block starts; each output packet is stamped with the
 //    block's start plus its output frames before it, scaled back to input time; after a
-//    block the start always moves on by the block's input frames.
+//    block the start always moves on by the block's input frames, across live updates too.
 // 4. The ratio the engine applies sets the audio rate and the clock's speed: after a full
-//    Init at once, after a live update as soon as the engine has taken it over.
+//    Init at once, after a live update as soon as the engine has taken it over; the clock
+//    then takes it over when it reaches the first block stretched at it.
 #include "QVAudioProcessing.h"
 
 #include <algorithm>
@@ -381,22 +382,36 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *i
         m_ratioPending = true;
 
     m_gatheredFrames = 0;
-    m_ptsKnown = false;
-    m_ptsBase = 0;
-    m_framesSinceBase = 0;
+    // A live update keeps the input's timeline: the blocks after it are stamped as before.
+    if (full) {
+        m_ptsKnown = false;
+        m_ptsBase = 0;
+        m_framesSinceBase = 0;
+    }
     m_restartPending = false;
 }
 
-void QVAudioProcessing::applyRatio(double ratio, TarvexInstance *instance)
+void QVAudioProcessing::applyRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt)
 {
     m_ratio = usableRatio(ratio);
     // A newer setting not yet taken over stays as the player set it.
     if (!m_paramsChanged)
         m_params.dTCValue = m_ratio;
-    if (isRealStream(instance) && instance->metronom && m_rate)
+    const bool real = isRealStream(instance) && instance->metronom;
+    if (real && m_rate)
         instance->metronom->set_audio_rate(instance->metronom, audioRate(m_rate, m_ratio));
-    if (m_clock)
+    if (!m_clock)
+        return;
+    // The sound stretched at the new ratio is heard only after what the output still
+    // queues: the clock changes its rate when it reaches that sound, or it would drift
+    // from what is heard by the queue's length times the change of speed, at every step
+    // of a ramp, until the output fills or drops a gap.
+    if (heardAt && real) {
+        TarvexTimestampMapper *m = instance->metronom;
+        m_clock->setStretchAt(m_ratio, *heardAt + m->get_option(m, METRONOM_VPTS_OFFSET));
+    } else {
         m_clock->setStretch(m_ratio);
+    }
 }
 
 void QVAudioProcessing::gather(TarvexAudioPacket *packet, TarvexInstance *instance)
@@ -408,8 +423,8 @@ void QVAudioProcessing::gather(TarvexAudioPacket *packet, TarvexInstance *instan
 
     if (packet->vpts) {
         const int latency = m_unit->Latency();
-        const int64_t start = packet->vpts - ticksForFrames(m_gatheredFrames, m_rate) -
-                              latencyTicks(latency, m_ratio, m_rate);
+        const int64_t start =
+            packet->vpts - ticksForFrames(m_gatheredFrames, m_rate) - latencyTicks(latency, m_rate);
         m_ptsBase = std::max<int64_t>(start, 0);
         m_framesSinceBase = 0;
         m_ptsKnown = true;
@@ -452,11 +467,13 @@ void QVAudioProcessing::EmitBlock(TarvexInstance *instance, const TarvexPacketIn
     }
     if (m_ratioPending) {
         m_ratioPending = false;
+        // This block's sound is the first at the ratio the engine has taken over.
+        const int64_t *heardAt = m_ptsKnown ? &start : nullptr;
         if (locked) {
-            applyRatio(m_unit->CurrentRatio(), instance);
+            applyRatio(m_unit->CurrentRatio(), instance, heardAt);
         } else {
             std::lock_guard<std::mutex> hold(m_lock);
-            applyRatio(m_unit->CurrentRatio(), instance);
+            applyRatio(m_unit->CurrentRatio(), instance, heardAt);
         }
     }
 

@@ -86,7 +86,9 @@ private:
     // holding the replaced unit for the caller to dispose of after the lock.
     void reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance, bool restart,
                      std::unique_ptr<DVDSlowDown> &built);
-    void applyRatio(double ratio, TarvexInstance *instance);
+    // heardAt: the stream time of the first sound stretched at ratio, for the clock to
+    // change its rate when it reaches it; null changes the rate at once.
+    void applyRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt = nullptr);
     void installClock();
     void retireClock();
     TarvexClock *engineClock() const;

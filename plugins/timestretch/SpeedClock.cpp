@@ -3,6 +3,8 @@
 //    `factor`, the ticks per second: speed x 90000 x 1e-6 / ratio.
 // 2. Every change of speed or ratio first moves the pivot to now, so the value is
 //    continuous across it.
+// 3. A ratio change waiting for a value pivots at the wall time the value was reached,
+//    computed from the rate before it; every read first takes over the changes due.
 #include "SpeedClock.h"
 
 #include <cmath>
@@ -89,8 +91,47 @@ int64_t SpeedClock::valueAt(const WallTime &t) const
     return static_cast<int64_t>(static_cast<double>(m_curPts) + elapsed);
 }
 
+void SpeedClock::takeOverLocked(double ratio)
+{
+    m_stretch = ratio;
+    m_factor = m_speed * 90000.0 * 0.000001 / m_stretch;
+}
+
+void SpeedClock::catchUpLocked(const WallTime &t)
+{
+    while (m_waitingCount > 0) {
+        const Waiting &w = m_waiting[m_waitingFirst];
+        if (w.atValue > m_curPts) {
+            if (!(m_factor > 0.0) || valueAt(t) < w.atValue)
+                return;
+            // The wall time the value was reached, at the rate that ran until then.
+            const int64_t pivot = m_curTime.seconds * INT64_C(1000000) + m_curTime.microseconds +
+                                  std::llround((w.atValue - m_curPts) / m_factor * 1e6);
+            m_curTime = {static_cast<int32_t>(pivot / 1000000),
+                         static_cast<int32_t>(pivot % 1000000)};
+            m_curPts = w.atValue;
+        }
+        takeOverLocked(w.ratio);
+        m_waitingFirst = (m_waitingFirst + 1) % kMaxWaiting;
+        --m_waitingCount;
+    }
+}
+
+void SpeedClock::takeOverAllLocked(const WallTime &t)
+{
+    catchUpLocked(t);
+    if (m_waitingCount == 0)
+        return;
+    const double last = m_waiting[(m_waitingFirst + m_waitingCount - 1) % kMaxWaiting].ratio;
+    m_waitingCount = 0;
+    m_curPts = valueAt(t);
+    m_curTime = t;
+    takeOverLocked(last);
+}
+
 void SpeedClock::setSpeedLocked(int speed, const WallTime &t)
 {
+    catchUpLocked(t);
     m_curPts = valueAt(t);
     m_curTime = t;
     m_speed = speed;
@@ -109,6 +150,7 @@ void SpeedClock::Adjust(int64_t pts)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     const WallTime t = now();
+    takeOverAllLocked(t);
     m_curTime = t;
     m_curPts = pts;
 }
@@ -117,6 +159,7 @@ void SpeedClock::Start(int64_t pts)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     const WallTime t = now();
+    takeOverAllLocked(t);
     m_curTime = t;
     m_curPts = pts;
     setSpeedLocked(kNormalSpeed, t);
@@ -126,6 +169,7 @@ int64_t SpeedClock::GetCurrent()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     const WallTime t = now();
+    catchUpLocked(t);
     return valueAt(t);
 }
 
@@ -140,8 +184,28 @@ void SpeedClock::setStretch(double ratio)
         return;
     std::lock_guard<std::mutex> hold(m_lock);
     const WallTime t = now();
-    m_stretch = ratio;
     setSpeedLocked(m_speed, t);
+    m_waitingCount = 0;
+    takeOverLocked(ratio);
+}
+
+void SpeedClock::setStretchAt(double ratio, int64_t atValue)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
+    catchUpLocked(t);
+    if (m_waitingCount == kMaxWaiting) {
+        // No room: the oldest change happens now.
+        setSpeedLocked(m_speed, t);
+        takeOverLocked(m_waiting[m_waitingFirst].ratio);
+        m_waitingFirst = (m_waitingFirst + 1) % kMaxWaiting;
+        --m_waitingCount;
+    }
+    m_waiting[(m_waitingFirst + m_waitingCount) % kMaxWaiting] = {ratio, atValue};
+    ++m_waitingCount;
+    catchUpLocked(t);
 }
 
 int SpeedClock::speed() const
@@ -150,8 +214,9 @@ int SpeedClock::speed() const
     return m_speed;
 }
 
-double SpeedClock::stretch() const
+double SpeedClock::stretch()
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    catchUpLocked(now());
     return m_stretch;
 }

@@ -8,6 +8,10 @@
 // clock's own lock. The component that makes a clock owns it: it unregisters the clock
 // before deleting it, and Exit, which the engine's clock may also call when it shuts down,
 // only freezes the clock.
+//
+// A ratio change can also wait for a clock value: the component hands the stretched sound
+// on well before it is heard, so the clock takes the new rate only when it reaches the
+// first sound stretched at it, and stays in step with what is heard.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +51,7 @@ public:
     }
     // Pivots at the current value, then runs at speed (kNormalSpeed is normal); answers speed.
     int SetSpeed(int speed);
-    // Sets the value to pts now; speed and ratio stay.
+    // Sets the value to pts now; speed and ratio stay (a waiting ratio is taken over).
     void Adjust(int64_t pts);
     // Sets the value to pts now and runs at normal speed.
     void Start(int64_t pts);
@@ -56,10 +60,17 @@ public:
 
     // Pivots at the current value and runs on at 90000 / ratio ticks per second of normal
     // speed. A ratio that is not a positive finite number is ignored.
+    // Drops the changes still waiting.
     void setStretch(double ratio);
+    // Takes `ratio` over, pivoting, once the clock's value reaches `atValue`; at once when
+    // it is there already. Changes wait in the order given; with kMaxWaiting waiting the
+    // oldest is taken over now.
+    void setStretchAt(double ratio, int64_t atValue);
+    static constexpr int kMaxWaiting = 32;
 
     int speed() const;
-    double stretch() const;
+    // The ratio in force now.
+    double stretch();
 
 private:
     struct Provider {
@@ -71,6 +82,12 @@ private:
     // Both with m_lock held.
     int64_t valueAt(const WallTime &t) const;
     void setSpeedLocked(int speed, const WallTime &t);
+    // Takes over the waiting changes whose value the clock has reached by t.
+    void catchUpLocked(const WallTime &t);
+    // Catches up, then takes the last waiting change over now: a value set from outside
+    // starts a new timeline that the waiting values no longer belong to.
+    void takeOverAllLocked(const WallTime &t);
+    void takeOverLocked(double ratio);
 
     Provider m_provider;
     mutable std::mutex m_lock;
@@ -80,4 +97,11 @@ private:
     int m_speed = 0;
     double m_stretch = 1.0;
     double m_factor = 0.0; // ticks per second of wall time
+    struct Waiting {
+        double ratio;
+        int64_t atValue;
+    };
+    Waiting m_waiting[kMaxWaiting]{};
+    int m_waitingFirst = 0;
+    int m_waitingCount = 0;
 };

@@ -143,11 +143,13 @@ struct FakeDownstream {
     }
 };
 
-// A stream record that carries nothing but a timestamp mapper recording its audio rates.
+// A stream record that carries nothing but a timestamp mapper recording its audio rates;
+// its offset from stream time to clock time is set by the test.
 struct FakeStream {
     struct Mapper {
         TarvexTimestampMapper metronom{};
         std::vector<int64_t> rates;
+        int64_t vptsOffset = 0;
     } mapper;
     TarvexInstance *instance;
 
@@ -155,6 +157,9 @@ struct FakeStream {
     {
         mapper.metronom.set_audio_rate = [](TarvexTimestampMapper *m, int64_t rate) {
             reinterpret_cast<Mapper *>(m)->rates.push_back(rate);
+        };
+        mapper.metronom.get_option = [](TarvexTimestampMapper *m, int option) -> int64_t {
+            return option == METRONOM_VPTS_OFFSET ? reinterpret_cast<Mapper *>(m)->vptsOffset : 0;
         };
         instance = static_cast<TarvexInstance *>(std::calloc(1, sizeof(*instance)));
         instance->metronom = &mapper.metronom;
