@@ -430,14 +430,18 @@ TEST_F(Component, AChangeMidBlockSendsThePartialBlockThenGathersTheNewSize)
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].frames, 300); // sent at the old factor
     EXPECT_EQ(out[0].pts, 90000);
+    // The stamps run on by the input across the change.
     EXPECT_EQ(out[1].frames, 960);
+    EXPECT_EQ(out[1].pts, 90000 + 562);
     EXPECT_EQ(out[2].frames, 960);
+    EXPECT_EQ(out[2].pts, 90000 + 562 + 900);
     EXPECT_EQ(g_log.inits.back().reinit, 0); // a live update
     EXPECT_EQ(g_log.inits.back().timeFactor, 2.0f);
 }
 
 // Each step of a speed ramp reaches the audio rate, the clock and the read-back value with
-// the block that first runs at it, not one step later.
+// the block that first runs at it, not one step later (the clock here is already past the
+// sound, so it takes each step at once).
 TEST_F(Component, EveryRampStepTakesTheNewRatioAtOnce)
 {
     open();
@@ -454,6 +458,55 @@ TEST_F(Component, EveryRampStepTakesTheNewRatioAtOnce)
         ASSERT_NE(engineClock.current(), nullptr);
         EXPECT_DOUBLE_EQ(engineClock.current()->stretch(), applied);
         EXPECT_DOUBLE_EQ(params().dTCValue, applied);
+    }
+}
+
+// The clock takes a live change over only when it reaches the first sound stretched at
+// it: the block's stamp plus the mapper's offset to clock time. The engine clock started
+// the speed clock at 777000.
+TEST_F(Component, TheClockTakesALiveChangeWhenItReachesTheSoundStretchedAtIt)
+{
+    const struct {
+        const char *what;
+        int64_t vptsOffset;
+        double stretchAfterChange;
+    } cases[] = {
+        {"sound queued 10 s ahead", 777000 - 90000 + 900000, 1.0},
+        {"sound already due", 777000 - 90000 - 9000, 2.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        stream.mapper.vptsOffset = c.vptsOffset;
+        setFactor(1.0);
+        open();
+        feed(960, 90000);
+        setFactor(2.0);
+        feed(480);
+        EXPECT_EQ(stream.lastRate(), 30720); // the mapper takes it with the block
+        EXPECT_EQ(params().dTCValue, 2.0);
+        ASSERT_NE(engineClock.current(), nullptr);
+        EXPECT_EQ(engineClock.current()->stretch(), c.stretchAfterChange);
+        close();
+        down.sent.clear();
+    }
+}
+
+// The unit's latency is input held back: stream time, whatever the ratio.
+TEST_F(Component, TheLatencyMovesTheStampByItsInputTimeAtAnyFactor)
+{
+    for (double factor : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(factor);
+        setFactor(factor);
+        open();
+        g_log.latency = 0;
+        feed(200, 90000);
+        g_log.latency = 480; // 10 ms of input
+        const int block = BlockTiming::blockFrames(48000, factor, 4);
+        feed(block, 90000 + 375); // 200 frames later, 200 gathered
+        ASSERT_FALSE(down.produced().empty());
+        EXPECT_EQ(down.produced()[0].pts, 90000 - 900);
+        close();
+        down.sent.clear();
     }
 }
 

@@ -97,6 +97,102 @@ TEST_F(SpeedClockTest, AdjustMovesTheValueAndKeepsTheSpeed)
     EXPECT_EQ(clock.speed(), SpeedClock::kNormalSpeed);
 }
 
+// A ratio that waits for a value: the clock runs on at the old rate until it reaches the
+// value, then at the new one, without a jump. Read at wall times before, at and after it.
+TEST_F(SpeedClockTest, AWaitingRatioTakesOverWhereTheClockReachesItsValue)
+{
+    const struct {
+        const char *what;
+        int64_t atValue;
+        double readAfter;  // seconds after the call
+        int64_t expected;  // clock value then, from 0 at 1.0
+        double stretchNow; // ratio in force then
+    } cases[] = {
+        {"before the value", 45000, 0.25, 22500, 1.0},
+        {"at the value", 45000, 0.5, 45000, 2.0},
+        {"after the value", 45000, 1.5, 45000 + 45000, 2.0},
+        {"long after", 45000, 10.5, 45000 + 10 * 45000, 2.0},
+        {"a value already passed", -5000, 1.0, 45000, 2.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SpeedClock fresh{1.0, [this] { return time.now(); }};
+        fresh.Start(0);
+        fresh.setStretchAt(2.0, c.atValue);
+        time.advance(c.readAfter);
+        EXPECT_NEAR(fresh.GetCurrent(), c.expected, 1);
+        EXPECT_EQ(fresh.stretch(), c.stretchNow);
+    }
+}
+
+// The steps of a ramp wait in order; read rarely, the clock still integrates each rate
+// over its own stretch of values.
+TEST_F(SpeedClockTest, WaitingRatiosOfARampTakeOverInOrderBetweenReads)
+{
+    clock.Start(0);
+    clock.setStretchAt(2.0, 9000);   // 0.1 s at 1.0
+    clock.setStretchAt(0.5, 18000);  // 0.2 s at 2.0
+    clock.setStretchAt(1.0, 198000); // 1.0 s at 0.5
+    time.advance(0.1 + 0.2 + 1.0 + 0.5);
+    EXPECT_NEAR(clock.GetCurrent(), 198000 + 45000, 1);
+    EXPECT_EQ(clock.stretch(), 1.0);
+}
+
+TEST_F(SpeedClockTest, SettingsFromOutsideEndTheWaiting)
+{
+    const struct {
+        const char *what;
+        void (*act)(SpeedClock &);
+        int64_t valueAfterOneSecond; // from the value at the act
+        double stretch;
+    } cases[] = {
+        {"a ratio now drops them", [](SpeedClock &c) { c.setStretch(0.5); }, 180000, 0.5},
+        {"an adjust takes the last now", [](SpeedClock &c) { c.Adjust(c.GetCurrent()); }, 22500,
+         4.0},
+        {"a start takes the last now", [](SpeedClock &c) { c.Start(c.GetCurrent()); }, 22500, 4.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SpeedClock fresh{1.0, [this] { return time.now(); }};
+        fresh.Start(0);
+        fresh.setStretchAt(2.0, 900000);
+        fresh.setStretchAt(4.0, 1800000);
+        time.advance(1.0);
+        c.act(fresh);
+        const int64_t at = fresh.GetCurrent();
+        EXPECT_EQ(fresh.stretch(), c.stretch);
+        time.advance(1.0);
+        EXPECT_NEAR(fresh.GetCurrent() - at, c.valueAfterOneSecond, 1);
+    }
+}
+
+TEST_F(SpeedClockTest, AWaitingRatioWaitsWhilePausedAndIgnoresBadRatios)
+{
+    clock.Start(0);
+    clock.SetSpeed(0);
+    clock.setStretchAt(2.0, 100);
+    clock.setStretchAt(std::numeric_limits<double>::quiet_NaN(), 0);
+    time.advance(5.0);
+    EXPECT_EQ(clock.GetCurrent(), 0);
+    EXPECT_EQ(clock.stretch(), 1.0);
+    clock.SetSpeed(SpeedClock::kNormalSpeed);
+    time.advance(1.0);
+    EXPECT_NEAR(clock.GetCurrent(), 100 + (90000 - 100) / 2, 1);
+}
+
+TEST_F(SpeedClockTest, WithNoRoomTheOldestWaitingRatioTakesOverNow)
+{
+    clock.Start(0);
+    clock.setStretchAt(2.0, 1000000);
+    for (int i = 1; i < SpeedClock::kMaxWaiting; ++i)
+        clock.setStretchAt(1.0, 2000000 + i);
+    EXPECT_EQ(clock.stretch(), 1.0);
+    clock.setStretchAt(1.0, 3000000);
+    EXPECT_EQ(clock.stretch(), 2.0);
+    time.advance(1.0);
+    EXPECT_NEAR(clock.GetCurrent(), 45000, 1);
+}
+
 TEST_F(SpeedClockTest, ElapsedTimeCrossesSecondBoundaries)
 {
     time.us = 7 * 1000000LL + 900000;
