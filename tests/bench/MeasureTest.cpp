@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Audio.h"
+#include "ContinuityMeasure.h"
 #include "Inputs.h"
 #include "LevelMeasure.h"
 #include "SpectralMeasure.h"
@@ -155,6 +156,49 @@ TEST(SpectralMeasure, DistanceIsZeroForTheReferenceAndGrowsWithAWrongPitch)
     EXPECT_NEAR(Measure::logSpectralDistance(louderLate, ref, 300), 0.0, 1e-6);
     const Audio sharp = Inputs::melody(48000, 1.5, 1.0);
     EXPECT_GT(Measure::logSpectralDistance(sharp, ref), 5.0);
+}
+
+// A 440 Hz tone of 1 s with 0.2 s of silence before and after, then edited as an audio
+// output edits it when it resyncs: zeros put in, or frames taken out.
+TEST(ContinuityMeasure, GapsAndDropsShowAsZeroRunsAndPhaseJumps)
+{
+    const int rate = 48000;
+    const struct {
+        const char *what;
+        double hz;
+        size_t at;        // frame of the tone where the edit happens
+        size_t zerosIn;   // zeros put in there
+        size_t framesOut; // frames taken out there
+        size_t run;
+        double minJump, maxJump;
+    } cases[] = {
+        {"untouched", 440.0, 0, 0, 0, 0, 0.0, 0.01},
+        {"a slightly other pitch", 441.3, 0, 0, 0, 0, 0.0, 0.01},
+        {"a 5 ms gap", 440.0, 20000, 240, 0, 240, 0.5, M_PI},
+        {"a 5 ms gap elsewhere", 440.0, 23456, 240, 0, 240, 0.5, M_PI},
+        {"the output's 8000-frame gap", 440.0, 20000, 8000, 0, 8000, 0.0, M_PI},
+        {"a dropped packet", 440.0, 20000, 0, 969, 0, 0.5, M_PI},
+        {"a dropped packet elsewhere", 440.0, 31111, 0, 969, 0, 0.5, M_PI},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> tone(rate);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<float>(0.5 * std::sin(2 * kPi * c.hz * i / rate + 0.3));
+        tone.erase(tone.begin() + c.at, tone.begin() + c.at + c.framesOut);
+        tone.insert(tone.begin() + c.at, c.zerosIn, 0.0f);
+        std::vector<float> x(rate / 5, 0.0f);
+        x.insert(x.end(), tone.begin(), tone.end());
+        x.insert(x.end(), rate / 5, 0.0f);
+        EXPECT_EQ(Measure::longestZeroRun(x.data(), x.size()), c.run);
+        const double jump = Measure::largestPhaseJump(x.data(), x.size(), rate, 440.0);
+        EXPECT_GE(jump, c.minJump);
+        EXPECT_LE(jump, c.maxJump);
+    }
+    EXPECT_EQ(Measure::longestZeroRun(nullptr, 0), 0u);
+    const std::vector<float> silence(1000, 0.0f);
+    EXPECT_EQ(Measure::longestZeroRun(silence.data(), silence.size()), 0u);
+    EXPECT_EQ(Measure::largestPhaseJump(silence.data(), silence.size(), rate, 440.0), 0.0);
 }
 
 TEST(Wav, RoundTripKeepsFormatAndSamples)
