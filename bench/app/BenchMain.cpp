@@ -191,6 +191,8 @@ std::vector<WholePathRow> readWholePath(const std::string &path)
         std::stringstream fields(line);
         WholePathRow row;
         std::string speed, cpu, runs, measured, drift;
+        if (line.rfind("ramp\t", 0) == 0)
+            continue; // readWholePathRamp's
         if (std::getline(fields, row.setup, '\t') && std::getline(fields, speed, '\t') &&
             std::getline(fields, cpu, '\t') && std::getline(fields, runs, '\t')) {
             row.speed = std::strtod(speed.c_str(), nullptr);
@@ -204,6 +206,27 @@ std::vector<WholePathRow> readWholePath(const std::string &path)
         }
     }
     return rows;
+}
+
+// The line "ramp", longest gap ms, largest phase jump, runs.
+WholePathRamp readWholePathRamp(const std::string &path)
+{
+    WholePathRamp ramp;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("ramp\t", 0) != 0)
+            continue;
+        std::stringstream fields(line.substr(5));
+        std::string gap, jump, runs;
+        if (std::getline(fields, gap, '\t') && std::getline(fields, jump, '\t') &&
+            std::getline(fields, runs, '\t')) {
+            ramp.longestGapMs = std::strtod(gap.c_str(), nullptr);
+            ramp.largestPhaseJump = std::strtod(jump.c_str(), nullptr);
+            ramp.runs = std::atoi(runs.c_str());
+        }
+    }
+    return ramp;
 }
 
 std::string listText(const std::vector<double> &v)
@@ -300,8 +323,10 @@ int run(const Settings &s)
         std::fprintf(stderr, "  run %d done\n", run + 1);
     }
 
-    if (!s.wholePath.empty())
+    if (!s.wholePath.empty()) {
         results.wholePath = readWholePath(s.wholePath);
+        results.wholePathRamp = readWholePathRamp(s.wholePath);
+    }
 
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;

@@ -361,6 +361,14 @@ std::string markdownReport(const BenchResults &r, const std::string &title)
                << " | " << format(w.driftMs) << " |\n";
         md << "\n";
     }
+    if (r.wholePathRamp.runs > 0)
+        md << "While the control panel ramps the speed from 100 % to 60 % and back (one step "
+              "every 100 ms, through the player's media controller and xine's file audio "
+              "output), the longest gap in the sound was "
+           << format(r.wholePathRamp.longestGapMs)
+           << " ms and the largest jump of the tone's phase "
+           << format(r.wholePathRamp.largestPhaseJump) << " rad, the largest of "
+           << r.wholePathRamp.runs << " runs.\n\n";
 
     md << "## Setup and definitions\n\n";
     for (const std::string &line : r.setupLines)

@@ -18,6 +18,13 @@ struct WholePathRow {
     double driftMs = kNoFigure;       // sound against the clock after 10 min (ClockDrift)
 };
 
+// The player's whole path while the speed ramps from 100 % to 60 % and back.
+struct WholePathRamp {
+    double longestGapMs = kNoFigure;     // longest run of silence inside the sound
+    double largestPhaseJump = kNoFigure; // radians, of the tone
+    int runs = 0;
+};
+
 struct BenchResults {
     std::vector<std::string> peers;              // column order
     std::map<std::string, std::string> families; // peer -> "ours", "library", "command"
@@ -26,6 +33,7 @@ struct BenchResults {
     std::vector<SpeedFigures> speed;            // every run
     std::map<std::string, double> instructions; // peer -> per second of output
     std::vector<WholePathRow> wholePath;
+    WholePathRamp wholePathRamp;
     std::vector<std::string> setupLines; // machine, versions, settings
 };
 

@@ -5,9 +5,14 @@
 // stream position really advanced at, and for the stretching setups below 100 % the drift
 // of sound against the engine clock after ten minutes at that speed and -2 semitones,
 // worked out offline through the same unit and block sizes (see ClockDrift.h). --runs 0
-// gives the drift alone. Run it with a fresh HOME (tests/support/isolated.sh).
+// gives the drift alone. Then, once per run, the player's whole path (its media controller,
+// xine's "file" audio output) while the panel ramps the speed from 100 % to 60 % and back:
+// one line "ramp", the longest gap in the sound in ms, the largest jump of the tone's phase
+// in radians (both the largest over the runs), runs. Run it with a fresh HOME
+// (tests/support/isolated.sh).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +23,11 @@
 #include <vector>
 
 #include "ClockDrift.h"
+#include "ContinuityMeasure.h"
 #include "engines/EngineFactory.h"
 #include "HeadlessEngine.h"
 #include "ProcessorParameters.h"
+#include "SpeedChangePlayback.h"
 #include "Stats.h"
 
 namespace {
@@ -164,5 +171,24 @@ int main(int argc, char **argv)
                     Stats::median(cpu[i]), Stats::finite(cpu[i]).size(), Stats::median(speed[i]),
                     drift);
     }
+
+    double longestGapMs = NAN, largestJump = NAN;
+    int rampRuns = 0;
+    for (int run = 0; run < runs; ++run) {
+        const SpeedChangePlayback::Played p =
+            SpeedChangePlayback::play(SpeedChangePlayback::Change::Ramp);
+        if (!p.started || p.rate <= 0)
+            continue;
+        const double gapMs =
+            1000.0 * Measure::longestZeroRun(p.left.data(), p.left.size()) / p.rate;
+        const double jump = Measure::largestPhaseJump(p.left.data(), p.left.size(), p.rate,
+                                                      SpeedChangePlayback::kToneHz);
+        longestGapMs = rampRuns ? std::max(longestGapMs, gapMs) : gapMs;
+        largestJump = rampRuns ? std::max(largestJump, jump) : jump;
+        ++rampRuns;
+        std::fprintf(stderr, "whole path: ramp: longest gap %.1f ms, phase jump %.3f rad\n", gapMs,
+                     jump);
+    }
+    std::printf("ramp\t%.1f\t%.3f\t%d\n", longestGapMs, largestJump, rampRuns);
     return 0;
 }

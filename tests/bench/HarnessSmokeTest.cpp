@@ -159,7 +159,12 @@ TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
         results.speed.push_back(s);
     }
 
+    EXPECT_EQ(markdownReport(results, "smoke").find("longest gap"), std::string::npos);
+    results.wholePathRamp = {12.5, 0.25, 3};
     const std::string md = markdownReport(results, "smoke");
+    EXPECT_NE(md.find("the longest gap in the sound was 12.50 ms and the largest jump of the "
+                      "tone's phase 0.250 rad, the largest of 3 runs"),
+              std::string::npos);
     for (const Peer &p : peers)
         EXPECT_NE(md.find("| " + p.name + " |"), std::string::npos) << p.name;
     EXPECT_NE(md.find("(×"), std::string::npos) << "no ratio to the reference";

@@ -1,0 +1,102 @@
+// Plays title 1 of the sample disc (440 Hz) through the player's media controller, with
+// both of its processors wired, xine's headless video output and its "file" audio output,
+// while the speed changes the way the control panel changes it; answers the recorded sound.
+// Real time: about 6 s for the ramp, 3 s for the jump. Needs the Components folder beside
+// the executable, as the controller looks for it there.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Wav.h"
+#include "media/MediaController.h"
+#include "media/ProcessorHandle.h"
+#include "panel/ControlPanelRules.h"
+
+namespace SpeedChangePlayback {
+
+constexpr double kSlowFactor = 1.0 / 0.6; // 60 % speed
+constexpr double kToneHz = 440.0;
+
+// Ramp: the panel's 100 ms steps down to 60 % and back. Jump: to 60 % in one step and
+// back in one 1.5 s later.
+enum class Change { Ramp, Jump };
+
+struct Played {
+    std::vector<float> left; // empty when nothing was recorded
+    int rate = 0;
+    bool started = false;
+    double slowestReadBack = 0; // the largest factor the component reported
+};
+
+inline void throwingFatal(const char *text)
+{
+    throw std::runtime_error(text);
+}
+
+inline Played play(Change change)
+{
+    Played played;
+    char folder[] = "/tmp/lyrandel-speed-XXXXXX";
+    if (!mkdtemp(folder))
+        return played;
+    const std::string wavPath = std::string(folder) + "/out.wav";
+    setenv("XINE_WAVE_OUTPUT", wavPath.c_str(), 1);
+    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
+    setenv(TARVEX_VIDEO_DRIVER_VARIABLE, "none", 1);
+    MediaController::SetFatalErrorHandler(throwingFatal);
+    try {
+        MediaController c(TarvexVideoWindowInfo{});
+        const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
+        if (c.Open(mrl.c_str(), true) && c.Play()) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int ms = 0;
+            while (std::chrono::steady_clock::now() < limit &&
+                   !(TarvexGetPosition(c.Instance(), &ms) && ms > 500))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            played.started = ms > 500;
+        }
+        std::vector<double> steps;
+        if (change == Change::Ramp) {
+            for (double f = 1.0; f != kSlowFactor;)
+                steps.push_back(f = SpeedRampStep(f, kSlowFactor));
+            for (double f = kSlowFactor; f != 1.0;)
+                steps.push_back(f = SpeedRampStep(f, 1.0));
+        } else {
+            steps.assign(15, kSlowFactor);
+            steps.push_back(1.0);
+        }
+        steps.insert(steps.end(), 5, 1.0); // and on at 100 % for a while
+        auto next = std::chrono::steady_clock::now();
+        for (size_t i = 0; played.started && i < steps.size(); ++i) {
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+            if (steps[i] != c.dTCValue)
+                c.SetTimeStretch(steps[i], false);
+            played.slowestReadBack =
+                std::max(played.slowestReadBack, c.audioProcessor->DoubleParameter("dTCValue"));
+        }
+        TarvexStopPlayback(c.Instance());
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "speed change playback: %s\n", e.what());
+    } // the audio output closes and completes the WAV
+    MediaController::SetFatalErrorHandler(nullptr);
+    Audio audio;
+    if (Wav::read(wavPath, &audio)) {
+        played.left = audio.channel(0);
+        played.rate = audio.rate;
+    }
+    std::remove(wavPath.c_str());
+    rmdir(folder);
+    return played;
+}
+
+} // namespace SpeedChangePlayback
