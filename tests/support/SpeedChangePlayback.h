@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Wav.h"
+#include "WaitUntil.h"
 #include "media/MediaController.h"
 #include "media/ProcessorHandle.h"
 #include "panel/ControlPanelRules.h"
@@ -57,12 +58,12 @@ inline Played play(Change change)
         MediaController c(TarvexVideoWindowInfo{});
         const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
         if (c.Open(mrl.c_str(), true) && c.Play()) {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            int ms = 0;
-            while (std::chrono::steady_clock::now() < limit &&
-                   !(TarvexGetPosition(c.Instance(), &ms) && ms > 500))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            played.started = ms > 500;
+            played.started = waitUntil(
+                [&] {
+                    int ms = 0;
+                    return TarvexGetPosition(c.Instance(), &ms) && ms > 500;
+                },
+                std::chrono::seconds(10));
         }
         std::vector<double> steps;
         if (change == Change::Ramp) {
