@@ -384,28 +384,26 @@ TEST_F(Component, ATimestampSetsTheStartOfTheGatheredBlockLessTheLatency)
     EXPECT_EQ(down.produced().back().pts, 1800);
 }
 
-// The unit's latency counts input frames; the output plays them 1 / ratio as long, so the
-// block's start moves back by the latency divided by the ratio. Multiplied instead, sound
-// would lead the picture by 64 ms at 50 % speed with the multi-band engine.
-TEST_F(Component, TheLatencyTakenOffTheStartIsDividedByTheRatio)
+// The unit's latency counts input frames held back, and timestamps are stream (input)
+// time, which the clock also runs in at every speed: the block's start moves back by the
+// latency's input time whatever the ratio. Scaled by the ratio, the stamps moved against
+// the sound at every speed change (the audio output's resync then pulled the picture along)
+// and sat half the latency late at 50 % speed.
+TEST_F(Component, TheLatencyMovesTheStampByItsInputTimeAtAnyFactor)
 {
-    const struct {
-        double factor;
-        int64_t shift; // ticks: trunc(480 / factor) x 90000 / 48000
-    } cases[] = {{0.5, 1800}, {1.333, 675}, {2.0, 450}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.factor);
-        setFactor(c.factor);
+    for (double factor : {0.5, 1.0, 1.333, 2.0}) {
+        SCOPED_TRACE(factor);
+        setFactor(factor);
         open();
         g_log.latency = 0;
-        const int half = BlockTiming::blockFrames(48000, c.factor, frameBytes) / 2;
+        const int half = BlockTiming::blockFrames(48000, factor, frameBytes) / 2;
         const int64_t halfTicks = BlockTiming::ticksForFrames(half, 48000);
         feed(half, 90000);
-        g_log.latency = 480;
+        g_log.latency = 480; // 10 ms of input
         feed(half, 90000 + halfTicks);
         const auto out = down.produced();
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out[0].pts, 90000 - c.shift);
+        EXPECT_EQ(out[0].pts, 90000 - 900);
         close();
         down.sent.clear();
     }
@@ -486,25 +484,6 @@ TEST_F(Component, TheClockTakesALiveChangeWhenItReachesTheSoundStretchedAtIt)
         EXPECT_EQ(params().dTCValue, 2.0);
         ASSERT_NE(engineClock.current(), nullptr);
         EXPECT_EQ(engineClock.current()->stretch(), c.stretchAfterChange);
-        close();
-        down.sent.clear();
-    }
-}
-
-// The unit's latency is input held back: stream time, whatever the ratio.
-TEST_F(Component, TheLatencyMovesTheStampByItsInputTimeAtAnyFactor)
-{
-    for (double factor : {1.0, 2.0, 0.5}) {
-        SCOPED_TRACE(factor);
-        setFactor(factor);
-        open();
-        g_log.latency = 0;
-        feed(200, 90000);
-        g_log.latency = 480; // 10 ms of input
-        const int block = BlockTiming::blockFrames(48000, factor, 4);
-        feed(block, 90000 + 375); // 200 frames later, 200 gathered
-        ASSERT_FALSE(down.produced().empty());
-        EXPECT_EQ(down.produced()[0].pts, 90000 - 900);
         close();
         down.sent.clear();
     }
