@@ -39,6 +39,10 @@ void showFatalError(const char *text)
 
 } // namespace
 
+MyApp::MyApp() = default;
+
+MyApp::~MyApp() = default;
+
 bool MyApp::OnInit()
 {
     if (!HasSse2()) {
@@ -51,7 +55,7 @@ bool MyApp::OnInit()
         return false;
     }
     FindFirstDvdDrive(); // probes the drives before the window shows
-    m_pBooster = new PriorityBooster;
+    m_pBooster = std::make_unique<PriorityBooster>();
 
     if (!s_singleInstance.isFirstInstance()) {
         RaiseWindowByTitle(kTitle);
@@ -78,7 +82,6 @@ bool MyApp::OnInit()
 
 int MyApp::OnExit()
 {
-    delete m_pBooster; // puts the previous priority back
-    m_pBooster = nullptr;
+    m_pBooster.reset(); // puts the previous priority back
     return wxApp::OnExit();
 }

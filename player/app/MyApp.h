@@ -2,6 +2,8 @@
 // raised priority, the main window and the path named on the command line.
 #pragma once
 
+#include <memory>
+
 #include <wx/app.h>
 
 class PriorityBooster;
@@ -9,10 +11,12 @@ class VideoFrame;
 
 class MyApp : public wxApp {
 public:
+    MyApp();
+    ~MyApp() override;
     bool OnInit() override;
     int OnExit() override;
 
 private:
     VideoFrame *m_pVideoFrame = nullptr; // owned by the toolkit's window list
-    PriorityBooster *m_pBooster = nullptr;
+    std::unique_ptr<PriorityBooster> m_pBooster;
 };

@@ -91,9 +91,7 @@ wxEND_EVENT_TABLE()
     SetSizer(sizer);
     m_pCanvas->Bind(wxEVT_SIZE, &VideoFrame::OnCanvasSize, this);
 
-    TarvexVideoWindowInfo record{};
-    InitVideoWindowInfo(record);
-    m_pMediaController = new MediaController(record);
+    m_pMediaController = new MediaController(InitVideoSurface());
     m_pMediaController->SetMainThreadDispatcher(
         [this](std::function<void()> job) { CallAfter(job); });
 
@@ -141,17 +139,17 @@ VideoFrame::~VideoFrame()
     m_pMediaController = nullptr;
 }
 
-void VideoFrame::InitVideoWindowInfo(TarvexVideoWindowInfo &record)
+VideoSurface VideoFrame::InitVideoSurface()
 {
     const int red = ColourKeyRed(RedPrecision(m_pCanvas));
     const wxColour key(static_cast<unsigned char>(red), 0, 0);
-    record.window = NativeWindowId(m_pCanvas);
-    record.module = nullptr;
-    record.fullScreen = 0;
-    record.background = PixelOfColour(m_pCanvas, key.Red(), 0, 0);
-    record.colourKey = static_cast<uint32_t>(red); // 0x00BBGGRR
+    VideoSurface surface;
+    surface.window = NativeWindowId(m_pCanvas);
+    surface.background = PixelOfColour(m_pCanvas, key.Red(), 0, 0);
+    surface.colourKey = static_cast<uint32_t>(red); // 0x00BBGGRR
     SetBackgroundColour(key);
     m_pCanvas->SetBackgroundColour(key);
+    return surface;
 }
 
 void VideoFrame::CreateMenuBar()
@@ -220,8 +218,8 @@ void VideoFrame::ShowStatusText(const wxString &text)
 
 void VideoFrame::StopIfPlaying()
 {
-    if (m_pMediaController && m_pMediaController->GetStatus() == TarvexStatusPlaying)
-        TarvexStopPlayback(m_pMediaController->Instance());
+    if (m_pMediaController && m_pMediaController->IsPlaying())
+        m_pMediaController->StopPlayback();
 }
 
 void VideoFrame::OnIdle(wxIdleEvent &event)
@@ -266,12 +264,11 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         Update();
     }
 
-    TarvexInstance *instance = mc->Instance();
-    if (!instance)
+    if (!mc->HasInstance())
         return;
-    if (mc->GetStatus() == TarvexStatusPlaying) {
+    if (mc->IsPlaying()) {
         int ms = 0;
-        m_nLastPosition = TarvexGetPosition(instance, &ms) ? ms : 0;
+        m_nLastPosition = mc->GetPosition(&ms) ? ms : 0;
     }
     if (mc->channelsChanged) {
         mc->channelsChanged = false;
@@ -279,8 +276,8 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         BuildSubtitleMenu();
         BuildAngleMenu();
     }
-    const int title = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
-    const int chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    const int title = mc->CurrentTitle();
+    const int chapter = mc->CurrentChapter();
     if (title != m_nCurTitle || chapter != m_nCurChapter)
         BuildTitleMenus();
     AutoHideStep();
@@ -306,10 +303,10 @@ void VideoFrame::OnMove(wxMoveEvent &event)
 
 void VideoFrame::NotifyVideoWindow(int change)
 {
-    if (!m_pMediaController || !m_pMediaController->VideoPort())
+    if (!m_pMediaController)
         return;
     FlushWindowSystem();
-    TarvexSendWindowData(m_pMediaController->VideoPort(), TarvexGuiWindowMoved, &change);
+    m_pMediaController->NotifyVideoWindow(change);
 }
 
 bool VideoFrame::OpenMedia(int title, int chapter)
@@ -378,10 +375,7 @@ void VideoFrame::Play()
 int VideoFrame::Duration()
 {
     int ms = 0;
-    TarvexInstance *instance = m_pMediaController->Instance();
-    if (!instance || !TarvexGetDuration(instance, &ms))
-        return 0;
-    return ms;
+    return m_pMediaController->GetDuration(&ms) ? ms : 0;
 }
 
 void VideoFrame::PostEngineEvent(int type)
@@ -395,11 +389,10 @@ void VideoFrame::BuildTitleMenus()
 {
     // Title and chapter items come with the disc menus; the current title and
     // chapter are followed already.
-    TarvexInstance *instance = m_pMediaController->Instance();
-    if (!instance)
+    if (!m_pMediaController->HasInstance())
         return;
-    m_nCurTitle = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
-    m_nCurChapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    m_nCurTitle = m_pMediaController->CurrentTitle();
+    m_nCurChapter = m_pMediaController->CurrentChapter();
     if (m_pControlFrame) {
         const bool known = m_nCurTitle != -1 && m_nCurChapter != -1;
         m_pControlFrame->m_bNextAvailable = known;

@@ -15,12 +15,12 @@
 #include "mainwindow/OpenRetryGate.h"
 #include "media/PlaybackStarter.h"
 #include "mainwindow/WindowPlacement.h"
-#include "engine/TarvexTypes.h"
 
 class ControlFrame;
 class MediaController;
 class VideoCanvas;
 struct VideoPoint;
+struct VideoSurface;
 class wxMenu;
 class wxMenuBar;
 
@@ -100,7 +100,8 @@ public:
     int RewindOnPause; // ms
 
 private:
-    void InitVideoWindowInfo(TarvexVideoWindowInfo &record);
+    // The video area for the video output, and the colour key painted on it.
+    VideoSurface InitVideoSurface();
     void CreateMenuBar();
     void PlaceWindows();
     void OnUpdateUI(wxUpdateUIEvent &event);

@@ -224,8 +224,7 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
     m_pMenuBar->Enable(ID_Eject, LastMediaType == kMediaDisc);
 
     MediaController *mc = m_pMediaController;
-    TarvexInstance *instance = mc->Instance();
-    if (!mc->isOpen || !instance) {
+    if (!mc->isOpen || !mc->HasInstance()) {
         m_pMenuBar->Enable(ID_Play, false);
         m_pMenuBar->Enable(ID_Stop, false);
         return;
@@ -245,7 +244,7 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
         event.Enable(mc->GetAudioLanguageName(1) != nullptr);
         break;
     case ID_NavAngle:
-        event.Enable(TarvexPGetInfo(instance, TarvexInfoAngleCount) != 0);
+        event.Enable(mc->AngleCount() != 0);
         break;
     case ID_AddBookmark:
         event.Enable(titleKnown);
@@ -256,9 +255,9 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
     case ID_Play: {
         event.Enable(titleKnown);
         const int status = mc->GetStatus();
-        if (status == TarvexStatusPlaying)
+        if (status == kStatusPlaying)
             event.SetText("Pause");
-        else if (status == TarvexStatusStopped)
+        else if (status == kStatusStopped)
             event.SetText("Play");
         break;
     }

@@ -20,7 +20,6 @@
 #include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoCanvas.h"
 #include "mainwindow/VideoFrame.h"
-#include "mainwindow/VideoPointer.h"
 #include "platform/FullScreen.h"
 #include "platform/SteadyClock.h"
 
@@ -293,21 +292,14 @@ void VideoFrame::OnAppActivate(wxActivateEvent &event)
 
 bool VideoFrame::MapToVideo(const wxMouseEvent &event, VideoPoint *point)
 {
-    MediaController *mc = m_pMediaController;
-    TarvexInstance *instance = mc ? mc->Instance() : nullptr;
-    if (!mc || !mc->isOpen || !instance)
-        return false;
-    const TarvexRect picture = ReadPictureRect(mc->VideoWindowInfo());
-    const unsigned width = TarvexPGetInfo(instance, TarvexInfoVideoWidth);
-    const unsigned height = TarvexPGetInfo(instance, TarvexInfoVideoHeight);
-    return MapPointToVideo(event.GetX(), event.GetY(), picture, width, height, point);
+    return m_pMediaController && m_pMediaController->MapToVideo(event.GetX(), event.GetY(), point);
 }
 
 void VideoFrame::OnMotion(wxMouseEvent &event)
 {
     event.Skip();
     MediaController *mc = m_pMediaController;
-    if (!mc || !mc->isOpen || !mc->Instance())
+    if (!mc || !mc->isOpen || !mc->HasInstance())
         return;
     if (m_bFullScreen) {
         m_nLastActivity = SteadyMilliseconds();
@@ -322,7 +314,7 @@ void VideoFrame::OnMotion(wxMouseEvent &event)
     }
     VideoPoint point;
     if (MapToVideo(event, &point))
-        PostPointerEvent(mc->Instance(), kEventMouseMove, 0, point);
+        mc->PostPointerEvent(kEventMouseMove, 0, point);
 }
 
 void VideoFrame::OnLeftDown(wxMouseEvent &event)
@@ -331,7 +323,7 @@ void VideoFrame::OnLeftDown(wxMouseEvent &event)
     MediaController *mc = m_pMediaController;
     VideoPoint point;
     if (mc && MapToVideo(event, &point))
-        PostPointerEvent(mc->Instance(), kEventMouseButton, 1, point);
+        mc->PostPointerEvent(kEventMouseButton, 1, point);
 }
 
 wxMenu *VideoFrame::CreatePopupMenu()
@@ -394,11 +386,8 @@ void VideoFrame::ToggleFullScreen()
     } else {
         RestoreMouseCursor();
     }
-    if (m_pMediaController) {
-        // Read by the video output on its own thread.
-        __atomic_store_n(&m_pMediaController->VideoWindowInfo().fullScreen, m_bFullScreen ? 1 : 0,
-                         __ATOMIC_RELEASE);
-    }
+    if (m_pMediaController)
+        m_pMediaController->SetFullScreen(m_bFullScreen);
     const wxRect monitor = monitorNear(WindowCentre(windowRectOf(this)));
     ShowFullScreen(m_bFullScreen, wxFULLSCREEN_ALL);
     // Without a window manager the toolkit's fallback leaves the window

@@ -1,6 +1,5 @@
 #include "media/MediaController.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +12,19 @@
 #include "media/DiscKey.h"
 #include "media/EngineEventAge.h"
 #include "media/LanguageNames.h"
+#include "media/MediaEngineListener.h"
 #include "media/MediaMrl.h"
 #include "media/PlaybackPauseGuard.h"
 #include "media/ProcessorHandle.h"
+#include "media/VideoPointer.h"
+#include "panel/ControlPanelRules.h"
 #include "platform/DvdDrives.h"
 #include "platform/SystemChecks.h"
+
+static_assert(kStatusStopped == TarvexStatusStopped && kStatusPlaying == TarvexStatusPlaying,
+              "status answers are the engine's");
+static_assert(kEventNextChapter == TarvexEventNext && kEventPreviousChapter == TarvexEventPrevious,
+              "event codes are the engine's");
 
 namespace {
 
@@ -47,7 +54,7 @@ std::string componentFolder()
 }
 
 // Wires a processor's first input to an output point of the instance.
-bool wire(ProcessorHandle *handle, TarvexProcessorOutput *output)
+bool wire(const std::unique_ptr<ProcessorHandle> &handle, TarvexProcessorOutput *output)
 {
     const char *const *names = TarvexGetInputNameForProcessor(handle->processor());
     if (!names || !names[0] || !output)
@@ -61,11 +68,17 @@ bool wire(ProcessorHandle *handle, TarvexProcessorOutput *output)
 
 } // namespace
 
-MediaController::MediaController(TarvexVideoWindowInfo window)
+MediaController::MediaController(const VideoSurface &surface)
+    : audioOutputData(std::make_unique<TarvexAudioOutputData>()),
+      videoWindowInfo(std::make_unique<TarvexVideoWindowInfo>())
 {
-    audioOutputData.window = window.window;
-    videoWindowInfo = window;
-    videoWindowInfo.audioOffset = &audioOffset;
+    audioOutputData->window = surface.window;
+    videoWindowInfo->audioOffset = &audioOffset;
+    videoWindowInfo->window = surface.window;
+    videoWindowInfo->module = nullptr;
+    videoWindowInfo->fullScreen = 0;
+    videoWindowInfo->background = surface.background;
+    videoWindowInfo->colourKey = surface.colourKey;
     InitEngine();
     CreatePlayer();
 }
@@ -94,7 +107,8 @@ void MediaController::Fatal(const char *text)
 
 void MediaController::InitEngine()
 {
-    audioProcessor = videoProcessor = nullptr;
+    audioProcessor.reset();
+    videoProcessor.reset();
     std::memset(mediaPath, 0, sizeof mediaPath);
     setenv(TARVEX_COMPONENT_FOLDER_VARIABLE, componentFolder().c_str(), 1);
 
@@ -102,15 +116,15 @@ void MediaController::InitEngine()
     TarvexInitialize(engine);
 
     const char *id = IsVistaOrLater() ? kVistaVideoOutput : kRegularVideoOutput;
-    videoPort = TarvexVideoOpen(engine, id, TarvexWindowKindDirectX, &videoWindowInfo);
+    videoPort = TarvexVideoOpen(engine, id, TarvexWindowKindDirectX, videoWindowInfo.get());
     if (!videoPort && IsVistaOrLater())
-        videoPort =
-            TarvexVideoOpen(engine, kRegularVideoOutput, TarvexWindowKindDirectX, &videoWindowInfo);
+        videoPort = TarvexVideoOpen(engine, kRegularVideoOutput, TarvexWindowKindDirectX,
+                                    videoWindowInfo.get());
     if (!videoPort)
         Fatal("Could not load video out component.\nApplication must quit.");
 
-    audioOutputData.reserved = 0;
-    audioPort = TarvexAudioOpen(engine, kAudioOutput, &audioOutputData);
+    audioOutputData->reserved = 0;
+    audioPort = TarvexAudioOpen(engine, kAudioOutput, audioOutputData.get());
     if (!audioPort)
         Fatal("Could not load audio out component.\nApplication must quit.");
 }
@@ -121,10 +135,10 @@ void MediaController::CreatePlayer()
 
     if (audioPort) {
         try {
-            audioProcessor = new ProcessorHandle(kAudioProcessor, engine, videoPort, audioPort,
-                                                 &audioOutputData);
+            audioProcessor = std::make_unique<ProcessorHandle>(kAudioProcessor, engine, videoPort,
+                                                               audioPort, audioOutputData.get());
         } catch (const std::runtime_error &) {
-            audioProcessor = nullptr;
+            audioProcessor.reset();
         }
         if (!audioProcessor)
             Fatal("Could not load DSP processing component.\nApplication must quit.");
@@ -144,10 +158,10 @@ void MediaController::CreatePlayer()
 
     if (videoPort) {
         try {
-            videoProcessor =
-                new ProcessorHandle(kVideoProcessor, engine, videoPort, audioPort, nullptr);
+            videoProcessor = std::make_unique<ProcessorHandle>(kVideoProcessor, engine, videoPort,
+                                                               audioPort, nullptr);
         } catch (const std::runtime_error &) {
-            videoProcessor = nullptr;
+            videoProcessor.reset();
         }
         if (!videoProcessor)
             Fatal("Could not load the process video component.\nApplication must quit.");
@@ -163,7 +177,7 @@ void MediaController::CreatePlayer()
     }
 
     eventQueue = TarvexCreateEventQueue(instance);
-    TarvexCreateEventHandler(eventQueue, &MediaController::OnEngineEvent, this);
+    TarvexCreateEventHandler(eventQueue, &MediaEngineListener::OnEngineEvent, this);
 
     TarvexSetValueForKey(instance, TarvexKeyAudioChannel, -1);
     TarvexSetValueForKey(instance, TarvexKeySubpictureChannel, -1);
@@ -185,10 +199,8 @@ void MediaController::DestroyPlayer()
         TarvexDestroyInstance(instance);
         instance = nullptr;
     }
-    delete audioProcessor;
-    audioProcessor = nullptr;
-    delete videoProcessor;
-    videoProcessor = nullptr;
+    audioProcessor.reset();
+    videoProcessor.reset();
 }
 
 void MediaController::ShutdownEngine()
@@ -213,10 +225,54 @@ bool MediaController::IsPlaying() const
     return instance && TarvexStatus(instance) == TarvexStatusPlaying;
 }
 
+bool MediaController::IsStopped() const
+{
+    return instance && TarvexStatus(instance) == TarvexStatusStopped;
+}
+
+void MediaController::StopPlayback()
+{
+    if (instance)
+        TarvexStopPlayback(instance);
+}
+
+bool MediaController::GetPosition(int *ms) const
+{
+    int value = 0;
+    if (!instance || !TarvexGetPosition(instance, &value))
+        return false;
+    *ms = value;
+    return true;
+}
+
+bool MediaController::GetDuration(int *ms) const
+{
+    int value = 0;
+    if (!instance || !TarvexGetDuration(instance, &value))
+        return false;
+    *ms = value;
+    return true;
+}
+
+int MediaController::CurrentTitle() const
+{
+    return instance ? static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1 : -1;
+}
+
+int MediaController::CurrentChapter() const
+{
+    return instance ? static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1 : -1;
+}
+
+unsigned MediaController::AngleCount() const
+{
+    return instance ? TarvexPGetInfo(instance, TarvexInfoAngleCount) : 0;
+}
+
 int MediaController::CurrentPosition() const
 {
     int ms = 0;
-    if (!instance || !TarvexGetPosition(instance, &ms))
+    if (!GetPosition(&ms))
         ms = 0;
     return ms;
 }
@@ -399,8 +455,7 @@ void MediaController::SetVolume(double level)
 {
     volume = level;
     if (instance)
-        TarvexSetValueForKey(instance, TarvexKeyVolume,
-                             static_cast<int>(100.0 * std::pow(level, volumeExponent)));
+        TarvexSetValueForKey(instance, TarvexKeyVolume, EngineVolume(level, volumeExponent));
 }
 
 void MediaController::SetDeinterlace(int mode)
@@ -482,6 +537,32 @@ void MediaController::PostEngineEvent(int type)
     TarvexPostEvent(instance, &event);
 }
 
+bool MediaController::MapToVideo(int x, int y, VideoPoint *point) const
+{
+    if (!isOpen || !instance)
+        return false;
+    const TarvexRect picture = ReadPictureRect(*videoWindowInfo);
+    const unsigned width = TarvexPGetInfo(instance, TarvexInfoVideoWidth);
+    const unsigned height = TarvexPGetInfo(instance, TarvexInfoVideoHeight);
+    return MapPointToVideo(x, y, picture, width, height, point);
+}
+
+void MediaController::PostPointerEvent(int type, int button, const VideoPoint &point)
+{
+    ::PostPointerEvent(instance, type, button, point);
+}
+
+void MediaController::NotifyVideoWindow(int change)
+{
+    if (videoPort)
+        TarvexSendWindowData(videoPort, TarvexGuiWindowMoved, &change);
+}
+
+void MediaController::SetFullScreen(bool fullScreen)
+{
+    __atomic_store_n(&videoWindowInfo->fullScreen, fullScreen ? 1 : 0, __ATOMIC_RELEASE);
+}
+
 void MediaController::BuildDiscName()
 {
     discName = BuildDiscKey(TarvexPGetMetaDescription(instance, TarvexMetaDiscName),
@@ -499,7 +580,7 @@ void MediaController::OnPlaybackFinished(unsigned openedAs)
         TarvexStopPlayback(instance);
 }
 
-void MediaController::OnEngineEvent(void *user, const TarvexEvent *event)
+void MediaEngineListener::OnEngineEvent(void *user, const TarvexEvent *event)
 {
     MediaController *c = static_cast<MediaController *>(user);
     if (!EngineEventIsCurrent(static_cast<long long>(std::time(nullptr)),
@@ -511,7 +592,7 @@ void MediaController::OnEngineEvent(void *user, const TarvexEvent *event)
         if (event->stream != c->instance)
             break;
         const unsigned openedAs = c->openCount;
-        Dispatcher job;
+        MediaController::Dispatcher job;
         {
             std::lock_guard<std::mutex> lock(c->titleLock);
             job = c->dispatcher;

@@ -1,23 +1,48 @@
-// The player's only door to the engine. Owns the engine with its two output
-// ports for its whole life, and the instance with its two processors and its
-// event queue from construction until CloseAndEject (the next Open makes them
-// again). Keeps the playback settings and pushes them into the engine.
+// The player's only door to the engine: the windows call the controller and
+// see the engine's handles only as opaque pointers. Owns the engine with its
+// two output ports for its whole life, and the instance with its two
+// processors and its event queue from construction until CloseAndEject (the
+// next Open makes them again). Keeps the playback settings and pushes them
+// into the engine.
 //
-// Threads: everything runs on the GUI thread except OnEngineEvent, which the
-// engine calls on its listener thread. That thread writes only the atomic
-// channel fields and, under titleLock, titleText; what a finished stream needs
-// (a loop restart or a stop) it hands to the GUI thread through the main
-// thread dispatcher.
+// Threads: everything runs on the GUI thread except the listener callback
+// (media/MediaEngineListener.h), which the engine calls on its listener
+// thread. That thread writes only the atomic channel fields and, under
+// titleLock, titleText; what a finished stream needs (a loop restart or a
+// stop) it hands to the GUI thread through the main thread dispatcher.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include "engine/Tarvex.h"
+#include "media/EngineHandles.h"
+#include "media/VideoPoint.h"
 
 class ProcessorHandle;
+
+// What the main window tells the controller about its video area.
+struct VideoSurface {
+    unsigned long window = 0;     // X11 window id of the video area
+    unsigned long background = 0; // background pixel of the colour key
+    uint32_t colourKey = 0;       // 0x00BBGGRR
+};
+
+// GetStatus answers.
+enum MediaStatus {
+    kStatusNone = 0, // no instance
+    kStatusStopped = 1,
+    kStatusPlaying = 2,
+};
+
+// Engine events the windows post besides the keyboard map's input events.
+enum MediaEvent {
+    kEventNextChapter = 115,
+    kEventPreviousChapter = 116,
+};
 
 class MediaController {
 public:
@@ -27,10 +52,10 @@ public:
     // Runs a job on the GUI thread, later.
     using Dispatcher = std::function<void(std::function<void()>)>;
 
-    // The window record as the main window filled it; word 0 is replaced by
-    // the address of audioOffset. Brings the engine and the instance up; a
-    // missing component is fatal.
-    explicit MediaController(TarvexVideoWindowInfo window);
+    // Builds the video output's window record on the main window's video
+    // area, word 0 the address of audioOffset. Brings the engine and the
+    // instance up; a missing component is fatal.
+    explicit MediaController(const VideoSurface &surface);
     ~MediaController();
     MediaController(const MediaController &) = delete;
     MediaController &operator=(const MediaController &) = delete;
@@ -49,7 +74,25 @@ public:
     // the drive the open MRL named.
     void CloseAndEject(bool eject);
 
+    // A MediaStatus.
     int GetStatus() const;
+    bool HasInstance() const
+    {
+        return instance != nullptr;
+    }
+    bool IsPlaying() const;
+    bool IsStopped() const;
+    // Stops playback when there is an instance.
+    void StopPlayback();
+    // Position and length in ms; false (and *ms untouched) when the engine
+    // does not know them or there is no instance.
+    bool GetPosition(int *ms) const;
+    bool GetDuration(int *ms) const;
+    // The playing title and chapter from 0; -1 outside a title (a DVD menu)
+    // or without an instance.
+    int CurrentTitle() const;
+    int CurrentChapter() const;
+    unsigned AngleCount() const;
     std::string GetDiscName() const;
     // The last title text, or the MRL while there is none.
     std::string GetTitleText();
@@ -70,8 +113,16 @@ public:
     void SetSeekStyle(int choice);
     void PostEngineEvent(int type);
 
-    // The engine's listener callback (listener thread).
-    static void OnEngineEvent(void *controller, const TarvexEvent *event);
+    // The video output and the pointer over the picture.
+    // A point of the video area in video pixels; false without an open
+    // medium or when the point lies on no picture.
+    bool MapToVideo(int x, int y, VideoPoint *point) const;
+    // A mouse event (button or move) at a point in video pixels.
+    void PostPointerEvent(int type, int button, const VideoPoint &point);
+    // The video area was sized (0) or moved (1).
+    void NotifyVideoWindow(int change);
+    // Read by the video output on its own thread.
+    void SetFullScreen(bool fullScreen);
 
     TarvexEngine *Engine() const
     {
@@ -91,7 +142,7 @@ public:
     }
     TarvexVideoWindowInfo &VideoWindowInfo()
     {
-        return videoWindowInfo;
+        return *videoWindowInfo;
     }
     // The device or folder of the open disc, for the eject.
     const std::string &EjectDevice() const
@@ -124,17 +175,18 @@ public:
     bool iEnableEQ = false;
     int32_t audioOffset = 0; // ms; its address is word 0 of the window record
     bool SeekMode = false;   // DVD positions count within the chapter
-    ProcessorHandle *audioProcessor = nullptr;
-    ProcessorHandle *videoProcessor = nullptr;
+    std::unique_ptr<ProcessorHandle> audioProcessor;
+    std::unique_ptr<ProcessorHandle> videoProcessor;
 
 private:
+    friend struct MediaEngineListener;
+
     void InitEngine();
     void CreatePlayer();
     void DestroyPlayer();
     void ShutdownEngine();
     void BuildDiscName();
     void StoreSeekStyle(bool chapterRelative);
-    bool IsPlaying() const;
     int CurrentPosition() const;
     void OnPlaybackFinished(unsigned openCount);
     void Fatal(const char *text);
@@ -145,8 +197,10 @@ private:
     TarvexAudioPort *audioPort = nullptr;
     TarvexInstance *instance = nullptr;
     TarvexEventQueue *eventQueue = nullptr;
-    TarvexAudioOutputData audioOutputData{};
-    TarvexVideoWindowInfo videoWindowInfo{};
+    // The video output keeps a pointer to the window record while its port
+    // is open, the audio output and processor one to the output data.
+    std::unique_ptr<TarvexAudioOutputData> audioOutputData;
+    std::unique_ptr<TarvexVideoWindowInfo> videoWindowInfo;
     std::string ejectDevice;
     Dispatcher dispatcher; // guarded by titleLock
     // Counts opens, so that a finished event handled late never acts on a

@@ -5,13 +5,12 @@
 PlaybackPauseGuard::PlaybackPauseGuard(MediaController *controller)
     : m_controller(controller), m_position(0), m_wasPlaying(false)
 {
-    TarvexInstance *instance = controller->Instance();
-    if (!instance || TarvexStatus(instance) != TarvexStatusPlaying)
+    if (!controller->IsPlaying())
         return;
     m_wasPlaying = true;
-    if (!TarvexGetPosition(instance, &m_position))
+    if (!controller->GetPosition(&m_position))
         m_position = 0;
-    TarvexStopPlayback(instance);
+    controller->StopPlayback();
 }
 
 PlaybackPauseGuard::~PlaybackPauseGuard()

@@ -19,7 +19,6 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
-#include "media/ProcessorHandle.h"
 #include "panel/SliderScale.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/SteadyClock.h"
@@ -86,8 +85,8 @@ wxEND_EVENT_TABLE()
                                MediaController *mediaController)
     : wxFrame(parent, wxID_ANY, "Unknown disc", wxPoint(200, 100), size,
               wxCAPTION | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN),
-      m_dSpeedMax(4.0), m_dSpeedMin(0.5),
-      m_pSpeedScale(new SliderScale(1500, m_dSpeedMin, m_dSpeedMax, SplitLogarithmic, 2)),
+      m_dSpeedMax(4.0), m_dSpeedMin(0.5), m_pSpeedScale(std::make_unique<SliderScale>(
+                                              1500, m_dSpeedMin, m_dSpeedMax, SplitLogarithmic, 2)),
       m_pLoopFrame(nullptr), m_bNextAvailable(false), m_bPrevAvailable(false), m_bTakeFocus(true),
       m_pVideoFrame(parent), m_pAudioOffsetSlider(nullptr), m_pAudioOffsetLabel(nullptr),
       m_pSpeedSlider(nullptr), m_pSpeedLabel(nullptr), m_pPitchSlider(nullptr),
@@ -126,8 +125,6 @@ wxEND_EVENT_TABLE()
 ControlFrame::~ControlFrame()
 {
     m_timer.Stop();
-    delete m_pSpeedScale;
-    m_pSpeedScale = nullptr;
 }
 
 int ControlFrame::SpeedPositionFromValue(double factor) const
@@ -144,17 +141,17 @@ void ControlFrame::ResetAudioOffsetSlider()
 
 bool ControlFrame::IsMediaOpen() const
 {
-    return m_pMediaController && m_pMediaController->isOpen && m_pMediaController->Instance();
+    return m_pMediaController && m_pMediaController->isOpen && m_pMediaController->HasInstance();
 }
 
 bool ControlFrame::IsPlaying() const
 {
-    return m_pMediaController->GetStatus() == TarvexStatusPlaying;
+    return m_pMediaController->IsPlaying();
 }
 
 bool ControlFrame::IsStopped() const
 {
-    return m_pMediaController->GetStatus() == TarvexStatusStopped;
+    return m_pMediaController->IsStopped();
 }
 
 bool ControlFrame::IsVobFile() const
@@ -175,9 +172,7 @@ void ControlFrame::TakeFocus()
 
 void ControlFrame::SendTimeStretch(double factor)
 {
-    m_pMediaController->dTCValue = factor;
-    if (m_pMediaController->audioProcessor)
-        m_pMediaController->audioProcessor->SetDoubleParameter(factor, "dTCValue");
+    m_pMediaController->SetTimeStretch(factor, false);
 }
 
 void ControlFrame::ShowResumePosition()
@@ -191,7 +186,6 @@ void ControlFrame::OnTimer(wxTimerEvent &)
     if (!IsMediaOpen())
         return;
     MediaController *mc = m_pMediaController;
-    TarvexInstance *instance = mc->Instance();
     // The toolkit updates no hidden window: keep the controls and the speed
     // target following the engine state from here meanwhile.
     if (!IsShown())
@@ -214,7 +208,7 @@ void ControlFrame::OnTimer(wxTimerEvent &)
 
     int pos = 0;
     int dur = 0;
-    if (!TarvexGetPosition(instance, &pos) || !TarvexGetDuration(instance, &dur))
+    if (!mc->GetPosition(&pos) || !mc->GetDuration(&dur))
         return;
     // A duration the engine does not know yet gives no slider position.
     if (dur > 0) {
@@ -226,8 +220,8 @@ void ControlFrame::OnTimer(wxTimerEvent &)
     }
 
     LoopTick tick;
-    tick.title = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
-    tick.chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    tick.title = mc->CurrentTitle();
+    tick.chapter = mc->CurrentChapter();
     tick.vobFile = IsVobFile();
     tick.loopMode = mc->loopMode;
     tick.seekInChapter = mc->SeekMode;
@@ -244,9 +238,7 @@ void ControlFrame::OnTimer(wxTimerEvent &)
     if (!loop.restart)
         return;
     mc->loopStart = loop.startMs;
-    if (TarvexStartPlayback(instance, 0, loop.startMs)) {
-        TarvexSetValueForKey(instance, TarvexKeyResetAfterStart, 0);
-    } else {
+    if (!mc->PlayFromTime(loop.startMs, false)) {
         std::printf("m_pMediaController->PlayFromTime() failed \n");
         std::fflush(stdout);
         if (tick.vobFile)
@@ -297,12 +289,8 @@ void ControlFrame::OnVolumeSlider(wxScrollEvent &event)
 {
     if (!isKind(event, wxEVT_SCROLL_THUMBTRACK) && !isKind(event, wxEVT_SCROLL_CHANGED))
         return;
-    MediaController *mc = m_pMediaController;
     const double level = VolumeFromSlider(event.GetPosition());
-    mc->volume = level;
-    if (mc->Instance())
-        TarvexSetValueForKey(mc->Instance(), TarvexKeyVolume,
-                             EngineVolume(level, mc->volumeExponent));
+    m_pMediaController->SetVolume(level);
     UpdateVolumeLabel(level);
     TakeFocus();
 }
@@ -316,7 +304,7 @@ void ControlFrame::OnPositionSlider(wxScrollEvent &event)
     UpdatePositionLabel(static_cast<int>(static_cast<float>(m_nDuration) * f * 0.001f));
     if (IsPlaying()) {
         int duration = 0;
-        if (!TarvexGetDuration(mc->Instance(), &duration))
+        if (!mc->GetDuration(&duration))
             duration = 0;
         if (isKind(event, wxEVT_SCROLL_CHANGED)) {
             m_bPositionDragging = false;
@@ -355,19 +343,19 @@ void ControlFrame::OnPlay(wxCommandEvent &event)
 {
     MediaController *mc = m_pMediaController;
     const int status = mc->GetStatus();
-    if (status == TarvexStatusStopped) {
+    if (status == kStatusStopped) {
         mc->loopStart = LoopStartMs();
         mc->PlayFromTime(m_nResumePosition, true);
-    } else if (status == TarvexStatusPlaying) {
+    } else if (status == kStatusPlaying) {
         // A pause is a stop that remembers where to go on.
         int position = 0;
-        if (!TarvexGetPosition(mc->Instance(), &position))
+        if (!mc->GetPosition(&position))
             position = 0;
         const int rewind = m_pVideoFrame ? m_pVideoFrame->RewindOnPause : 0;
         m_nResumePosition = PauseResumePosition(position, rewind, mc->loopMode, LoopStartMs());
         if (rewind > 0)
             ShowResumePosition();
-        TarvexStopPlayback(mc->Instance());
+        mc->StopPlayback();
     }
     if (event.GetEventType() == wxEVT_BUTTON)
         TakeFocus();
@@ -376,8 +364,7 @@ void ControlFrame::OnPlay(wxCommandEvent &event)
 void ControlFrame::OnStop(wxCommandEvent &event)
 {
     MediaController *mc = m_pMediaController;
-    if (mc->Instance())
-        TarvexStopPlayback(mc->Instance());
+    mc->StopPlayback();
     if (mc->loopMode) {
         m_nResumePosition = LoopStartMs();
         m_pPositionSlider->SetValue(ResumeSliderValue(m_nResumePosition, m_nDuration));
@@ -392,13 +379,13 @@ void ControlFrame::OnStop(wxCommandEvent &event)
 
 void ControlFrame::OnNext(wxCommandEvent &)
 {
-    m_pMediaController->PostEngineEvent(TarvexEventNext);
+    m_pMediaController->PostEngineEvent(kEventNextChapter);
     TakeFocus();
 }
 
 void ControlFrame::OnPrev(wxCommandEvent &)
 {
-    m_pMediaController->PostEngineEvent(TarvexEventPrevious);
+    m_pMediaController->PostEngineEvent(kEventPreviousChapter);
     TakeFocus();
 }
 
@@ -481,9 +468,9 @@ void ControlFrame::EnableControls(bool enable)
     m_pSeekChoice->Enable(IsVobFile() ? false : e);
 
     bool transport = e;
-    if (TarvexInstance *instance = mc ? mc->Instance() : nullptr) {
-        const int title = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoTitleNumber)) - 1;
-        const int chapter = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoChapterNumber)) - 1;
+    if (mc && mc->HasInstance()) {
+        const int title = mc->CurrentTitle();
+        const int chapter = mc->CurrentChapter();
         if (title == -1 && chapter == -1)
             transport = false;
         if (IsVobFile())
@@ -507,10 +494,10 @@ void ControlFrame::UpdateFromEngineState()
         return;
     }
     const int status = mc->GetStatus();
-    if (status == TarvexStatusPlaying) {
+    if (status == kStatusPlaying) {
         setLabelIfChanged(m_pPlayButton, "Pause");
         EnableControls(true);
-    } else if (status == TarvexStatusStopped) {
+    } else if (status == kStatusStopped) {
         setLabelIfChanged(m_pPlayButton, "Play");
         EnableControls(true);
         m_pSeekChoice->Enable(false); // the seek style changes only while playing

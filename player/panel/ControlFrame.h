@@ -6,6 +6,7 @@
 // window's keyboard map. GUI thread only; owned by the main window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <wx/frame.h>
@@ -73,7 +74,7 @@ public:
 
     double m_dSpeedMax;
     double m_dSpeedMin;
-    SliderScale *m_pSpeedScale;    // owned
+    std::unique_ptr<SliderScale> m_pSpeedScale;
     LoopRangeSource *m_pLoopFrame; // not owned; null until a loop window exists
     bool m_bNextAvailable;
     bool m_bPrevAvailable;

@@ -74,7 +74,7 @@ protected:
 
     MediaController &make()
     {
-        controller = std::make_unique<MediaController>(TarvexVideoWindowInfo{});
+        controller = std::make_unique<MediaController>(VideoSurface{});
         controller->SetMainThreadDispatcher(
             [this](std::function<void()> job) { jobs.post(std::move(job)); });
         return *controller;

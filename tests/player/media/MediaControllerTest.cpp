@@ -13,6 +13,7 @@
 #include "media/EngineEventAge.h"
 #include "FakeTarvex.h"
 #include "media/MediaController.h"
+#include "media/MediaEngineListener.h"
 #include "media/ProcessorHandle.h"
 
 namespace {
@@ -36,8 +37,10 @@ protected:
 
     std::unique_ptr<MediaController> make()
     {
-        TarvexVideoWindowInfo window{};
+        VideoSurface window;
         window.window = 0x1234;
+        window.background = 0x77;
+        window.colourKey = 0x10;
         auto c = std::make_unique<MediaController>(window);
         c->SetMainThreadDispatcher([this](std::function<void()> job) { jobs.push_back(job); });
         return c;
@@ -91,6 +94,11 @@ TEST_F(Controller, BringsUpTheEngineAndWiresBothProcessors)
     // The window record reaches the output with the audio offset's address.
     EXPECT_EQ(c->VideoWindowInfo().audioOffset, &c->audioOffset);
     EXPECT_EQ(c->VideoWindowInfo().window, 0x1234u);
+    EXPECT_EQ(c->VideoWindowInfo().background, 0x77u);
+    EXPECT_EQ(c->VideoWindowInfo().colourKey, 0x10u);
+    EXPECT_EQ(c->VideoWindowInfo().fullScreen, 0);
+    c->SetFullScreen(true);
+    EXPECT_EQ(c->VideoWindowInfo().fullScreen, 1);
 }
 
 TEST_F(Controller, FallsBackToTheRegularVideoOutput)
@@ -411,16 +419,16 @@ TEST_F(Controller, TitleTextFromTheEngine)
     title.str_len = 12;
     TarvexEvent ev = event(TarvexEventSetTitle, c->Instance(), -1);
     ev.data = &title;
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     EXPECT_EQ(c->GetTitleText(), "Main Feature");
 
     std::strcpy(title.str, "Stale");
     TarvexEvent stale = event(TarvexEventSetTitle, c->Instance(), -10);
     stale.data = &title;
-    MediaController::OnEngineEvent(c.get(), &stale);
+    MediaEngineListener::OnEngineEvent(c.get(), &stale);
     TarvexEvent other = event(TarvexEventSetTitle, nullptr, 0);
     other.data = &title;
-    MediaController::OnEngineEvent(c.get(), &other);
+    MediaEngineListener::OnEngineEvent(c.get(), &other);
     EXPECT_EQ(c->GetTitleText(), "Main Feature");
 
     c->Close();
@@ -434,7 +442,7 @@ TEST_F(Controller, ChannelChangeIsNotedForTheWindow)
     e().keys[TarvexKeyAudioChannel] = 2;
     e().info[TarvexInfoMaxSubpictureChannel] = 3;
     TarvexEvent ev = event(TarvexEventChannelsChanged, c->Instance(), 2);
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     EXPECT_TRUE(c->channelsChanged);
     EXPECT_EQ(c->subtitleChannel, 1);
     EXPECT_EQ(c->audioChannel, 2);
@@ -447,7 +455,7 @@ TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
     ASSERT_TRUE(c->Open("/m/a.vob", false));
     c->Play();
     TarvexEvent ev = event(TarvexEventPlaybackFinished, c->Instance(), 0);
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     EXPECT_EQ(e().status, TarvexStatusPlaying); // nothing on the listener thread
     ASSERT_EQ(jobs.size(), 1u);
     runJobs();
@@ -463,7 +471,7 @@ TEST_F(Controller, EndOfAFileInLoopModeRestartsAtTheLoopStart)
     c->loopStart = 1500;
     c->dTCValue = 1.25;
     TarvexEvent ev = event(TarvexEventPlaybackFinished, c->Instance(), 0);
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     runJobs();
     EXPECT_EQ(e().startTimes.back(), 1500);
     EXPECT_DOUBLE_EQ(audio()->doubleValue("dTCValue"), 1.25);
@@ -476,7 +484,7 @@ TEST_F(Controller, EndOfADvdTitleChangesNothing)
     c->Play();
     const std::size_t before = e().log.size();
     TarvexEvent ev = event(TarvexEventPlaybackFinished, c->Instance(), 0);
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     runJobs();
     EXPECT_EQ(e().log.size(), before);
 }
@@ -487,7 +495,7 @@ TEST_F(Controller, AnEndHandledAfterTheNextOpenIsDropped)
     ASSERT_TRUE(c->Open("/m/a.vob", false));
     c->Play();
     TarvexEvent ev = event(TarvexEventPlaybackFinished, c->Instance(), 0);
-    MediaController::OnEngineEvent(c.get(), &ev);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
     ASSERT_TRUE(c->Open("/m/b.vob", false));
     c->Play();
     runJobs();
@@ -501,9 +509,9 @@ TEST_F(Controller, StaleEventsOfAnyTypeAreIgnored)
     c->Play();
     for (long long away : {-10LL, 10LL}) {
         TarvexEvent finished = event(TarvexEventPlaybackFinished, c->Instance(), away);
-        MediaController::OnEngineEvent(c.get(), &finished);
+        MediaEngineListener::OnEngineEvent(c.get(), &finished);
         TarvexEvent channels = event(TarvexEventChannelsChanged, c->Instance(), away);
-        MediaController::OnEngineEvent(c.get(), &channels);
+        MediaEngineListener::OnEngineEvent(c.get(), &channels);
     }
     EXPECT_TRUE(jobs.empty());
     EXPECT_FALSE(c->channelsChanged);

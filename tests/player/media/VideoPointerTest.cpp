@@ -8,7 +8,7 @@
 #include "../../support/HeadlessEngine.h"
 #include "mainwindow/AutoHide.h"
 #include "mainwindow/KeyboardMap.h"
-#include "mainwindow/VideoPointer.h"
+#include "media/VideoPointer.h"
 
 namespace {
 

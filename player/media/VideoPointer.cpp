@@ -1,4 +1,4 @@
-#include "mainwindow/VideoPointer.h"
+#include "media/VideoPointer.h"
 
 #include <cstdint>
 

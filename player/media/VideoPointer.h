@@ -3,11 +3,7 @@
 #pragma once
 
 #include "engine/Tarvex.h"
-
-struct VideoPoint {
-    int x = 0;
-    int y = 0;
-};
+#include "media/VideoPoint.h"
 
 // Maps a point in the video window's client coordinates through the picture
 // rectangle onto a video of `videoWidth` x `videoHeight` pixels (single
