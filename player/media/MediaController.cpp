@@ -21,9 +21,11 @@
 #include "platform/DvdDrives.h"
 #include "platform/SystemChecks.h"
 
-static_assert(kStatusStopped == TarvexStatusStopped && kStatusPlaying == TarvexStatusPlaying,
+static_assert(int{kStatusStopped} == int{TarvexStatusStopped} &&
+                  int{kStatusPlaying} == int{TarvexStatusPlaying},
               "status answers are the engine's");
-static_assert(kEventNextChapter == TarvexEventNext && kEventPreviousChapter == TarvexEventPrevious,
+static_assert(int{kEventNextChapter} == int{TarvexEventNext} &&
+                  int{kEventPreviousChapter} == int{TarvexEventPrevious},
               "event codes are the engine's");
 
 namespace {

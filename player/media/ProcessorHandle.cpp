@@ -1,12 +1,10 @@
 #include "media/ProcessorHandle.h"
 
-#include <cstring>
-
 ProcessorHandle::ProcessorHandle(const char *componentId, TarvexEngine *engine,
                                  TarvexVideoPort *videoPort, TarvexAudioPort *audioPort,
                                  void *extra)
-    : m_processor(nullptr), m_api(nullptr), m_descriptor(nullptr), m_rows(nullptr),
-      m_componentId(componentId), m_engine(engine)
+    : m_processor(nullptr), m_api(nullptr), m_descriptor(nullptr), m_componentId(componentId),
+      m_engine(engine)
 {
     TarvexAudioPort *audioTargets[] = {audioPort, nullptr};
     TarvexVideoPort *videoTargets[] = {videoPort, nullptr};
@@ -21,10 +19,10 @@ ProcessorHandle::ProcessorHandle(const char *componentId, TarvexEngine *engine,
     m_descriptor = m_api->get_param_descr();
     if (!m_descriptor)
         return;
-    m_rows = m_descriptor->parameter;
     m_block.assign(static_cast<std::size_t>(m_descriptor->struct_size), 0);
     m_api->get_parameters(TarvexProcessorSelf(m_processor), m_block.data());
-    for (const TarvexParameter *row = m_rows; row && row->type != TarvexParamTypeEnd; ++row)
+    for (const TarvexParameter *row = m_descriptor->parameter;
+         row && row->type != TarvexParamTypeEnd; ++row)
         m_names.emplace_back(row->name ? row->name : "");
 }
 
@@ -41,10 +39,7 @@ std::vector<std::string> ProcessorHandle::ParameterNames() const
 
 const TarvexParameter *ProcessorHandle::FindParameter(const char *name) const
 {
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == name)
-            return &m_rows[i];
-    return nullptr;
+    return TarvexFindParameter(m_descriptor, name);
 }
 
 void ProcessorHandle::exchange()
@@ -53,36 +48,34 @@ void ProcessorHandle::exchange()
     m_api->get_parameters(TarvexProcessorSelf(m_processor), m_block.data());
 }
 
-void ProcessorHandle::SetIntParameter(int value, const char *name)
+TarvexParameterResult ProcessorHandle::SetIntParameter(int value, const char *name)
 {
-    const TarvexParameter *row = FindParameter(name);
-    if (!row || row->readonly)
-        return;
-    std::memcpy(m_block.data() + row->offset, &value, sizeof value);
-    exchange();
+    const TarvexParameterResult result =
+        TarvexWriteParameter(m_descriptor, m_block.data(), name, value);
+    if (result == TarvexParameterDone)
+        exchange();
+    return result;
 }
 
-void ProcessorHandle::SetDoubleParameter(double value, const char *name)
+TarvexParameterResult ProcessorHandle::SetDoubleParameter(double value, const char *name)
 {
-    const TarvexParameter *row = FindParameter(name);
-    if (!row || row->readonly)
-        return;
-    std::memcpy(m_block.data() + row->offset, &value, sizeof value);
-    exchange();
+    const TarvexParameterResult result =
+        TarvexWriteParameter(m_descriptor, m_block.data(), name, value);
+    if (result == TarvexParameterDone)
+        exchange();
+    return result;
 }
 
 int ProcessorHandle::IntParameter(const char *name) const
 {
     int value = 0;
-    if (const TarvexParameter *row = FindParameter(name))
-        std::memcpy(&value, m_block.data() + row->offset, sizeof value);
+    TarvexReadParameter(m_descriptor, m_block.data(), name, &value);
     return value;
 }
 
 double ProcessorHandle::DoubleParameter(const char *name) const
 {
     double value = 0.0;
-    if (const TarvexParameter *row = FindParameter(name))
-        std::memcpy(&value, m_block.data() + row->offset, sizeof value);
+    TarvexReadParameter(m_descriptor, m_block.data(), name, &value);
     return value;
 }

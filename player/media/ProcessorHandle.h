@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Tarvex.h"
+#include "engine/TarvexParameters.h"
 
 class ProcessorHandle {
 public:
@@ -29,11 +30,14 @@ public:
     // The row of the named setting (exact, case-sensitive), or null.
     const TarvexParameter *FindParameter(const char *name) const;
     // Write one setting and read the whole block back, so the block mirrors the
-    // processor. Unknown and read-only names are skipped; no range test.
-    void SetIntParameter(int value, const char *name);
-    void SetDoubleParameter(double value, const char *name);
+    // processor. A name that is unknown or read-only, or whose row is not of
+    // the value's type and size, changes nothing and is answered; no range
+    // test.
+    TarvexParameterResult SetIntParameter(int value, const char *name);
+    TarvexParameterResult SetDoubleParameter(double value, const char *name);
 
-    // The value of a setting as last read back from the processor.
+    // The value of a setting as last read back from the processor; 0 when
+    // the name or the type does not fit.
     int IntParameter(const char *name) const;
     double DoubleParameter(const char *name) const;
 
@@ -43,7 +47,6 @@ private:
     TarvexProcessor *m_processor;
     TarvexParameterApi *m_api;
     TarvexParameterDescriptor *m_descriptor;
-    TarvexParameter *m_rows;
     std::vector<unsigned char> m_block;
     std::vector<std::string> m_names;
     std::string m_componentId;

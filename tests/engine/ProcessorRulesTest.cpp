@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/TarvexParameters.h"
 #include "engine/TarvexProcessorRules.h"
 
 namespace {
@@ -47,6 +48,80 @@ TEST(ParameterRows, NamesSizesAndOffsetsFollowTheBlock)
     EXPECT_EQ(kRows[3].type, TarvexParamTypeEnd);
     EXPECT_EQ(kRows[3].name, nullptr);
     EXPECT_EQ(kRows[3].readonly, 1);
+}
+
+// Rows of every kind a write by name meets, on a 24-byte block.
+const TarvexParameter kSettingRows[] = {
+    {TarvexParamTypeInt, "iCount", 4, 0, nullptr, 0, 9, 0, ""},
+    {TarvexParamTypeBool, "iFlag", 4, 4, nullptr, 0, 1, 0, ""},
+    {TarvexParamTypeDouble, "dValue", 8, 8, nullptr, 0, 4, 0, ""},
+    {TarvexParamTypeInt, "iLocked", 4, 16, nullptr, 0, 9, 1, ""},
+    {TarvexParamTypeInt, "iWide", 8, 16, nullptr, 0, 9, 0, ""},
+    {TarvexParamTypeDouble, "dNarrow", 4, 20, nullptr, 0, 4, 0, ""},
+    {TarvexParamTypeInt, "iOutside", 4, 24, nullptr, 0, 9, 0, ""},
+    TARVEX_PARAM_END,
+};
+TarvexParameterDescriptor kSettings = {24, const_cast<TarvexParameter *>(kSettingRows)};
+
+TEST(ParameterRows, WritesAndReadsCheckNameTypeAndSize)
+{
+    struct Case {
+        const char *name;
+        bool asInt;
+        TarvexParameterResult write;
+        TarvexParameterResult read;
+    };
+    const Case cases[] = {
+        {"iCount", true, TarvexParameterDone, TarvexParameterDone},
+        {"iFlag", true, TarvexParameterDone, TarvexParameterDone},
+        {"dValue", false, TarvexParameterDone, TarvexParameterDone},
+        {"dValue", true, TarvexParameterWrongType, TarvexParameterWrongType},
+        {"iCount", false, TarvexParameterWrongType, TarvexParameterWrongType},
+        {"iFlag", false, TarvexParameterWrongType, TarvexParameterWrongType},
+        {"iLocked", true, TarvexParameterReadOnly, TarvexParameterDone},
+        {"iWide", true, TarvexParameterWrongSize, TarvexParameterWrongSize},
+        {"dNarrow", false, TarvexParameterWrongSize, TarvexParameterWrongSize},
+        {"iOutside", true, TarvexParameterWrongSize, TarvexParameterWrongSize},
+        {"noSuchSetting", true, TarvexParameterUnknown, TarvexParameterUnknown},
+        {"dvalue", false, TarvexParameterUnknown, TarvexParameterUnknown}, // exact names
+    };
+    for (const Case &c : cases) {
+        unsigned char block[32];
+        std::memset(block, 0x5a, sizeof block);
+        unsigned char before[sizeof block];
+        std::memcpy(before, block, sizeof block);
+        const int intValue = 7;
+        const double doubleValue = 1.25;
+        const TarvexParameterResult wrote =
+            c.asInt ? TarvexWriteParameter(&kSettings, block, c.name, intValue)
+                    : TarvexWriteParameter(&kSettings, block, c.name, doubleValue);
+        EXPECT_EQ(wrote, c.write) << c.name << (c.asInt ? " int" : " double");
+        if (wrote != TarvexParameterDone) {
+            EXPECT_EQ(std::memcmp(block, before, sizeof block), 0)
+                << c.name << " changed the block";
+            std::memset(block, 0, sizeof block); // a readable value for the read below
+        }
+
+        int intRead = -1;
+        double doubleRead = -1.0;
+        const TarvexParameterResult read =
+            c.asInt ? TarvexReadParameter(&kSettings, block, c.name, &intRead)
+                    : TarvexReadParameter(&kSettings, block, c.name, &doubleRead);
+        EXPECT_EQ(read, c.read) << c.name;
+        if (read != TarvexParameterDone) {
+            EXPECT_TRUE(intRead == -1 && doubleRead == -1.0) << c.name << " wrote the answer";
+        } else if (wrote == TarvexParameterDone) {
+            EXPECT_TRUE(c.asInt ? intRead == intValue : doubleRead == doubleValue) << c.name;
+        }
+    }
+}
+
+TEST(ParameterRows, NoDescriptorKnowsNoName)
+{
+    int value = 3;
+    EXPECT_EQ(TarvexFindParameter(nullptr, "iCount"), nullptr);
+    EXPECT_EQ(TarvexWriteParameter(nullptr, &value, "iCount", 1), TarvexParameterUnknown);
+    EXPECT_EQ(value, 3);
 }
 
 int g_disposed = 0;

@@ -98,23 +98,6 @@ double dominantHz(const Recording &wav)
     return best;
 }
 
-double readByName(TarvexProcessor *processor, const char *name)
-{
-    auto *api =
-        static_cast<TarvexParameterApi *>(TarvexProcessorGetInput(processor, "parameters")->data);
-    const TarvexParameterDescriptor *d = api->get_param_descr();
-    std::vector<char> block(static_cast<size_t>(d->struct_size));
-    api->get_parameters(TarvexProcessorSelf(processor), block.data());
-    for (const TarvexParameter *row = d->parameter; row->type != TarvexParamTypeEnd; ++row) {
-        if (std::strcmp(row->name, name) == 0 && row->type == TarvexParamTypeDouble) {
-            double v;
-            std::memcpy(&v, &block[row->offset], sizeof v);
-            return v;
-        }
-    }
-    return NAN;
-}
-
 struct Result {
     Recording wav;
     double readBack = NAN; // dTCValue while playing
@@ -157,7 +140,7 @@ Result play(int type, double factor)
             if (std::isnan(result.readBack)) {
                 int ms = 0;
                 if (TarvexGetPosition(e.instance, &ms) && ms > 1000)
-                    result.readBack = readByName(p, "dTCValue");
+                    result.readBack = doubleParameterByName(p, "dTCValue");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

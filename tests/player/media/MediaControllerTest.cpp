@@ -174,17 +174,45 @@ TEST_F(Controller, BypassEngineResetsSpeedAndPitch)
     EXPECT_DOUBLE_EQ(audio()->doubleValue("dPCValue"), 1.0);
 }
 
-TEST_F(Controller, ProcessorSettingsByNameSkipUnknownAndReadOnly)
+TEST_F(Controller, ProcessorSettingsByNameCheckTypeAndAnswer)
 {
+    struct Case {
+        const char *name;
+        bool asInt;
+        TarvexParameterResult answer;
+    };
+    const Case cases[] = {
+        {"iQualityFactor", true, TarvexParameterDone},
+        {"iEnableEQ", true, TarvexParameterDone}, // a bool row takes an int
+        {"dEQPreamp", false, TarvexParameterDone},
+        {"dTCValue", true, TarvexParameterWrongType},
+        {"iPvocType", false, TarvexParameterWrongType},
+        {"readOnlyProbe", true, TarvexParameterReadOnly},
+        {"iqualityfactor", true, TarvexParameterUnknown}, // names are case-sensitive
+        {"noSuchSetting", false, TarvexParameterUnknown},
+    };
     auto c = make();
-    const int before = audio()->exchanges;
-    c->audioProcessor->SetIntParameter(1, "readOnlyProbe");
-    c->audioProcessor->SetIntParameter(1, "iqualityfactor"); // names are case-sensitive
-    c->audioProcessor->SetDoubleParameter(1.0, "noSuchSetting");
-    EXPECT_EQ(audio()->exchanges, before);
-    c->SetQualityFactor(2);
-    EXPECT_EQ(audio()->exchanges, before + 1);
-    EXPECT_EQ(c->audioProcessor->IntParameter("iQualityFactor"), 2);
+    for (const Case &k : cases) {
+        const int before = audio()->exchanges;
+        const double dTC = audio()->doubleValue("dTCValue");
+        const int pvoc = audio()->intValue("iPvocType");
+        const TarvexParameterResult answer =
+            k.asInt ? c->audioProcessor->SetIntParameter(1, k.name)
+                    : c->audioProcessor->SetDoubleParameter(2.0, k.name);
+        EXPECT_EQ(answer, k.answer) << k.name;
+        if (k.answer == TarvexParameterDone) {
+            EXPECT_EQ(audio()->exchanges, before + 1) << k.name;
+            if (k.asInt)
+                EXPECT_EQ(audio()->intValue(k.name), 1) << k.name;
+            else
+                EXPECT_EQ(audio()->doubleValue(k.name), 2.0) << k.name;
+        } else {
+            EXPECT_EQ(audio()->exchanges, before) << k.name << " reached the processor";
+            EXPECT_EQ(audio()->doubleValue("dTCValue"), dTC) << k.name;
+            EXPECT_EQ(audio()->intValue("iPvocType"), pvoc) << k.name;
+        }
+    }
+    EXPECT_EQ(c->audioProcessor->IntParameter("iQualityFactor"), 1);
     EXPECT_EQ(c->audioProcessor->ParameterNames().front(), "iEnableProcessing");
 }
 
