@@ -72,14 +72,14 @@ const TarvexParameter *TarvexFindParameter(const TarvexParameterDescriptor *desc
     return nullptr;
 }
 
-TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor,
-                                           void *block, const char *name, int value)
+TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor, void *block,
+                                           const char *name, int value)
 {
     return write(descriptor, block, name, value);
 }
 
-TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor,
-                                           void *block, const char *name, double value)
+TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor, void *block,
+                                           const char *name, double value)
 {
     return write(descriptor, block, name, value);
 }

@@ -20,10 +20,10 @@ const TarvexParameter *TarvexFindParameter(const TarvexParameterDescriptor *desc
                                            const char *name);
 
 // Write a value into the block; on any answer but Done the block is untouched.
-TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor,
-                                           void *block, const char *name, int value);
-TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor,
-                                           void *block, const char *name, double value);
+TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor, void *block,
+                                           const char *name, int value);
+TarvexParameterResult TarvexWriteParameter(const TarvexParameterDescriptor *descriptor, void *block,
+                                           const char *name, double value);
 
 // Read a value from the block; on any answer but Done *value is untouched.
 TarvexParameterResult TarvexReadParameter(const TarvexParameterDescriptor *descriptor,

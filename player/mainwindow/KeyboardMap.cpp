@@ -47,6 +47,17 @@ KeyAction MapKeyDown(const KeyStroke &key, const KeyContext &context)
     return KeyAction::Nothing;
 }
 
+bool IsMenuShortcut(const MenuShortcut &shortcut, const KeyStroke &key)
+{
+    if (shortcut.keyCode == 0 || key.meta || shortcut.alt != key.alt || shortcut.ctrl != key.ctrl ||
+        shortcut.shift != key.shift)
+        return false;
+    const auto upper = [](int code) {
+        return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    };
+    return upper(shortcut.keyCode) == upper(key.keyCode);
+}
+
 int NavigationEventOfKey(int keyCode)
 {
     switch (keyCode) {

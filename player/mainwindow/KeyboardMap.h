@@ -73,6 +73,18 @@ struct KeyContext {
 // The action of a key, or KeyAction::Nothing when the map does not use it.
 KeyAction MapKeyDown(const KeyStroke &key, const KeyContext &context);
 
+// A menu item's shortcut as its label names it (the toolkit's key code).
+struct MenuShortcut {
+    int keyCode = 0;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+};
+
+// Whether a key typed is the shortcut: the same key, a letter in either case,
+// with exactly the shortcut's modifier keys.
+bool IsMenuShortcut(const MenuShortcut &shortcut, const KeyStroke &key);
+
 // The DVD menu event of a key (Enter and the four arrows), 0 for other keys.
 int NavigationEventOfKey(int keyCode);
 

@@ -43,6 +43,12 @@ public:
     // was used; key-up ends a held key (and seeks after arrow steps).
     bool HandleKeyDown(wxKeyEvent &event);
     void HandleKeyUp(wxKeyEvent &event);
+    // A key typed in a tool window that the tool window does not use itself
+    // (its own shortcuts act before this) goes on as if typed in the main
+    // window: a DVD menu's keys, the keyboard map, then the menu shortcuts.
+    // Skips the event when none of them uses the key.
+    void ToolWindowKeyDown(wxKeyEvent &event);
+    void ToolWindowKeyUp(wxKeyEvent &event);
     // The mouse cursor over the main window: hidden in full screen, shown
     // again for dialogs and by motion. At most one hide is outstanding
     // (m_bCursorHidden).
@@ -134,6 +140,8 @@ private:
     void Perform(KeyAction action) override;
     void SeekToSteppedPosition() override;
     bool SendNavigationKey(int keyCode) override;
+    // Runs the menu command whose shortcut the key is; false when none is.
+    bool RunMenuShortcut(const wxKeyEvent &event);
     bool ReopenAndPlay();
     void ShowStatusText(const wxString &text);
     void StopIfPlaying();

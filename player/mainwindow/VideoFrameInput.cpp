@@ -2,7 +2,9 @@
 // over the picture, the right-click popup, full screen with the auto-hide of
 // cursor and tool windows, and closing. GUI thread only.
 #include <climits>
+#include <memory>
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -102,6 +104,29 @@ wxRect monitorNear(const WindowPoint &point)
     return wxDisplay(static_cast<unsigned>(index)).GetGeometry();
 }
 
+// The item of a menu or its submenus whose shortcut the key is, or null.
+wxMenuItem *itemOfShortcut(const wxMenu *menu, const KeyStroke &key)
+{
+    for (wxMenuItem *item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            if (wxMenuItem *found = itemOfShortcut(item->GetSubMenu(), key))
+                return found;
+            continue;
+        }
+        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (!accel)
+            continue;
+        MenuShortcut shortcut;
+        shortcut.keyCode = accel->GetKeyCode();
+        shortcut.alt = (accel->GetFlags() & wxACCEL_ALT) != 0;
+        shortcut.ctrl = (accel->GetFlags() & (wxACCEL_CTRL | wxACCEL_RAW_CTRL)) != 0;
+        shortcut.shift = (accel->GetFlags() & wxACCEL_SHIFT) != 0;
+        if (IsMenuShortcut(shortcut, key))
+            return item;
+    }
+    return nullptr;
+}
+
 // A copy of a menu with its items' ids, labels, kinds, checks and enabling.
 wxMenu *copyMenu(const wxMenu *from)
 {
@@ -181,6 +206,33 @@ void VideoFrame::OnKeyUp(wxKeyEvent &event)
     KeyEventScope scope(m_pKeyEvent, event);
     if (!RouteMainKeyUp(*this, keyStrokeOf(event), InDvdMenu()))
         event.Skip();
+}
+
+void VideoFrame::ToolWindowKeyDown(wxKeyEvent &event)
+{
+    KeyEventScope scope(m_pKeyEvent, event);
+    if (RouteMainKeyDown(*this, keyStrokeOf(event), InDvdMenu()))
+        return;
+    if (!RunMenuShortcut(event))
+        event.Skip();
+}
+
+void VideoFrame::ToolWindowKeyUp(wxKeyEvent &event)
+{
+    OnKeyUp(event);
+}
+
+bool VideoFrame::RunMenuShortcut(const wxKeyEvent &event)
+{
+    // The toolkit matches the menu bar's shortcuts only to keys typed in the
+    // main window itself.
+    if (!m_pMenuBar)
+        return false;
+    for (size_t i = 0; i < m_pMenuBar->GetMenuCount(); ++i) {
+        if (wxMenuItem *item = itemOfShortcut(m_pMenuBar->GetMenu(i), keyStrokeOf(event)))
+            return ProcessCommand(item);
+    }
+    return false;
 }
 
 bool VideoFrame::SendNavigationKey(int keyCode)

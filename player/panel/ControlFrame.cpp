@@ -561,20 +561,18 @@ void ControlFrame::OnIdle(wxIdleEvent &event)
 
 void ControlFrame::OnKeyDown(wxKeyEvent &event)
 {
-    bool used = false;
-    if (s_heldKeyCount == 0 && m_pVideoFrame)
-        used = m_pVideoFrame->HandleKeyDown(event);
-    if (!used)
+    if (m_pVideoFrame)
+        m_pVideoFrame->ToolWindowKeyDown(event);
+    else
         event.Skip();
-    if (!anyModifier(event))
-        ++s_heldKeyCount;
 }
 
 void ControlFrame::OnKeyUp(wxKeyEvent &event)
 {
     if (m_pVideoFrame)
-        m_pVideoFrame->HandleKeyUp(event);
-    event.Skip();
+        m_pVideoFrame->ToolWindowKeyUp(event);
+    else
+        event.Skip();
 }
 
 void ControlFrame::OnMotion(wxMouseEvent &event)

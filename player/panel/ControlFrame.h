@@ -2,8 +2,9 @@
 // Stop, previous and next chapter, seek style, loop), the position slider with
 // the playing time, and the speed, pitch, volume and audio-offset sliders. A
 // 100 ms timer ramps the speed towards the slider, follows the position and
-// enforces the loop window's A-B range. Keys pressed in it go to the main
-// window's keyboard map. GUI thread only; owned by the main window.
+// enforces the loop window's A-B range. Keys it does not use itself go on to
+// the main window as if typed there (DVD menu keys, the keyboard map, the
+// menu shortcuts). GUI thread only; owned by the main window.
 #pragma once
 
 #include <memory>

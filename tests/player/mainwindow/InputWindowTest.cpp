@@ -15,6 +15,7 @@
 #include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <X11/Xlib.h>
@@ -44,6 +45,19 @@ void focusWindow(VideoFrame *frame)
     XSync(d, False);
     XCloseDisplay(d);
     frame->Canvas()->SetFocus();
+    pumpFor(100);
+}
+
+// Gives the X input focus to the control panel and the panel its focus sink,
+// as a click on one of its controls leaves it.
+void focusPanel(VideoFrame *frame)
+{
+    ControlFrame *panel = frame->m_pControlFrame;
+    Display *d = XOpenDisplay(nullptr);
+    XSetInputFocus(d, NativeWindowId(panel), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    panel->m_pFocusSink->SetFocus();
     pumpFor(100);
 }
 
@@ -296,6 +310,21 @@ TEST_F(DiscMenu, RightArrowAndEnterPlayTitle2)
     REQUIRE_TEMPOVOX();
     ASSERT_TRUE(openInMenu());
     focusWindow(frame);
+    wxUIActionSimulator sim;
+    EXPECT_TRUE(untilTitle2([&] {
+        sim.Char(WXK_RIGHT);
+        pumpFor(50);
+        sim.Char(WXK_RETURN);
+    }));
+    EXPECT_EQ(s_heldKeyCount, 0);
+}
+
+TEST_F(DiscMenu, RightArrowAndEnterTypedInThePanelPlayTitle2)
+{
+    REQUIRE_TEMPOVOX();
+    ASSERT_TRUE(openInMenu());
+    focusPanel(frame);
+    ASSERT_EQ(wxWindow::FindFocus(), frame->m_pControlFrame->m_pFocusSink);
     wxUIActionSimulator sim;
     EXPECT_TRUE(untilTitle2([&] {
         sim.Char(WXK_RIGHT);

@@ -219,15 +219,39 @@ TEST_F(KeyboardMap, MenuKeysLeaveTheCountAlone)
     EXPECT_EQ(fake.events, (std::vector<int>{114, 113}));
 }
 
-TEST_F(KeyboardMap, ToolWindowsRouteWithoutTheMenuKeys)
+TEST(MenuShortcuts, TheSameKeyWithExactlyItsModifiers)
 {
-    // The control panel and the loop window do not drive a DVD menu: an
-    // arrow key steps there even while the disc shows its menu.
-    FakeController fake;
-    fake.currentKey = key(316);
-    EXPECT_TRUE(RouteKeyDown(fake, key(316)));
-    EXPECT_EQ(fake.actions, std::vector<KeyAction>{KeyAction::StepForward});
-    EXPECT_TRUE(fake.events.empty());
+    MenuShortcut ctrlQ;
+    ctrlQ.keyCode = 'Q';
+    ctrlQ.ctrl = true;
+    MenuShortcut ctrlShiftO;
+    ctrlShiftO.keyCode = 'O';
+    ctrlShiftO.ctrl = ctrlShiftO.shift = true;
+    MenuShortcut f1;
+    f1.keyCode = 340; // F1
+    KeyStroke metaQ = key('Q', true);
+    metaQ.meta = true;
+    struct Case {
+        const char *what;
+        MenuShortcut shortcut;
+        KeyStroke key;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q", ctrlQ, key('Q', true), true},
+        {"Ctrl+q", ctrlQ, key('q', true), true},
+        {"Q", ctrlQ, key('Q'), false},
+        {"Ctrl+Shift+Q", ctrlQ, key('Q', true, true), false},
+        {"Ctrl+Alt+Q", ctrlQ, key('Q', true, false, true), false},
+        {"Ctrl+Meta+Q", ctrlQ, metaQ, false},
+        {"Ctrl+W", ctrlQ, key('W', true), false},
+        {"Ctrl+Shift+O", ctrlShiftO, key('O', true, true), true},
+        {"Ctrl+O for Ctrl+Shift+O", ctrlShiftO, key('O', true), false},
+        {"F1", f1, key(340), true},
+        {"no shortcut", MenuShortcut{}, key(0), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsMenuShortcut(c.shortcut, c.key), c.matches) << c.what;
 }
 
 struct MenuCase {

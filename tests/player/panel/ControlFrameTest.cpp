@@ -20,6 +20,7 @@
 #include "panel/ControlPanelRules.h"
 #include "../GuiTestSupport.h"
 #include "mainwindow/KeyboardMap.h"
+#include "mainwindow/MenuIds.h"
 #include "panel/LoopRangeSource.h"
 #include "../MainWindowFixture.h"
 #include "media/MediaController.h"
@@ -334,6 +335,29 @@ TEST_F(Panel, KeysTypedInThePanelWorkTheMapAndItsShortcutsReachTheMainWindow)
     panel->m_pSpeedSlider->SetFocus();
     scroll(panel->m_pSpeedSlider, wxEVT_SCROLL_THUMBTRACK, 700);
     EXPECT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+}
+
+TEST_F(Panel, CtrlQTypedInThePanelClosesTheMainWindowAsItsMenuShortcutDoes)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    int exitCommands = 0;
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent &event) { ++exitCommands, event.Skip(); }, ID_Exit);
+    bool closed = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent &event) {
+        closed = closed || event.GetEventObject() == frame;
+        event.Skip();
+    });
+    focusPanel(panel);
+    ASSERT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+
+    wxUIActionSimulator sim;
+    sim.Char('q', wxMOD_CONTROL);
+    EXPECT_TRUE(pumpUntil([&] { return closed; }, 3000));
+    EXPECT_EQ(exitCommands, 1);
+    if (closed)
+        frame = nullptr; // gone, and the panel with it
 }
 
 TEST_F(Panel, SeventyFivePercentPlaysTheSampleDiscSlower)
