@@ -129,6 +129,7 @@ private:
     void OnClose(wxCloseEvent &event);
     void OnActivate(wxActivateEvent &event);
     void OnAppActivate(wxActivateEvent &event);
+    void ForgetHeldKey();
     void AutoHideStep();
     bool InDvdMenu() const;
     // The pointer in video pixels; false when it is over no picture.

@@ -313,16 +313,8 @@ void VideoFrame::SeekToSteppedPosition()
     ControlFrame *panel = Panel();
     if (!panel || !panel->PositionSlider())
         return;
-    wxSlider *slider = panel->PositionSlider();
-    {
-        FocusHold hold(panel->m_bTakeFocus);
-        const int p = slider->GetValue();
-        wxScrollEvent changed(wxEVT_SCROLL_CHANGED, slider->GetId(), p, wxHORIZONTAL);
-        changed.SetEventObject(slider);
-        panel->OnPositionSlider(changed);
-        slider->SetValue(p);
-        panel->m_bPositionDragging = false;
-    }
+    FocusHold hold(panel->m_bTakeFocus);
+    panel->SeekToSteppedPosition();
 }
 
 void VideoFrame::OnActivate(wxActivateEvent &event)
@@ -330,14 +322,21 @@ void VideoFrame::OnActivate(wxActivateEvent &event)
     event.Skip();
     // A key released elsewhere never reaches the map.
     if (!event.GetActive())
-        s_heldKeyCount = 0;
+        ForgetHeldKey();
 }
 
 void VideoFrame::OnAppActivate(wxActivateEvent &event)
 {
     event.Skip();
     if (!event.GetActive())
-        s_heldKeyCount = 0;
+        ForgetHeldKey();
+}
+
+void VideoFrame::ForgetHeldKey()
+{
+    s_heldKeyCount = 0;
+    if (m_pControlFrame)
+        m_pControlFrame->ForgetArrowSteps();
 }
 
 // Mouse.

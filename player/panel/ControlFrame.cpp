@@ -319,6 +319,12 @@ void ControlFrame::OnPositionSlider(wxScrollEvent &event)
 
 void ControlFrame::StepPosition(wxKeyEvent &event, bool step, bool forward)
 {
+    if (step) {
+        int now = -1; // stays when the engine does not tell
+        if (!m_arrowSteps.Pending() && IsPlaying())
+            m_pMediaController->GetPosition(&now);
+        m_arrowSteps.Step(forward, now);
+    }
     int p = m_pPositionSlider->GetValue();
     if (step)
         p += forward ? 1 : -1;
@@ -337,6 +343,29 @@ void ControlFrame::StepPosition(wxKeyEvent &event, bool step, bool forward)
     } else {
         m_bPositionDragging = false;
     }
+}
+
+void ControlFrame::SeekToSteppedPosition()
+{
+    if (IsPlaying() && m_arrowSteps.HasOrigin()) {
+        int duration = 0;
+        if (!m_pMediaController->GetDuration(&duration))
+            duration = 0;
+        m_pMediaController->PlayFromTime(m_arrowSteps.Target(duration), false);
+    } else {
+        const int p = m_pPositionSlider->GetValue();
+        wxScrollEvent changed(wxEVT_SCROLL_CHANGED, ID_PositionSlider, p, wxHORIZONTAL);
+        changed.SetEventObject(m_pPositionSlider);
+        OnPositionSlider(changed);
+        m_pPositionSlider->SetValue(p);
+    }
+    m_bPositionDragging = false;
+    m_arrowSteps.Reset();
+}
+
+void ControlFrame::ForgetArrowSteps()
+{
+    m_arrowSteps.Reset();
 }
 
 void ControlFrame::OnPlay(wxCommandEvent &event)

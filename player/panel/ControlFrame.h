@@ -13,6 +13,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "panel/ControlPanelRules.h"
+
 class LoopRangeSource;
 class MediaController;
 class SliderScale;
@@ -53,6 +55,12 @@ public:
     // Arrow keys: step moves the position slider by one without seeking
     // (the seek follows at the key's release).
     void StepPosition(wxKeyEvent &event, bool step, bool forward);
+    // The release of an arrow key: one seek by the steps of the press while
+    // playing (ArrowStepSeek); while stopped the resume position follows the
+    // slider.
+    void SeekToSteppedPosition();
+    // A press whose release the panel will not see.
+    void ForgetArrowSteps();
     void ToggleSpeedChange();
     void TogglePitchChange();
     void OnLoopCheck(wxCommandEvent &event);
@@ -149,6 +157,7 @@ public:
     int m_nDuration;       // ms
 
 private:
+    ArrowStepSeek m_arrowSteps;
     // What the T and P keys switch back to.
     int m_nToggleSpeedPosition;
     double m_dTogglePitch;

@@ -137,6 +137,29 @@ int DragSeekTarget(int sliderPosition, int durationMs)
     return std::max(seek, 0);
 }
 
+void ArrowStepSeek::Step(bool forward, int positionMs)
+{
+    if (!m_pending) {
+        m_pending = true;
+        m_originMs = positionMs;
+        m_steps = 0;
+    }
+    m_steps += forward ? 1 : -1;
+}
+
+int ArrowStepSeek::Target(int durationMs) const
+{
+    const long long moved = static_cast<long long>(m_steps) * durationMs / 1000;
+    const long long target = std::max(m_originMs, 0) + moved;
+    const long long seek = target < durationMs ? target : durationMs - 1000LL;
+    return static_cast<int>(std::max(seek, 0LL));
+}
+
+void ArrowStepSeek::Reset()
+{
+    *this = ArrowStepSeek();
+}
+
 int StoppedResumePosition(int sliderPosition, int durationMs)
 {
     const float f = static_cast<float>(sliderPosition) * 0.001f;

@@ -49,6 +49,41 @@ int ResumeSliderValue(int resumeMs, int durationMs);
 // Where a finished drag of the position slider seeks while playing. The
 // duration is 0 when the engine does not know it; never below 0.
 int DragSeekTarget(int sliderPosition, int durationMs);
+// The steps of one press of Left or Right held down: each auto-repeat steps
+// the position slider by one (a thousandth of the duration), and the release
+// seeks once. The seek goes from where playback stood at the first step by
+// the steps taken, so the playback that ran on while the key was held does
+// not move it, nor does a slider the timer set up to a tick earlier.
+class ArrowStepSeek {
+public:
+    // One step; `positionMs` is where playback stands now (-1 when it is not
+    // known), of which only the first step of a press counts.
+    void Step(bool forward, int positionMs);
+    // A step was taken since the last Reset.
+    bool Pending() const
+    {
+        return m_pending;
+    }
+    // The first step knew where playback stood.
+    bool HasOrigin() const
+    {
+        return m_pending && m_originMs >= 0;
+    }
+    int Steps() const
+    {
+        return m_steps;
+    }
+    // The seek at the release: the origin moved by the steps, then kept
+    // within the title as a finished drag's target is (DragSeekTarget).
+    int Target(int durationMs) const;
+    void Reset();
+
+private:
+    bool m_pending = false;
+    int m_originMs = -1;
+    int m_steps = 0; // forward positive
+};
+
 // Where Play starts after the slider is moved while stopped: within the last
 // duration, at most a second before its end, never below 0.
 int StoppedResumePosition(int sliderPosition, int durationMs);

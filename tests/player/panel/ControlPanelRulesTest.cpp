@@ -151,6 +151,50 @@ TEST(PanelPositions, SeekTargetsAreNeverNegative)
     EXPECT_EQ(StoppedResumePosition(1000, 800), 0);
 }
 
+TEST(ArrowSteps, TheReleaseSeeksByTheStepsFromWherePlaybackStoodAtTheFirstStep)
+{
+    struct Case {
+        const char *keys; // R and L, one per step of the held key
+        int firstMs;      // where playback stood at the first step
+        int durationMs;
+        int target;
+    };
+    // Playback runs on while a key is held: every later step sees a later
+    // position, which must not move the target.
+    const Case cases[] = {
+        {"RRRRRRRRRRRRRRRRRRRR", 10000, 60000, 11200}, // 20 steps of 60 ms
+        {"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLL", 10000, 60000, 8200},
+        {"R", 10000, 60000, 10060},
+        {"RRL", 10000, 60000, 10060},
+        {"RRRRR", 1437, 6068, 1467},         // steps of 6.068 ms, truncated together
+        {"LLLLLLLLLL", 300, 60000, 0},       // not before the start
+        {"RRRRRRRRRR", 59500, 60000, 59000}, // at the end: a second before it
+        {"RRR", 4000, 0, 0},                 // no duration known: the start
+    };
+    for (const Case &c : cases) {
+        ArrowStepSeek steps;
+        int now = c.firstMs;
+        for (const char *k = c.keys; *k; ++k, now += 40)
+            steps.Step(*k == 'R', now);
+        EXPECT_TRUE(steps.HasOrigin()) << c.keys;
+        EXPECT_EQ(steps.Target(c.durationMs), c.target) << c.keys << " from " << c.firstMs;
+    }
+}
+
+TEST(ArrowSteps, APressStartsAfreshAfterAReset)
+{
+    ArrowStepSeek steps;
+    EXPECT_FALSE(steps.Pending());
+    steps.Step(true, -1); // the engine did not tell where it stood
+    EXPECT_TRUE(steps.Pending());
+    EXPECT_FALSE(steps.HasOrigin());
+    steps.Reset();
+    steps.Step(false, 20000);
+    steps.Step(false, 20040);
+    EXPECT_EQ(steps.Steps(), -2);
+    EXPECT_EQ(steps.Target(60000), 19880);
+}
+
 struct PauseCase {
     int position;
     int rewind;
