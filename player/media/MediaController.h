@@ -103,6 +103,7 @@ public:
     void SetQualityFactor(int quality);
     void SetEQPreamp(double gain);
     void SetEQBands(const double gains[7]);
+    // Level 0 to 1; the engine gets EngineVolume(level, volumeExponent).
     void SetVolume(double level);
     void SetDeinterlace(int mode);
     void SetAudioStream(int channel);
@@ -124,6 +125,8 @@ public:
     // Read by the video output on its own thread.
     void SetFullScreen(bool fullScreen);
 
+    // The engine's own handles and the window record: opaque outside
+    // player/media/, for the media code and the tests.
     TarvexEngine *Engine() const
     {
         return engine;
