@@ -2,11 +2,11 @@
 // inputs win over xine's own; the stand-ins for the engine build's components.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../support/HeadlessEngine.h"
+#include "engine/TarvexParameters.h"
 
 namespace {
 
@@ -82,21 +82,16 @@ TEST(EngineLayer, FieldmendPresentsTvtimeUnderThePlayersNames)
          {"type", "active", "pd", "frm", "reduceFrameRate", "pff", "cf", "NoImgConv"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
 
-    // Set "active" through the renamed rows and read it back.
+    // Set "active" through the renamed rows, as the player does, and read it back.
     std::vector<char> block(d->struct_size);
     ASSERT_TRUE(api->get_parameters(TarvexProcessorSelf(p), block.data()));
-    const TarvexParameter *active = nullptr;
-    for (const TarvexParameter *row = d->parameter; row->type != TarvexParamTypeEnd; ++row)
-        if (std::strcmp(row->name, "active") == 0)
-            active = row;
-    ASSERT_NE(active, nullptr);
     for (int value : {1, 0}) {
-        std::memcpy(block.data() + active->offset, &value, sizeof value);
+        ASSERT_EQ(TarvexWriteParameter(d, block.data(), "active", value), TarvexParameterDone);
         ASSERT_TRUE(api->set_parameters(TarvexProcessorSelf(p), block.data()));
         std::vector<char> back(d->struct_size);
         ASSERT_TRUE(api->get_parameters(TarvexProcessorSelf(p), back.data()));
         int read = -1;
-        std::memcpy(&read, back.data() + active->offset, sizeof read);
+        ASSERT_EQ(TarvexReadParameter(d, back.data(), "active", &read), TarvexParameterDone);
         EXPECT_EQ(read, value);
     }
 
