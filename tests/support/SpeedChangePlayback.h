@@ -55,7 +55,7 @@ inline Played play(Change change)
     setenv(TARVEX_VIDEO_DRIVER_VARIABLE, "none", 1);
     MediaController::SetFatalErrorHandler(throwingFatal);
     try {
-        MediaController c(TarvexVideoWindowInfo{});
+        MediaController c(VideoSurface{});
         const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
         if (c.Open(mrl.c_str(), true) && c.Play()) {
             played.started = waitUntil(
