@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <X11/Xlib.h>
+
 #include "EngineRegistry.h"
 #include "FieldmendParameters.h"
 #include "RegularBlitview.h"
@@ -262,5 +264,20 @@ int TarvexConnectProcessor(TarvexProcessorOutput *output, TarvexProcessorInput *
 
 int TarvexSendWindowData(TarvexVideoPort *port, int type, void *data)
 {
+    if (type == TarvexGuiExpose) {
+        const TarvexVideoWindowInfo *window = registry().windowOf(port);
+        const TarvexRect *area = static_cast<const TarvexRect *>(data);
+        if (!window || !area)
+            return 0;
+        XEvent event{};
+        event.xexpose.type = Expose;
+        event.xexpose.window = window->window;
+        event.xexpose.x = area->left;
+        event.xexpose.y = area->top;
+        event.xexpose.width = area->right - area->left;
+        event.xexpose.height = area->bottom - area->top;
+        event.xexpose.count = 0;
+        return xine_port_send_gui_data(port, type, &event);
+    }
     return xine_port_send_gui_data(port, type, data);
 }

@@ -92,5 +92,8 @@ inline xine_post_t *TarvexProcessorSelf(TarvexProcessor *processor)
 int TarvexSettingsFind(TarvexEngine *engine, const char *key, TarvexSettingEntry *entry);
 void TarvexSettingsSetValue(TarvexEngine *engine, const TarvexSettingEntry *entry);
 
-// Sends gui data to the video output (window moved, drawable changed, fill).
+// Sends gui data to the video output (window moved, drawable changed, expose,
+// fill). For TarvexGuiExpose, data is the exposed TarvexRect of the window
+// (client coordinates); the output gets it as the X expose event xine's
+// outputs take.
 int TarvexSendWindowData(TarvexVideoPort *port, int type, void *data);

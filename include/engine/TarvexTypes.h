@@ -131,6 +131,7 @@ enum {
     // Window exchange with the video output (xine_port_send_gui_data types).
     TarvexGuiWindowMoved = 0,                                  // the window was sized or moved
     TarvexGuiDrawableChanged = XINE_GUI_SEND_DRAWABLE_CHANGED, // 2
+    TarvexGuiExpose = XINE_GUI_SEND_EXPOSE_EVENT,              // 3: redraw the last frame
     TarvexGuiFillWindow = 22,                                  // paint the picture rectangle black
 };
 

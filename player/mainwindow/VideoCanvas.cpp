@@ -71,6 +71,8 @@ void VideoCanvas::OnPaint(wxPaintEvent &)
             dc.SetBackground(wxBrush(GetBackgroundColour()));
             dc.Clear();
             m_clearPending = false;
+        } else if (m_exposeHandler) {
+            m_exposeHandler(GetUpdateRegion().GetBox());
         }
         return; // the picture comes from the video output
     }

@@ -3,6 +3,9 @@
 // medium plays it shows a status text.
 #pragma once
 
+#include <functional>
+
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -15,6 +18,12 @@ public:
     // Drops the status text and clears the surface to the background colour
     // (the colour key) at once.
     void Clear();
+    // Called with the damaged area (client coordinates) when the toolkit asks
+    // for a paint while the picture shows: the picture must be drawn again.
+    void SetExposeHandler(std::function<void(const wxRect &)> handler)
+    {
+        m_exposeHandler = std::move(handler);
+    }
     const wxString &StatusText() const
     {
         return m_statusText;
@@ -26,4 +35,5 @@ private:
 
     wxString m_statusText;
     bool m_clearPending;
+    std::function<void(const wxRect &)> m_exposeHandler;
 };

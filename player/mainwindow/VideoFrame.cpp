@@ -94,6 +94,10 @@ wxEND_EVENT_TABLE()
     m_pMediaController = new MediaController(InitVideoSurface());
     m_pMediaController->SetMainThreadDispatcher(
         [this](std::function<void()> job) { CallAfter(job); });
+    m_pCanvas->SetExposeHandler([this](const wxRect &area) {
+        if (m_pMediaController)
+            m_pMediaController->RedrawVideo(area.x, area.y, area.width, area.height);
+    });
 
     if (wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT))
         wxMessageBox("Not loading preferences", "Lyrandel", wxOK | wxCENTRE, nullptr);

@@ -565,6 +565,14 @@ void MediaController::SetFullScreen(bool fullScreen)
     __atomic_store_n(&videoWindowInfo->fullScreen, fullScreen ? 1 : 0, __ATOMIC_RELEASE);
 }
 
+void MediaController::RedrawVideo(int x, int y, int width, int height)
+{
+    if (!videoPort || width <= 0 || height <= 0)
+        return;
+    TarvexRect area{x, y, x + width, y + height};
+    TarvexSendWindowData(videoPort, TarvexGuiExpose, &area);
+}
+
 void MediaController::BuildDiscName()
 {
     discName = BuildDiscKey(TarvexPGetMetaDescription(instance, TarvexMetaDiscName),

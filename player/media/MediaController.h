@@ -113,6 +113,10 @@ public:
     const wchar_t *GetSubtitleLanguageName(int channel);
     void SetSeekStyle(int choice);
     void PostEngineEvent(int type);
+    // Has the video output draw the frame it shows last into an exposed area
+    // of the video window (client coordinates), as it is not redrawn until the
+    // next frame otherwise.
+    void RedrawVideo(int x, int y, int width, int height);
 
     // The video output and the pointer over the picture.
     // A point of the video area in video pixels; false without an open

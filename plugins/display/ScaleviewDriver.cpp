@@ -308,6 +308,14 @@ int ScaleviewDriver::guiDataExchange(int type, void *data)
         blitPicture();
         break;
     }
+    case GuiExpose:
+        // The surface still holds the last frame; before the first one there is
+        // no picture, and the window keeps what the player drew.
+        if (m_ratio > 0.0) {
+            paintBorders();
+            blitPicture();
+        }
+        break;
     case GuiFillWindow:
         m_device->fillBlack(publishedPicture());
         break;

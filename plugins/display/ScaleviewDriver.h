@@ -44,6 +44,7 @@ public:
     enum GuiDataType {
         GuiWindowMoved = 0,     // the window was moved or sized
         GuiDrawableChanged = 2, // data: the new window id
+        GuiExpose = 3,          // part of the window was exposed: redraw borders and picture
         GuiFillWindow = 22,     // paint the picture rectangle black
     };
     // surfaceFormat of an RGB surface (other values are the overlay's fourcc).

@@ -19,6 +19,7 @@ namespace {
 static_assert(kFourccYv12 == XINE_IMGFMT_YV12 && kFourccYuy2 == XINE_IMGFMT_YUY2, "frame formats");
 static_assert(int(ScaleviewDriver::GuiWindowMoved) == int(TarvexGuiWindowMoved) &&
                   int(ScaleviewDriver::GuiDrawableChanged) == int(TarvexGuiDrawableChanged) &&
+                  int(ScaleviewDriver::GuiExpose) == int(TarvexGuiExpose) &&
                   int(ScaleviewDriver::GuiFillWindow) == int(TarvexGuiFillWindow),
               "window exchange types");
 

@@ -546,6 +546,28 @@ TEST_F(DriverTest, WindowChangePaintsTheBordersOfTheNewPicture)
     EXPECT_EQ(screen.fills, (std::vector<SurfaceRect>{{20, 0, 980, 720}}));
 }
 
+// An expose (a menu or another window went away) draws the borders and the last
+// picture again from the surface; before the first frame there is none to draw.
+TEST_F(DriverTest, ExposeDrawsTheLastPictureAgain)
+{
+    auto driver = create();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->guiDataExchange(ScaleviewDriver::GuiExpose, nullptr), 0);
+    EXPECT_TRUE(screen.fills.empty());
+    EXPECT_TRUE(screen.blits.empty());
+
+    const TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, 16, 128, 128);
+    ASSERT_TRUE(driver->displayFrame(frame.data));
+    screen.blits.clear();
+    EXPECT_EQ(driver->guiDataExchange(ScaleviewDriver::GuiExpose, nullptr), 0);
+    const std::vector<SurfaceRect> strips{
+        {0, 0, 162, 720}, {1118, 0, 1280, 720}, {0, 0, 1280, 2}, {0, 718, 1280, 720}};
+    EXPECT_EQ(screen.fills, strips);
+    ASSERT_EQ(screen.blits.size(), 1u);
+    EXPECT_EQ(screen.blits[0].destination, (SurfaceRect{160, 0, 1120, 720}));
+    EXPECT_EQ(screen.blits[0].source, (SurfaceRect{0, 0, 960, 720}));
+}
+
 TEST_F(DriverTest, DrawableChangeTakesOnlyAWindowThatExists)
 {
     auto driver = create();
@@ -598,9 +620,9 @@ TEST_F(DriverTest, WindowExchangesAndFramesNeverOverlap)
             driver->displayFrame(frame.data);
     });
     const int types[] = {ScaleviewDriver::GuiWindowMoved, ScaleviewDriver::GuiDrawableChanged,
-                         ScaleviewDriver::GuiFillWindow};
+                         ScaleviewDriver::GuiExpose, ScaleviewDriver::GuiFillWindow};
     for (int i = 0; i < 1200; ++i)
-        driver->guiDataExchange(types[i % 3], reinterpret_cast<void *>(1));
+        driver->guiDataExchange(types[i % 4], reinterpret_cast<void *>(1));
     video.join();
     EXPECT_EQ(screen.overlaps.load(), 0);
 }
