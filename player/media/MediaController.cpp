@@ -81,8 +81,14 @@ MediaController::MediaController(const VideoSurface &surface)
     videoWindowInfo->fullScreen = 0;
     videoWindowInfo->background = surface.background;
     videoWindowInfo->colourKey = surface.colourKey;
-    InitEngine();
-    CreatePlayer();
+    try {
+        InitEngine();
+        CreatePlayer();
+    } catch (...) {
+        // A fatal error whose handler returned: no destructor runs for us.
+        ShutdownEngine();
+        throw;
+    }
 }
 
 MediaController::~MediaController()

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool ok(dvdnav_status_t status)
@@ -24,6 +26,10 @@ DvdNavigator::~DvdNavigator()
 bool DvdNavigator::open(const std::string &path)
 {
     close();
+    // libdvdread 6.1 leaks its reader when the path does not exist; it would fail anyway.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
     dvdnav_t *nav = nullptr;
     if (!ok(dvdnav_open(&nav, path.c_str())))
         return false;
