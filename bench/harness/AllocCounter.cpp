@@ -1,20 +1,12 @@
 // The allocation hook: glibc exports its allocator under __libc_* names, so replacing the
-// public entry points here costs one relaxed load per call while counting is off.
+// public entry points here costs one relaxed load per call while counting is off. Under
+// AddressSanitizer, which replaces the allocator itself, the sanitizer's hook counts.
 #include "AllocCounter.h"
 
 #include <cerrno>
 #include <cstddef>
 
 #include <atomic>
-
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-void *__libc_valloc(size_t);
-void *__libc_pvalloc(size_t);
-}
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -26,6 +18,31 @@ inline void note()
         g_count.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns the allocator and reports every allocation to its hook (the
+// runtime's interface; GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void *));
+namespace {
+void noteHook(const volatile void *, size_t)
+{
+    note();
+}
+void ignoreFree(const volatile void *) {}
+// The runtime takes a pair of hooks or none.
+const int g_hookInstalled = __sanitizer_install_malloc_and_free_hooks(noteHook, ignoreFree);
+} // namespace
+#else
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void *__libc_valloc(size_t);
+void *__libc_pvalloc(size_t);
+}
 
 extern "C" {
 
@@ -84,6 +101,7 @@ int posix_memalign(void **out, size_t alignment, size_t n)
 }
 
 } // extern "C"
+#endif
 
 namespace AllocCounter {
 
