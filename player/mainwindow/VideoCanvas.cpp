@@ -33,8 +33,9 @@ VideoCanvas::VideoCanvas(wxWindow *parent)
                wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, "videocanvas"),
       m_clearPending(true)
 {
-    // Only the paint handler draws here; the toolkit erases nothing, so the
-    // picture the video output drew stays until its next frame.
+    // Only the paint handler draws here and the toolkit erases nothing; what
+    // the X server clears when a window over the picture goes, the expose
+    // handler has the video output draw again.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &VideoCanvas::OnPaint, this);
     Bind(wxEVT_SIZE, &VideoCanvas::OnSize, this);
