@@ -44,12 +44,18 @@ TEST(WindowRecordPicture, AReaderNeverSeesHalfAnUpdate)
     TarvexVideoWindowInfo record{};
     TarvexPublishPicture(&record, shapes[0][0]);
     std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&, w] {
+            TarvexPublishPicture(&record, shapes[w][1]);
+            running.fetch_add(1);
             for (unsigned i = 0; !stop.load(std::memory_order_relaxed); ++i)
                 TarvexPublishPicture(&record, shapes[w][i & 1]);
         });
+    // On a loaded machine the threads may start late: read only once both write.
+    while (running.load() < 2)
+        std::this_thread::yield();
 
     // Bounded: enough reads to have met all four rectangles many times over.
     const long kReads = 1000000;
