@@ -11,3 +11,8 @@ wxString FromStdString(const std::string &text)
 {
     return wxString::FromUTF8(text.data(), text.size());
 }
+
+std::string ToString(unsigned number)
+{
+    return std::to_string(number);
+}

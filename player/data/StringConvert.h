@@ -8,3 +8,7 @@
 
 std::string ToStdString(const wxString &text);
 wxString FromStdString(const std::string &text);
+
+// Decimal text of a number, without grouping or leading zeros; numbers the
+// elements of the bookmark and loop files.
+std::string ToString(unsigned number);

@@ -1,0 +1,152 @@
+#include "data/DataFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kMakerFolder[] = "Quorvel";
+const char kProductFolder[] = "Lyrandel";
+constexpr std::size_t kMaxNameBytes = 255;
+
+// Function-local, so a static initialiser of another file may fill it.
+std::string &dataFolderStorage()
+{
+    static std::string folder;
+    return folder;
+}
+
+bool isAbsolute(const char *path)
+{
+    return path && path[0] == '/';
+}
+
+bool isFolder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes one level unless it exists; an existing level must be a folder.
+bool makeLevel(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENOENT)
+        return false;
+    if (mkdir(path.c_str(), 0700) == 0)
+        return true;
+    return errno == EEXIST && isFolder(path);
+}
+
+std::string passwdHome()
+{
+    const struct passwd *pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? std::string(pw->pw_dir) : std::string();
+}
+
+} // namespace
+
+std::string ChooseApplicationDataFolder(const char *xdgDataHome, const char *home,
+                                        const char *passwdHome)
+{
+    // XDG says a relative $XDG_DATA_HOME is to be ignored; a relative home
+    // would put the files wherever the program was started.
+    if (isAbsolute(xdgDataHome))
+        return xdgDataHome;
+    const char *base = isAbsolute(home) ? home : isAbsolute(passwdHome) ? passwdHome : nullptr;
+    if (!base)
+        return std::string();
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder == "/")
+        folder.clear();
+    return folder + "/.local/share";
+}
+
+bool MakeFolderLevels(const std::string &folder)
+{
+    if (folder.empty() || folder[0] != '/')
+        return false;
+    std::size_t pos = 1;
+    while (pos <= folder.size()) {
+        std::size_t slash = folder.find('/', pos);
+        if (slash == std::string::npos)
+            slash = folder.size();
+        if (slash > pos && !makeLevel(folder.substr(0, slash)))
+            return false;
+        pos = slash + 1;
+    }
+    return true;
+}
+
+void InitDataFolder()
+{
+    std::string &folder = dataFolderStorage();
+    folder.clear();
+    const std::string pwHome = passwdHome();
+    std::string base = ChooseApplicationDataFolder(std::getenv("XDG_DATA_HOME"),
+                                                   std::getenv("HOME"), pwHome.c_str());
+    if (base.empty())
+        return;
+    const std::string product = base + "/" + kMakerFolder + "/" + kProductFolder;
+    if (MakeFolderLevels(product))
+        folder = product + "/";
+}
+
+const std::string &DataFolder()
+{
+    return dataFolderStorage();
+}
+
+std::string FilePathInSubFolder(const std::string &folder, const std::string &sub,
+                                const std::string &name)
+{
+    if (folder.empty() || name.size() > kMaxNameBytes || name.find('/') != std::string::npos)
+        return std::string();
+    const std::string subFolder = folder + sub;
+    if (!makeLevel(subFolder))
+        return std::string();
+    return subFolder + "/" + name;
+}
+
+std::string PreferencesFilePath()
+{
+    const std::string &folder = DataFolder();
+    return folder.empty() ? std::string() : folder + "Preferences.xml";
+}
+
+std::string BookmarksFilePath(const std::string &name)
+{
+    return FilePathInSubFolder(DataFolder(), "Bookmarks", name);
+}
+
+std::string LoopsFilePath(const std::string &name)
+{
+    return FilePathInSubFolder(DataFolder(), "Loops", name);
+}
+
+std::string ExeRelativePath(const std::string &name)
+{
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return std::string();
+    std::string path(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    path.resize(slash + 1);
+    // PATH_MAX counts the terminator.
+    if (path.size() + name.size() >= PATH_MAX)
+        return std::string();
+    return path + name;
+}

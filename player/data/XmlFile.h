@@ -1,0 +1,43 @@
+// The one way the player reads and writes its XML files (preferences,
+// bookmarks, loops). Reading never blocks on or crashes over whatever sits at
+// the path, and a file that cannot be used is kept aside as <file>.bad
+// instead of being overwritten. Saving replaces the file atomically, so a cut
+// write leaves the previous file whole. GUI thread only.
+#pragma once
+
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+enum class XmlFileState {
+    Loaded,  // parsed, and its root element has the expected name
+    Missing, // no file at the path (or an empty path): a first visit
+    Damaged, // unreadable, not XML, rootless or another root
+};
+
+struct XmlLoadResult {
+    XmlFileState state = XmlFileState::Missing;
+    // The XML library's description when the file could not be opened or
+    // parsed; empty when it parsed but its root is wrong or missing.
+    std::string error;
+    // False when a damaged file could not be moved aside: the caller must not
+    // write that path, or the damaged file would be lost.
+    bool writable = true;
+};
+
+// Reads the file at `path` into `document` as UTF-8. Only regular files of at
+// most 16 MiB are read. A damaged file is renamed to <path>.bad, or .bad2 ...
+// .bad999 when those exist (an existing one is never replaced).
+XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
+                          TiXmlDocument &document);
+
+// Writes `document` to a temporary file beside `path`, syncs it and renames it
+// over `path`. On failure the old file stays as it was and no temporary is
+// left. Answers whether the new file is in place.
+bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
+
+// The decimal integer at the start of the attribute's value ("2000ms" gives
+// 2000); false, leaving *value alone, when the attribute is missing, does not
+// start with a number or lies outside int's range.
+bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value);

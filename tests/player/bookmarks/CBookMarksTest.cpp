@@ -1,0 +1,447 @@
+// The bookmark list and its file, on real files in the test's data folder.
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../../support/TempFolder.h"
+#include "bookmarks/CBookMarks.h"
+#include "data/DataFolder.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+BookmarkRecord record(const wxString &name, int title, int chapter, int ms, int seekMode = 0,
+                      int spu = -1, int audio = -1)
+{
+    BookmarkRecord r;
+    r.Name = name;
+    r.TitleNumber = title;
+    r.ChapterNumber = chapter;
+    r.StartTime = ms;
+    r.SeekMode = seekMode;
+    r.SPUChannel = spu;
+    r.AudioChannel = audio;
+    return r;
+}
+
+void expectSameRecord(const BookmarkRecord &a, const BookmarkRecord &b)
+{
+    EXPECT_EQ(a.Name, b.Name);
+    EXPECT_EQ(a.TitleNumber, b.TitleNumber);
+    EXPECT_EQ(a.ChapterNumber, b.ChapterNumber);
+    EXPECT_EQ(a.StartTime, b.StartTime);
+    EXPECT_EQ(a.SeekMode, b.SeekMode);
+    EXPECT_EQ(a.SPUChannel, b.SPUChannel);
+    EXPECT_EQ(a.AudioChannel, b.AudioChannel);
+}
+
+class Bookmarks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitDataFolder();
+        folder = BookmarksFilePath("");
+        ASSERT_FALSE(folder.empty());
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(BookmarksFilePath(""), folder);
+    }
+    // Loads `key` in a list of its own, with standard output captured.
+    std::string loadQuietly(CBookMarks &list, const std::string &key)
+    {
+        CaptureStdout();
+        list.Load(key);
+        return GetCapturedStdout();
+    }
+    std::string fileOf(const std::string &key)
+    {
+        return folder + key + ".xml";
+    }
+
+    std::string folder;
+};
+
+const char kGolden[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+    "<Golden_Disc>\n"
+    "    <!-- Never edit this file!! -->\n"
+    "    <AudioOffset int=\"-120\" />\n"
+    "    <LastSelected Item=\"1\" />\n"
+    "    <LastLocation>\n"
+    "        <Data Name=\"LL\" TitleNumber=\"0\" ChapterNumber=\"2\" StartTime=\"61000\" "
+    "SeekMode=\"1\" SPUChannel=\"-1\" AudioChannel=\"0\" />\n"
+    "    </LastLocation>\n"
+    "    <Bookmarks>\n"
+    "        <Bookmark_1 Name=\"Intro\" TitleNumber=\"0\" ChapterNumber=\"0\" StartTime=\"0\" "
+    "SeekMode=\"0\" SPUChannel=\"-1\" AudioChannel=\"-1\" />\n"
+    "        <Bookmark_2 Name=\"Solo &amp; coda\" TitleNumber=\"1\" ChapterNumber=\"3\" "
+    "StartTime=\"754000\" SeekMode=\"1\" SPUChannel=\"2\" AudioChannel=\"1\" />\n"
+    "        <Bookmark_3 Name=\"Caf\xC3\xA9\" TitleNumber=\"2\" ChapterNumber=\"-1\" "
+    "StartTime=\"-1\" SeekMode=\"0\" SPUChannel=\"-1\" AudioChannel=\"-1\" />\n"
+    "    </Bookmarks>\n"
+    "</Golden_Disc>\n";
+
+TEST_F(Bookmarks, FirstVisitWritesTheFileInItsFormatAndReadsItBack)
+{
+    std::vector<BookmarkRecord> marks = {record("Intro", 0, 0, 0),
+                                         record("Solo & coda", 1, 3, 754000, 1, 2, 1),
+                                         record(wxString::FromUTF8("Caf\xC3\xA9"), 2, -1, -1)};
+    {
+        CBookMarks list;
+        EXPECT_EQ(loadQuietly(list, "Golden_Disc"), "CBookMarks TinyXML Failed to open file\n");
+        list.m_bookmarks = marks;
+        list.m_lastLocation = record("LL", 0, 2, 61000, 1, -1, 0);
+        list.m_lastSelected = 1;
+        list.m_audioOffset = -120;
+    } // the destructor saves
+    EXPECT_EQ(readWholeFile(fileOf("Golden_Disc")), kGolden);
+    EXPECT_EQ(folderEntries(folder), std::set<std::string>{"Golden_Disc.xml"});
+
+    CBookMarks again;
+    EXPECT_EQ(loadQuietly(again, "Golden_Disc"), "");
+    ASSERT_EQ(again.m_bookmarks.size(), 3u);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        expectSameRecord(again.m_bookmarks[i], marks[i]);
+    expectSameRecord(again.m_lastLocation, record("LL", 0, 2, 61000, 1, -1, 0));
+    EXPECT_EQ(again.m_lastSelected, 1);
+    EXPECT_EQ(again.m_audioOffset, -120);
+}
+
+TEST_F(Bookmarks, NamesComeBackUnchanged)
+{
+    const char *const names[] = {"&",
+                                 "<b>",
+                                 "say \"hi\"",
+                                 "it's",
+                                 "a\tb",
+                                 "Caf\xC3\xA9",
+                                 "\xE7\xB7\xB4\xE7\xBF\x92\xE6\x9B\xB2",
+                                 "]]> & <!--",
+                                 ""};
+    {
+        CBookMarks list;
+        loadQuietly(list, "Names");
+        for (const char *name : names)
+            list.m_bookmarks.push_back(record(wxString::FromUTF8(name), 0, 0, 0));
+        list.Save();
+    }
+    CBookMarks again;
+    loadQuietly(again, "Names");
+    ASSERT_EQ(again.m_bookmarks.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(again.m_bookmarks[i].Name.utf8_str(), std::string(names[i]));
+}
+
+TEST_F(Bookmarks, KeyNamesTheFileAndTheRootElement)
+{
+    const struct {
+        const char *key;
+        const char *root;
+    } cases[] = {
+        {"Disc_1_ABC-2", "Disc_1_ABC_2"}, {"Caf\xC3\xA9_\xC3\x9C", "Caf_____"}, {"A.b c", "A_b_c"}};
+    for (const auto &c : cases) {
+        CBookMarks list;
+        loadQuietly(list, c.key);
+        EXPECT_EQ(list.m_rootName, c.root);
+        EXPECT_EQ(list.m_filePath, fileOf(c.key));
+        list.Save();
+        const std::string text = readWholeFile(fileOf(c.key));
+        EXPECT_NE(text.find(std::string("\n<") + c.root + ">\n"), std::string::npos) << text;
+    }
+}
+
+// A file written by hand, read with its root named after the key "Disc".
+std::string discFile(const std::string &inside)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Disc>\n" + inside + "</Disc>\n";
+}
+
+const char kThreeMarks[] = "<Bookmarks><A Name=\"a\"/><B Name=\"b\"/><C Name=\"c\"/></Bookmarks>";
+
+struct ReadCase {
+    const char *what;
+    std::string inside;
+    int lastSelected;
+    int audioOffset;
+    std::vector<const char *> names;
+};
+
+TEST_F(Bookmarks, ReadingTakesWhatItCanAndDefaultsTheRest)
+{
+    const ReadCase cases[] = {
+        {"selected in range",
+         std::string("<LastSelected Item=\"2\"/>") + kThreeMarks,
+         2,
+         0,
+         {"a", "b", "c"}},
+        {"selected past the end",
+         std::string("<LastSelected Item=\"5\"/>") + kThreeMarks,
+         -1,
+         0,
+         {"a", "b", "c"}},
+        {"selected negative",
+         std::string("<LastSelected Item=\"-7\"/>") + kThreeMarks,
+         -1,
+         0,
+         {"a", "b", "c"}},
+        {"no audio offset", "<LastSelected Item=\"0\"/>", -1, 0, {}},
+        {"audio offset", "<AudioOffset int=\"120\"/>", -1, 120, {}},
+        {"least int offset", "<AudioOffset int=\"-2147483648\"/>", -1, -500, {}},
+        {"largest int offset", "<AudioOffset int=\"2147483647\"/>", -1, 500, {}},
+        {"offset past int", "<AudioOffset int=\"2147483648\"/>", -1, 0, {}},
+        {"offset not a number", "<AudioOffset int=\"abc\"/>", -1, 0, {}},
+        {"nameless dropped",
+         "<Bookmarks><A Name=\"a\"/><B/><C Name=\"c\"/></Bookmarks>",
+         -1,
+         0,
+         {"a", "c"}},
+        {"other nodes skipped",
+         "<Bookmarks><A Name=\"a\"/><!-- c -->text<C Name=\"c\"/></Bookmarks>",
+         -1,
+         0,
+         {"a", "c"}},
+        {"list opening with a comment",
+         "<Bookmarks><!-- c --><A Name=\"a\"/></Bookmarks>",
+         -1,
+         0,
+         {}},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(fileOf("Disc"), discFile(c.inside));
+        CBookMarks list;
+        EXPECT_EQ(loadQuietly(list, "Disc"), "");
+        EXPECT_EQ(list.m_lastSelected, c.lastSelected);
+        EXPECT_EQ(list.m_audioOffset, c.audioOffset);
+        ASSERT_EQ(list.m_bookmarks.size(), c.names.size());
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(list.m_bookmarks[i].Name, c.names[i]);
+        list.m_saved = true; // keep the next case's file as written
+    }
+}
+
+TEST_F(Bookmarks, NumbersReadAsFarAsTheyAreNumbers)
+{
+    writeWholeFile(
+        fileOf("Disc"),
+        discFile("<LastLocation><Data Name=\"LL\" TitleNumber=\"3\" ChapterNumber=\"abc\" "
+                 "StartTime=\"2000ms\" SeekMode=\"99999999999\" SPUChannel=\"-2\"/>"
+                 "</LastLocation><Bookmarks><Any Name=\"m\" StartTime=\"x\" "
+                 "TitleNumber=\"2147483647\"/></Bookmarks>"));
+    CBookMarks list;
+    loadQuietly(list, "Disc");
+    expectSameRecord(list.m_lastLocation, record("LL", 3, -1, 2000, 0, -2, -1));
+    ASSERT_EQ(list.m_bookmarks.size(), 1u);
+    expectSameRecord(list.m_bookmarks[0], record("m", 2147483647, -1, -1));
+}
+
+TEST_F(Bookmarks, LastLocationNeedsANamedElementFirst)
+{
+    const char *const insides[] = {"<LastLocation><!-- c --><Data Name=\"LL\" StartTime=\"5\"/>"
+                                   "</LastLocation>",
+                                   "<LastLocation><Data StartTime=\"5\"/></LastLocation>"};
+    for (const char *inside : insides) {
+        writeWholeFile(fileOf("Disc"), discFile(inside));
+        CBookMarks list;
+        loadQuietly(list, "Disc");
+        expectSameRecord(list.m_lastLocation, BookmarkRecord{});
+        list.m_saved = true;
+    }
+}
+
+TEST_F(Bookmarks, DroppedBookmarkLeavesNoGapAfterTheNextSave)
+{
+    writeWholeFile(fileOf("Disc"),
+                   discFile("<Bookmarks><Bookmark_1 Name=\"a\"/><Bookmark_2/>"
+                            "<Bookmark_3 Name=\"c\"/><Bookmark_4 Name=\"d\"/></Bookmarks>"));
+    {
+        CBookMarks list;
+        loadQuietly(list, "Disc");
+    }
+    const std::string text = readWholeFile(fileOf("Disc"));
+    EXPECT_NE(text.find("<Bookmark_1 Name=\"a\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<Bookmark_2 Name=\"c\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<Bookmark_3 Name=\"d\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bookmark_4"), std::string::npos) << text;
+}
+
+TEST_F(Bookmarks, WrittenOncePerLoad)
+{
+    CBookMarks list;
+    loadQuietly(list, "Disc");
+    list.m_bookmarks.push_back(record("one", 0, 0, 0));
+    list.Save();
+    ASSERT_EQ(access(fileOf("Disc").c_str(), F_OK), 0);
+    unlink(fileOf("Disc").c_str());
+    list.m_bookmarks.push_back(record("two", 0, 0, 0));
+    list.Save();
+    EXPECT_EQ(access(fileOf("Disc").c_str(), F_OK), -1);
+    {
+        CBookMarks saved;
+        loadQuietly(saved, "Other");
+        saved.Save();
+        unlink(fileOf("Other").c_str());
+    } // the destructor after a save writes nothing
+    EXPECT_EQ(access(fileOf("Other").c_str(), F_OK), -1);
+}
+
+TEST_F(Bookmarks, TwoDiscsInARowEachKeepTheirOwn)
+{
+    CBookMarks list;
+    loadQuietly(list, "First");
+    list.m_bookmarks.push_back(record("first's", 0, 0, 0));
+    list.m_audioOffset = 40;
+    loadQuietly(list, "Second"); // saves the first disc
+    EXPECT_TRUE(list.m_bookmarks.empty());
+    EXPECT_EQ(list.m_audioOffset, 0);
+    list.m_bookmarks.push_back(record("second's", 0, 0, 0));
+    list.Save();
+
+    CBookMarks check;
+    loadQuietly(check, "First");
+    ASSERT_EQ(check.m_bookmarks.size(), 1u);
+    EXPECT_EQ(check.m_bookmarks[0].Name, "first's");
+    EXPECT_EQ(check.m_audioOffset, 40);
+    loadQuietly(check, "Second");
+    ASSERT_EQ(check.m_bookmarks.size(), 1u);
+    EXPECT_EQ(check.m_bookmarks[0].Name, "second's");
+    check.m_saved = true;
+}
+
+TEST_F(Bookmarks, EmptyKeySavesThePreviousDiscAndWritesNothingForItself)
+{
+    CBookMarks list;
+    loadQuietly(list, "Disc");
+    list.m_bookmarks.push_back(record("kept", 0, 0, 0));
+    EXPECT_EQ(loadQuietly(list, ""), "CBookMarks::Load() fileName.size() == 0\n");
+    EXPECT_TRUE(list.m_bookmarks.empty());
+    const std::string saved = readWholeFile(fileOf("Disc"));
+    EXPECT_NE(saved.find("Name=\"kept\""), std::string::npos);
+    list.m_bookmarks.push_back(record("lost", 0, 0, 0));
+    list.Save();
+    EXPECT_EQ(readWholeFile(fileOf("Disc")), saved);
+    EXPECT_EQ(folderEntries(folder), std::set<std::string>{"Disc.xml"});
+
+    CBookMarks fresh;
+    EXPECT_EQ(loadQuietly(fresh, ""), "CBookMarks::Load() fileName.size() == 0\n");
+    fresh.m_bookmarks.push_back(record("lost", 0, 0, 0));
+    fresh.Save();
+    EXPECT_EQ(folderEntries(folder), std::set<std::string>{"Disc.xml"});
+}
+
+struct DamageCase {
+    const char *what;
+    const char *content; // null: a folder; "fifo": a FIFO
+    bool printsError;
+};
+
+TEST_F(Bookmarks, DamagedFileIsKeptAsideAndReplacedAtTheNextSave)
+{
+    const std::string valid = discFile("<Bookmarks><A Name=\"a\"/></Bookmarks>");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+    const DamageCase cases[] = {
+        {"cut in the declaration", "<?xml version=\"1.0\" enc", false},
+        {"cut in the root", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Di", true},
+        {"cut before the last end tag",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Disc>\n<Bookmarks><A Name=\"a\"/>"
+         "</Bookmarks>\n",
+         true},
+        {"empty", "", true},
+        {"garbage", "\x01\x02\xFF garbage \x80", true},
+        {"another root",
+         "<?xml version=\"1.0\" ?>\n<Other><Bookmarks><A Name=\"a\"/></Bookmarks>"
+         "</Other>\n",
+         false},
+        {"a folder", nullptr, true},
+        {"a FIFO", "fifo", true},
+    };
+    for (const DamageCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        const std::string path = BookmarksFilePath("Disc.xml");
+        for (int round = 1; round <= 2; ++round) {
+            if (!c.content)
+                ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            else if (std::string(c.content) == "fifo")
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else
+                writeWholeFile(path, c.content);
+            CBookMarks list;
+            const std::string printed = loadQuietly(list, "Disc");
+            EXPECT_EQ(printed.rfind("CBookMarks TinyXML ", 0) == 0, c.printsError) << printed;
+            EXPECT_TRUE(list.m_bookmarks.empty());
+            const std::string aside = path + (round == 1 ? ".bad" : ".bad2");
+            struct stat st;
+            ASSERT_EQ(lstat(aside.c_str(), &st), 0) << aside;
+            if (c.content && std::string(c.content) != "fifo") {
+                EXPECT_EQ(readWholeFile(aside), c.content);
+            }
+            list.m_bookmarks.push_back(record("new", 0, 0, 0));
+            list.Save();
+            CBookMarks again;
+            EXPECT_EQ(loadQuietly(again, "Disc"), "");
+            ASSERT_EQ(again.m_bookmarks.size(), 1u);
+            EXPECT_EQ(again.m_bookmarks[0].Name, "new");
+            again.m_saved = true;
+            unlink(path.c_str());
+        }
+        if (c.content && std::string(c.content) != "fifo") {
+            EXPECT_EQ(readWholeFile(path + ".bad"), c.content); // never replaced
+        }
+    }
+}
+
+TEST_F(Bookmarks, DamagedFileThatCannotBeMovedIsNotWritten)
+{
+    const std::string path = BookmarksFilePath("Disc.xml");
+    writeWholeFile(path, "garbage");
+    writeWholeFile(path + ".bad", "");
+    for (int n = 2; n <= 999; ++n)
+        writeWholeFile(path + ".bad" + std::to_string(n), "");
+    {
+        CBookMarks list;
+        loadQuietly(list, "Disc");
+        list.m_bookmarks.push_back(record("new", 0, 0, 0));
+        list.Save();
+    }
+    EXPECT_EQ(readWholeFile(path), "garbage");
+}
+
+// With "Quorvel" a plain file there is no data folder: nothing is written,
+// neither there nor in the working folder.
+TEST(BookmarksWithoutDataFolder, NothingIsWrittenAnywhere)
+{
+    TempFolder temp;
+    const std::string work = temp.path() + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    writeWholeFile(temp.path() + "/Quorvel", "");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
+        if (chdir(work.c_str()) != 0)
+            _exit(2);
+        InitDataFolder();
+        {
+            CBookMarks list;
+            list.Load("Disc");
+            list.m_bookmarks.push_back(record("new", 0, 0, 0));
+            list.Save();
+            list.Load("Other");
+        }
+        _exit(DataFolder().empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"Quorvel", "work"}));
+    EXPECT_TRUE(folderEntries(work).empty());
+}
+
+} // namespace

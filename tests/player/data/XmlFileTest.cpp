@@ -1,0 +1,108 @@
+// The XML file helper: numbers read from attributes, and saving that leaves
+// the old file whole when the write is cut.
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "../../support/TempFolder.h"
+#include "data/XmlFile.h"
+
+namespace {
+
+struct IntCase {
+    const char *text; // null: no attribute
+    bool read;
+    int value;
+};
+
+TEST(XmlFile, IntegersReadWithinRangeOnly)
+{
+    const IntCase cases[] = {
+        {"120", true, 120},
+        {"-7", true, -7},
+        {"2000ms", true, 2000},
+        {" 12", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999", false, 0}, // the library's own reading wraps this
+        {"abc", false, 0},
+        {"", false, 0},
+        {nullptr, false, 0},
+    };
+    for (const IntCase &c : cases) {
+        TiXmlElement element("E");
+        if (c.text)
+            element.SetAttribute("n", c.text);
+        int value = 42;
+        EXPECT_EQ(ReadIntAttribute(element, "n", &value), c.read) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(value, c.read ? c.value : 42) << (c.text ? c.text : "(none)");
+    }
+}
+
+TiXmlDocument documentWith(int elements)
+{
+    TiXmlDocument document;
+    document.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement root("Root");
+    for (int i = 0; i < elements; ++i) {
+        TiXmlElement element("Item");
+        element.SetAttribute("Name", "a name long enough to fill the file quickly");
+        root.InsertEndChild(element);
+    }
+    document.InsertEndChild(root);
+    return document;
+}
+
+TEST(XmlFile, SaveThenLoad)
+{
+    TempFolder temp;
+    const std::string path = temp.path() + "/file.xml";
+    TiXmlDocument missing;
+    const XmlLoadResult before = LoadXmlFile(path, "Root", missing);
+    EXPECT_EQ(before.state, XmlFileState::Missing);
+    EXPECT_EQ(before.error, "Failed to open file");
+    EXPECT_TRUE(before.writable);
+
+    ASSERT_TRUE(SaveXmlFile(documentWith(3), path));
+    TiXmlDocument loaded;
+    EXPECT_EQ(LoadXmlFile(path, "Root", loaded).state, XmlFileState::Loaded);
+    EXPECT_EQ(loaded.RootElement()->FirstChildElement("Item")->Attribute("Name"),
+              std::string("a name long enough to fill the file quickly"));
+    EXPECT_EQ(folderEntries(temp.path()), std::set<std::string>{"file.xml"});
+    EXPECT_FALSE(SaveXmlFile(documentWith(1), ""));
+}
+
+// Under a file-size limit the library's own save reports success and leaves
+// a cut file; here the old file must survive and no temporary stay behind.
+TEST(XmlFile, CutSaveKeepsTheOldFile)
+{
+    TempFolder temp;
+    const std::string path = temp.path() + "/file.xml";
+    ASSERT_TRUE(SaveXmlFile(documentWith(5), path));
+    const std::string old = readWholeFile(path);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Writes past the limit fail with EFBIG instead of killing the child.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(SaveXmlFile(documentWith(40), path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut save reported success";
+    EXPECT_EQ(readWholeFile(path), old);
+    EXPECT_EQ(folderEntries(temp.path()), std::set<std::string>{"file.xml"});
+}
+
+} // namespace
