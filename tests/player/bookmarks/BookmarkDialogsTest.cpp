@@ -1,0 +1,362 @@
+// The bookmark dialogs on a real X display, driven by real key and mouse
+// events during their modal runs.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "../GuiTestSupport.h"
+#include "bookmarks/AddBookmarkDialog.h"
+#include "bookmarks/EdBmDialog.h"
+#include "bookmarks/MyListCtrl.h"
+
+namespace {
+
+const bool toolkitAdded = AddToolkitEnvironment("player_bookmarks_gui");
+
+// One step of a modal run: `act` runs once, then the run waits until `done`
+// holds before the next step.
+struct Step {
+    std::function<void()> act;
+    std::function<bool()> done;
+};
+
+// Shows `dialog` modally while a timer runs the steps; the last step is
+// expected to end the run. A step that waits more than 5 s ends the run
+// with -1 and fails the test.
+class ModalScript : public wxTimer {
+public:
+    ModalScript(wxDialog &dialog, std::vector<Step> steps)
+        : m_dialog(dialog), m_steps(std::move(steps))
+    {
+    }
+    int run()
+    {
+        Start(30);
+        const int answer = m_dialog.ShowModal();
+        Stop();
+        EXPECT_TRUE(m_next == m_steps.size() || (m_next + 1 == m_steps.size() && m_acted))
+            << "the run ended at step " << m_next;
+        return answer;
+    }
+    void Notify() override
+    {
+        if (!m_dialog.IsModal())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_started) {
+            // Xvfb has no window manager: keys go to the window under the pointer.
+            m_started = true;
+            m_since = now;
+            const wxRect r = m_dialog.GetScreenRect();
+            wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + 10);
+            return;
+        }
+        if (m_next < m_steps.size()) {
+            Step &step = m_steps[m_next];
+            if (!m_acted) {
+                m_acted = true;
+                m_since = now;
+                if (step.act)
+                    step.act();
+                return;
+            }
+            if (!step.done || step.done()) {
+                ++m_next;
+                m_acted = false;
+                return;
+            }
+        }
+        if (now - m_since > std::chrono::seconds(5)) {
+            ADD_FAILURE() << "step " << m_next << " never finished";
+            m_next = m_steps.size();
+            m_dialog.EndModal(-1);
+        }
+    }
+
+private:
+    wxDialog &m_dialog;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_acted = false;
+    bool m_started = false;
+    std::chrono::steady_clock::time_point m_since;
+};
+
+void typeText(const char *text)
+{
+    wxUIActionSimulator sim;
+    for (const char *c = text; *c; ++c)
+        sim.Char(*c);
+}
+
+void pressKey(int key, int modifiers = wxMOD_NONE)
+{
+    wxUIActionSimulator().Char(key, modifiers);
+}
+
+void clickAt(const wxPoint &screen, int button = wxMOUSE_BTN_LEFT)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    sim.MouseClick(button);
+}
+
+void clickButton(wxWindow *button)
+{
+    clickAt(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+}
+
+BookmarkRecord record(const char *name, int title, int chapter, int ms)
+{
+    BookmarkRecord r;
+    r.Name = name;
+    r.TitleNumber = title;
+    r.ChapterNumber = chapter;
+    r.StartTime = ms;
+    return r;
+}
+
+class BookmarkDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(100, 100), wxSize(800, 600));
+        parent->Show();
+        pumpFor(100);
+    }
+    void TearDown() override
+    {
+        parent->Destroy();
+        pumpFor(50);
+    }
+
+    wxFrame *parent = nullptr;
+};
+
+TEST_F(BookmarkDialogs, AddDialogShowsThePlaceAndEnterAcceptsTheName)
+{
+    const struct {
+        const char *typed; // null: accept the proposed name
+        int key;
+        int answer;
+        const char *name;
+    } runs[] = {{nullptr, WXK_RETURN, wxID_OK, "Bookmark 3"},
+                {"riff", WXK_RETURN, wxID_OK, "riff"},
+                {"riff", WXK_ESCAPE, wxID_CANCEL, "riff"}};
+    for (const auto &run : runs) {
+        AddBookmarkDialog dialog(parent);
+        EXPECT_EQ(dialog.GetTitle(), "Add Bookmark");
+        EXPECT_EQ(dialog.GetName(), "Bookmark 23");
+        EXPECT_EQ(dialog.m_pTime->GetLabel(), "0:12:35");
+        EXPECT_EQ(dialog.m_pName->GetSize().GetWidth(), 105);
+        wxWindowList labels;
+        for (wxWindow *child : dialog.GetChildren())
+            if (child->GetId() == wxID_STATIC && child->GetLabel() == "Name:")
+                labels.push_back(child);
+        EXPECT_EQ(labels.size(), 1u);
+        auto *ok = wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton);
+        ASSERT_TRUE(ok && dialog.FindWindow(wxID_CANCEL));
+        EXPECT_EQ(dialog.GetDefaultItem(), ok);
+
+        dialog.SetFields(record("Bookmark 3", 6, 2, 755999));
+        EXPECT_EQ(dialog.m_pTitle->GetLabel(), "7");
+        EXPECT_EQ(dialog.m_pChapter->GetLabel(), "3");
+        EXPECT_EQ(dialog.m_pTime->GetLabel(), "0:12:35");
+        long from = 0, to = 0;
+        dialog.m_pName->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, 10);
+
+        ModalScript script(dialog, {{nullptr, [&] { return dialog.m_pName->HasFocus(); }},
+                                    {[&] {
+                                         if (run.typed)
+                                             typeText(run.typed);
+                                     },
+                                     [&] { return !run.typed || dialog.GetName() == run.typed; }},
+                                    {[&] { pressKey(run.key); }, nullptr}});
+        EXPECT_EQ(script.run(), run.answer);
+        EXPECT_EQ(dialog.GetName(), run.name);
+    }
+}
+
+std::vector<BookmarkRecord> fourMarks()
+{
+    return {record("A", 0, 0, 1000), record("B", 1, 2, 755999), record("C", 2, 0, 3600000),
+            record("D", 3, 1, 0)};
+}
+
+std::vector<std::string> namesOf(const std::vector<BookmarkRecord> &list)
+{
+    std::vector<std::string> names;
+    for (const BookmarkRecord &r : list)
+        names.push_back(r.Name.ToStdString());
+    return names;
+}
+
+std::vector<std::string> rowsOf(wxListCtrl *list)
+{
+    std::vector<std::string> rows;
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        rows.push_back(list->GetItemText(i).ToStdString());
+    return rows;
+}
+
+void select(wxListCtrl *list, std::initializer_list<long> rows)
+{
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    for (long row : rows)
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+bool focusInList(wxListCtrl *list)
+{
+    const wxWindow *focus = wxWindow::FindFocus();
+    return focus && (focus == list || focus->GetParent() == list);
+}
+
+bool buttonsEnabled(EdBmDialog &dialog)
+{
+    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return dialog.FindWindow(5999)->IsEnabled() && dialog.FindWindow(6000)->IsEnabled();
+}
+
+bool buttonsDisabled(EdBmDialog &dialog)
+{
+    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return !dialog.FindWindow(5999)->IsEnabled() && !dialog.FindWindow(6000)->IsEnabled();
+}
+
+TEST_F(BookmarkDialogs, EditDialogListsTheCopy)
+{
+    EdBmDialog dialog(parent, fourMarks());
+    EXPECT_EQ(dialog.GetTitle(), "Edit Bookmarks");
+    EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
+    MyListCtrl *list = dialog.m_pListCtrl;
+    EXPECT_EQ(list->GetId(), 1000);
+    EXPECT_TRUE(list->HasFlag(wxLC_REPORT) && list->HasFlag(wxLC_EDIT_LABELS));
+    EXPECT_FALSE(list->HasFlag(wxLC_SINGLE_SEL));
+    const struct {
+        const char *text;
+        wxListColumnFormat format;
+        int width;
+    } columns[] = {{"Description", wxLIST_FORMAT_LEFT, 280},
+                   {"Title/Chapter", wxLIST_FORMAT_CENTRE, 130},
+                   {"Time", wxLIST_FORMAT_RIGHT, 130}};
+    ASSERT_EQ(list->GetColumnCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+        ASSERT_TRUE(list->GetColumn(i, column));
+        EXPECT_EQ(column.GetText(), columns[i].text);
+        EXPECT_EQ(column.GetAlign(), columns[i].format);
+        EXPECT_EQ(list->GetColumnWidth(i), columns[i].width);
+    }
+    const char *const cells[4][3] = {{"A", "1 / 1", "0:00:01"},
+                                     {"B", "2 / 3", "0:12:35"},
+                                     {"C", "3 / 1", "1:00:00"},
+                                     {"D", "4 / 2", "0:00:00"}};
+    ASSERT_EQ(list->GetItemCount(), 4);
+    for (long row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(list->GetItemText(row, col), cells[row][col]);
+        EXPECT_EQ(list->GetItemData(row), static_cast<wxUIntPtr>(row));
+    }
+    EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
+}
+
+// B and D selected: the second removal must take D, not the record that
+// followed D before B went.
+TEST_F(BookmarkDialogs, DeleteThenRenameThenEnter)
+{
+    EdBmDialog dialog(parent, fourMarks());
+    MyListCtrl *list = dialog.m_pListCtrl;
+    ModalScript script(
+        dialog,
+        {{nullptr, [&] { return buttonsDisabled(dialog); }},
+         {[&] {
+              select(list, {1, 3});
+          },
+          [&] { return buttonsEnabled(dialog); }},
+         {[&] { clickButton(dialog.FindWindow(5999)); }, [&] { return list->GetItemCount() == 2; }},
+         {[&] { select(list, {1}); }, [&] { return buttonsEnabled(dialog); }},
+         {[&] { clickButton(dialog.FindWindow(6000)); },
+          [&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }},
+         {[&] { typeText("zed"); }, [&] { return list->GetEditControl()->GetValue() == "zed"; }},
+         {[&] { pressKey(WXK_RETURN); }, [&] { return list->GetItemText(1) == "zed"; }},
+         {[&] { list->SetFocus(); }, [&] { return focusInList(list); }},
+         {[&] { pressKey(WXK_NUMPAD_ENTER); }, nullptr}});
+    EXPECT_EQ(script.run(), wxID_OK);
+    EXPECT_EQ(namesOf(dialog.m_bookmarks), (std::vector<std::string>{"A", "zed"}));
+    EXPECT_EQ(rowsOf(list), (std::vector<std::string>{"A", "zed"}));
+    EXPECT_EQ(dialog.m_bookmarks[1].StartTime, 3600000);
+}
+
+TEST_F(BookmarkDialogs, KeysSelectAllAndDeleteThenCancelKeepsTheCaller)
+{
+    const std::vector<BookmarkRecord> marks = fourMarks();
+    EdBmDialog dialog(parent, marks);
+    MyListCtrl *list = dialog.m_pListCtrl;
+    ModalScript script(
+        dialog,
+        {{[&] { list->SetFocus(); }, [&] { return focusInList(list) && buttonsDisabled(dialog); }},
+         {[&] { pressKey('A'); }, [&] { return list->GetSelectedItemCount() == 4; }},
+         {[&] { pressKey(WXK_DELETE); }, [&] { return list->GetItemCount() == 0; }},
+         {nullptr, [&] { return buttonsDisabled(dialog); }},
+         {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
+    EXPECT_EQ(script.run(), wxID_CANCEL);
+    EXPECT_TRUE(dialog.m_bookmarks.empty());
+    EXPECT_EQ(marks.size(), 4u);
+}
+
+TEST_F(BookmarkDialogs, RightPressWithCtrlKeepsTheSelection)
+{
+    EdBmDialog dialog(parent, fourMarks());
+    MyListCtrl *list = dialog.m_pListCtrl;
+    wxWindow *rows = ListRowsWindow(list);
+    ASSERT_NE(rows, list);
+    int rightUps = 0;
+    rows->Bind(wxEVT_RIGHT_UP, [&rightUps](wxMouseEvent &event) {
+        ++rightUps;
+        event.Skip();
+    });
+    // Once the dialog is up.
+    auto third = [list] {
+        wxRect rect;
+        list->GetItemRect(2, rect);
+        return list->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2);
+    };
+    auto selected = [list] {
+        std::vector<long> rows;
+        for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+             i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            rows.push_back(i);
+        return rows;
+    };
+    ModalScript script(
+        dialog, {{[&] { select(list, {0}); }, [&] { return selected() == std::vector<long>{0}; }},
+                 {[&] {
+                      wxUIActionSimulator sim;
+                      sim.MouseMove(third());
+                      sim.KeyDown(WXK_CONTROL);
+                      sim.MouseClick(wxMOUSE_BTN_RIGHT);
+                      sim.KeyUp(WXK_CONTROL);
+                  },
+                  [&] { return rightUps == 1; }},
+                 {[&] { EXPECT_EQ(selected(), std::vector<long>{0}); }, nullptr},
+                 {[&] { clickAt(third(), wxMOUSE_BTN_RIGHT); },
+                  [&] { return rightUps == 2 && selected() == std::vector<long>{2}; }},
+                 {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
+    EXPECT_EQ(script.run(), wxID_CANCEL);
+}
+
+} // namespace
