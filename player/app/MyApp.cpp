@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include "data/DataFolder.h"
 #include "media/MediaController.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/DvdDrives.h"
@@ -21,6 +22,9 @@ const char kTitle[] = "Lyrandel";
 
 // Taken before anything else runs; held until the process ends.
 const SingleInstanceLock s_singleInstance("QVDVDPlayerUniqueName");
+
+// The data folder is found (and made) before the toolkit starts.
+const bool s_dataFolderReady = (InitDataFolder(), true);
 
 void refuseToStart(const wxString &reason)
 {
