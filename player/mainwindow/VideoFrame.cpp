@@ -254,14 +254,15 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         ShowStatusText(LastMediaType == kMediaDisc     ? "Loading DVD"
                        : LastMediaType == kMediaFolder ? "Opening a VIDEO_TS folder"
                                                        : "Opening a file");
-        // The disc's bookmarks and loops are read here once their files exist;
-        // until then the disc has no last location and no audio offset.
-        m_lastLocation = BookmarkRecord{};
-        mc->audioOffset = 0;
+        CBookMarks &marks = m_discBookmarks;
+        marks.Load(mc->GetDiscName());
+        mc->audioOffset = -marks.m_audioOffset;
         m_pControlFrame->ResetAudioOffsetSlider();
         RebuildBookmarkMenu();
-        if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, m_lastLocation, nullptr,
-                                           LastMediaType == kMediaFile))
+        const BookmarkRecord *selected =
+            marks.m_lastSelected >= 0 ? &marks.m_bookmarks[marks.m_lastSelected] : nullptr;
+        if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, marks.m_lastLocation,
+                                           selected, LastMediaType == kMediaFile))
             return;
         m_pCanvas->Clear();
         Refresh(true);
@@ -412,7 +413,21 @@ void VideoFrame::BuildAngleMenu() {}
 
 void VideoFrame::RebuildBookmarkMenu() {}
 
-void VideoFrame::SaveBookmarks() {}
+void VideoFrame::SaveBookmarks()
+{
+    const MediaController *mc = m_pMediaController;
+    BookmarkRecord &last = m_discBookmarks.m_lastLocation;
+    last = BookmarkRecord{};
+    last.Name = "LL";
+    last.TitleNumber = m_nCurTitle;
+    last.ChapterNumber = m_nCurChapter;
+    last.StartTime = m_nLastPosition;
+    last.SeekMode = mc->SeekMode ? 1 : 0;
+    last.SPUChannel = mc->subtitleChannel;
+    last.AudioChannel = mc->audioChannel;
+    m_discBookmarks.m_audioOffset = -mc->audioOffset;
+    m_discBookmarks.Save();
+}
 
 void VideoFrame::LoadPreferences() {}
 

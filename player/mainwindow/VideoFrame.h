@@ -10,7 +10,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "bookmarks/BookmarkRecord.h"
+#include "bookmarks/CBookMarks.h"
 #include "mainwindow/KeyboardMap.h"
 #include "mainwindow/OpenRetryGate.h"
 #include "media/PlaybackStarter.h"
@@ -66,6 +66,7 @@ public:
     }
 
     bool m_bCursorHidden;
+    CBookMarks m_discBookmarks; // the open disc's bookmarks, last location and offset
     MediaController *m_pMediaController;
     wxMenuBar *m_pMenuBar;
     wxMenu *m_pGoMenu;
@@ -197,9 +198,6 @@ private:
     void OnAbout(wxCommandEvent &event);
 
     VideoCanvas *m_pCanvas;
-    // The open disc's last location and last started bookmark, until the
-    // bookmark file is read.
-    BookmarkRecord m_lastLocation;
     // A failed open is tried again after a pause; the timer wakes the idle
     // pass when the pause is over.
     OpenRetryGate m_openRetry;

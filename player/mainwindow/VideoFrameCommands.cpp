@@ -72,6 +72,8 @@ void VideoFrame::OpenFromCommandLine(const wxString &path)
 {
     BusyScope busy(m_bBusy);
     StopIfPlaying();
+    // Saved now: the next disc's load would save what this one loaded with.
+    SaveBookmarks();
     m_pMediaController->Close();
 
     const std::string narrow = ToStdString(path);
@@ -99,6 +101,8 @@ void VideoFrame::OnOpenVob(wxCommandEvent &)
 {
     BusyScope busy(m_bBusy);
     StopIfPlaying();
+    // Saved now: the next disc's load would save what this one loaded with.
+    SaveBookmarks();
     m_pMediaController->Close();
     const wxFileName last(LastUsedVOBPath);
     // File names are case-sensitive here: both spellings of the extension.
@@ -118,6 +122,8 @@ void VideoFrame::OnOpenDvd(wxCommandEvent &)
 {
     BusyScope busy(m_bBusy);
     StopIfPlaying();
+    // Saved now: the next disc's load would save what this one loaded with.
+    SaveBookmarks();
     m_pMediaController->Close();
     // Until the drive dialog exists, a VIDEO_TS folder is asked for.
     wxDirDialog dialog(this, "Choose a VIDEO_TS Folder", LastUsedVIDEO_TSPath, 0);
@@ -250,7 +256,7 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
         event.Enable(titleKnown);
         break;
     case ID_BookmarksMenu:
-        event.Enable(false); // no bookmarks are kept yet
+        event.Enable(!m_discBookmarks.m_bookmarks.empty());
         break;
     case ID_Play: {
         event.Enable(titleKnown);

@@ -9,6 +9,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "data/DataFolder.h"
 #include "media/DiscKey.h"
 #include "media/EngineEventAge.h"
 #include "media/LanguageNames.h"
@@ -48,11 +49,8 @@ MediaController::FatalErrorHandler fatalErrorHandler = defaultFatalError;
 // The Components folder beside the executable.
 std::string componentFolder()
 {
-    char path[PATH_MAX + 1] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-    std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-    const std::size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/Components";
+    const std::string folder = ExeRelativePath("");
+    return (folder.empty() ? std::string("./") : folder) + "Components";
 }
 
 // Wires a processor's first input to an output point of the instance.

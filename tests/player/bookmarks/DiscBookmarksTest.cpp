@@ -1,0 +1,88 @@
+// The main window keeps a disc's last location and audio offset in the
+// disc's bookmark file: played, closed and opened again on the sample disc.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../../support/TempFolder.h"
+#include "../GuiTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "data/DataFolder.h"
+#include "media/MediaController.h"
+#include "mainwindow/VideoFrame.h"
+
+namespace {
+
+const bool toolkitAdded = AddToolkitEnvironment("player_bookmarks_disc");
+
+class DiscBookmarks : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        InitDataFolder();
+        folder = BookmarksFilePath("");
+        ASSERT_FALSE(folder.empty());
+        std::filesystem::remove_all(folder);
+    }
+    // Puts up a main window playing `path`.
+    bool openAndPlay(const char *path)
+    {
+        if (!frame) {
+            frame = new VideoFrame("Lyrandel");
+            frame->Show();
+        }
+        frame->OpenFromCommandLine(path);
+        MediaController *c = frame->m_pMediaController;
+        return pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000);
+    }
+    void closeWindow()
+    {
+        frame->Destroy();
+        frame = nullptr;
+        pumpFor(100);
+    }
+    // The one file in the bookmark folder.
+    std::string onlyFile()
+    {
+        const std::set<std::string> names = folderEntries(folder);
+        EXPECT_EQ(names.size(), 1u);
+        return names.empty() ? std::string() : *names.begin();
+    }
+
+    std::string folder;
+};
+
+TEST_F(DiscBookmarks, ClosingKeepsTheOffsetAndANewWindowRestoresIt)
+{
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_DISC));
+    frame->m_pMediaController->audioOffset = 120;
+    pumpFor(300);
+    closeWindow();
+
+    const std::string name = onlyFile();
+    ASSERT_GT(name.size(), 4u);
+    EXPECT_EQ(name.substr(name.size() - 4), ".xml");
+    const std::string text = readWholeFile(folder + name);
+    EXPECT_NE(text.find("<AudioOffset int=\"-120\" />"), std::string::npos) << text;
+    EXPECT_NE(text.find("<LastLocation>\n        <Data Name=\"LL\" "), std::string::npos) << text;
+
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_DISC));
+    EXPECT_EQ(frame->m_pMediaController->audioOffset, 120);
+    closeWindow();
+    EXPECT_EQ(folderEntries(folder), std::set<std::string>{name});
+}
+
+// Opening another medium saves the disc as it is now, not as it was loaded.
+TEST_F(DiscBookmarks, OpeningAnotherMediumSavesTheDiscFirst)
+{
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_DISC));
+    frame->m_pMediaController->audioOffset = 120;
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_VOB));
+    const std::string text = readWholeFile(folder + onlyFile());
+    EXPECT_NE(text.find("<AudioOffset int=\"-120\" />"), std::string::npos) << text;
+    EXPECT_EQ(frame->m_pMediaController->audioOffset, 0); // the file's own, none yet
+}
+
+} // namespace
