@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
 #include "bookmarks/CBookMarks.h"
 #include "data/DataFolder.h"
@@ -417,17 +418,12 @@ TEST_F(Bookmarks, DamagedFileThatCannotBeMovedIsNotWritten)
 // neither there nor in the working folder.
 TEST(BookmarksWithoutDataFolder, NothingIsWrittenAnywhere)
 {
-    TempFolder temp;
-    const std::string work = temp.path() + "/work";
-    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
-    writeWholeFile(temp.path() + "/Quorvel", "");
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
-        if (chdir(work.c_str()) != 0)
-            _exit(2);
+    const std::string failed = runInChild([](ChildReport &report, const std::string &home) {
+        const std::string work = home + "/work";
+        writeWholeFile(home + "/Quorvel", "");
+        report.expect(mkdir(work.c_str(), 0700) == 0 && chdir(work.c_str()) == 0, "no work folder");
         InitDataFolder();
+        report.expect(DataFolder().empty(), "a data folder was found");
         {
             CBookMarks list;
             list.Load("Disc");
@@ -435,13 +431,33 @@ TEST(BookmarksWithoutDataFolder, NothingIsWrittenAnywhere)
             list.Save();
             list.Load("Other");
         }
-        _exit(DataFolder().empty() ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"Quorvel", "work"}));
-    EXPECT_TRUE(folderEntries(work).empty());
+        report.expect(folderEntries(home) == std::set<std::string>{"Quorvel", "work"},
+                      "something was written in the home");
+        report.expect(folderEntries(work).empty(), "something was written in the work folder");
+    });
+    EXPECT_EQ(failed, "");
+}
+
+// As a user who may not read the file.
+TEST(BookmarksDenied, UnreadableFileIsKeptAside)
+{
+    const std::string failed = runInChild([](ChildReport &report, const std::string &) {
+        InitDataFolder();
+        const std::string path = BookmarksFilePath("Disc.xml");
+        const std::string valid = discFile("<Bookmarks><A Name=\"a\"/></Bookmarks>");
+        writeWholeFile(path, valid);
+        chmod(path.c_str(), 0);
+        {
+            CBookMarks list;
+            list.Load("Disc");
+            report.expect(list.m_bookmarks.empty(), "an unreadable file was read");
+        }
+        chmod((path + ".bad").c_str(), 0600);
+        report.expect(readWholeFile(path + ".bad") == valid, "the unreadable file was not kept");
+        report.expect(readWholeFile(path).find("<Bookmarks />") != std::string::npos,
+                      "no new file was written");
+    });
+    EXPECT_EQ(failed, "");
 }
 
 } // namespace

@@ -4,12 +4,11 @@
 #include <string>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
 #include "data/XmlFile.h"
 
@@ -83,26 +82,20 @@ TEST(XmlFile, SaveThenLoad)
 // a cut file; here the old file must survive and no temporary stay behind.
 TEST(XmlFile, CutSaveKeepsTheOldFile)
 {
-    TempFolder temp;
-    const std::string path = temp.path() + "/file.xml";
-    ASSERT_TRUE(SaveXmlFile(documentWith(5), path));
-    const std::string old = readWholeFile(path);
-
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // Writes past the limit fail with EFBIG instead of killing the child.
+    const std::string failed = runInChild([](ChildReport &report, const std::string &home) {
+        const std::string path = home + "/file.xml";
+        report.expect(SaveXmlFile(documentWith(5), path), "the first save failed");
+        const std::string old = readWholeFile(path);
+        // Writes past the limit fail with EFBIG instead of ending the child.
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(SaveXmlFile(documentWith(40), path) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut save reported success";
-    EXPECT_EQ(readWholeFile(path), old);
-    EXPECT_EQ(folderEntries(temp.path()), std::set<std::string>{"file.xml"});
+        report.expect(!SaveXmlFile(documentWith(40), path), "the cut save reported success");
+        report.expect(readWholeFile(path) == old, "the old file changed");
+        report.expect(folderEntries(home) == std::set<std::string>{"file.xml"},
+                      "a temporary was left");
+    });
+    EXPECT_EQ(failed, "");
 }
 
 } // namespace
