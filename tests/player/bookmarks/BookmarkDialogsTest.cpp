@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -357,6 +358,37 @@ TEST_F(BookmarkDialogs, RightPressWithCtrlKeepsTheSelection)
                   [&] { return rightUps == 2 && selected() == std::vector<long>{2}; }},
                  {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
     EXPECT_EQ(script.run(), wxID_CANCEL);
+}
+
+TEST_F(BookmarkDialogs, RightClickOnAColumnHeaderShowsThePopup)
+{
+    EdBmDialog dialog(parent, fourMarks());
+    MyListCtrl *list = dialog.m_pListCtrl;
+    wxString title, label;
+    int items = 0;
+    list->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent &event) {
+        if (wxMenu *menu = event.GetMenu()) {
+            title = menu->GetTitle();
+            // GTK shows the title as an item and a separator of the menu's own.
+            for (wxMenuItem *item : menu->GetMenuItems())
+                if (!item->IsSeparator() && item->GetItemLabel() != title)
+                    ++items;
+            if (wxMenuItem *item = menu->FindItem(5014))
+                label = item->GetItemLabel();
+        }
+        event.Skip();
+    });
+    ModalScript script(dialog, {{[&] {
+                                     const wxRect r = list->GetScreenRect();
+                                     clickAt(wxPoint(r.x + 40, r.y + 8), wxMOUSE_BTN_RIGHT);
+                                 },
+                                 [&] { return items > 0; }},
+                                {[&] { pressKey(WXK_ESCAPE); }, nullptr},
+                                {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
+    EXPECT_EQ(script.run(), wxID_CANCEL);
+    EXPECT_EQ(title, "Test");
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(label, "&About");
 }
 
 } // namespace
