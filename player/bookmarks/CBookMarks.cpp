@@ -15,15 +15,17 @@ namespace {
 // overflow the negation and the slider's arithmetic.
 constexpr int kMaxAudioOffsetMs = 500;
 
-const char *const kIntAttributes[] = {"TitleNumber", "ChapterNumber", "StartTime",
-                                      "SeekMode",    "SPUChannel",    "AudioChannel"};
-
-int *intField(BookmarkRecord &record, int index)
-{
-    int *const fields[] = {&record.TitleNumber, &record.ChapterNumber, &record.StartTime,
-                           &record.SeekMode,    &record.SPUChannel,    &record.AudioChannel};
-    return fields[index];
-}
+// The six numbers of a record, in the file's attribute order.
+struct IntAttribute {
+    const char *name;
+    int BookmarkRecord::*field;
+};
+const IntAttribute kIntAttributes[] = {{"TitleNumber", &BookmarkRecord::TitleNumber},
+                                       {"ChapterNumber", &BookmarkRecord::ChapterNumber},
+                                       {"StartTime", &BookmarkRecord::StartTime},
+                                       {"SeekMode", &BookmarkRecord::SeekMode},
+                                       {"SPUChannel", &BookmarkRecord::SPUChannel},
+                                       {"AudioChannel", &BookmarkRecord::AudioChannel}};
 
 std::string rootNameOf(const std::string &key)
 {
@@ -45,9 +47,8 @@ bool readRecord(const TiXmlElement &element, BookmarkRecord *record)
     if (!name)
         return false;
     record->Name = FromStdString(name);
-    BookmarkRecord &r = *record;
-    for (int i = 0; i < 6; ++i)
-        ReadIntAttribute(element, kIntAttributes[i], intField(r, i));
+    for (const IntAttribute &a : kIntAttributes)
+        ReadIntAttribute(element, a.name, &(record->*a.field));
     return true;
 }
 
@@ -55,9 +56,8 @@ TiXmlElement recordElement(const std::string &value, const BookmarkRecord &recor
 {
     TiXmlElement element(value);
     element.SetAttribute("Name", ToStdString(record.Name));
-    BookmarkRecord copy = record;
-    for (int i = 0; i < 6; ++i)
-        element.SetAttribute(kIntAttributes[i], *intField(copy, i));
+    for (const IntAttribute &a : kIntAttributes)
+        element.SetAttribute(a.name, record.*a.field);
     return element;
 }
 

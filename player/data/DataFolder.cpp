@@ -110,7 +110,8 @@ const std::string &DataFolder()
 std::string FilePathInSubFolder(const std::string &folder, const std::string &sub,
                                 const std::string &name)
 {
-    if (folder.empty() || name.size() > kMaxNameBytes || name.find('/') != std::string::npos)
+    if (folder.empty() || name.size() > kMaxNameBytes || name.find('/') != std::string::npos ||
+        name == "." || name == "..")
         return std::string();
     const std::string subFolder = folder + sub;
     if (!makeLevel(subFolder))

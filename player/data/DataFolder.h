@@ -24,7 +24,7 @@ std::string PreferencesFilePath();
 // A file in the sub-folder Bookmarks (Loops) of the data folder, which is made
 // on each call when missing. An empty name gives the sub-folder with its "/".
 // "" when the sub-folder cannot be made or the name is not a single file name
-// (it holds "/" or is longer than 255 bytes).
+// (it holds "/", is "." or "..", or is longer than 255 bytes).
 std::string BookmarksFilePath(const std::string &name);
 std::string LoopsFilePath(const std::string &name);
 

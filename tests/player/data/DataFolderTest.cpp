@@ -131,6 +131,7 @@ TEST_F(DataFolderInHome, NamesAreSingleFileNamesKeptByteForByte)
     EXPECT_EQ(BookmarksFilePath(std::string(256, 'k')), "");
     EXPECT_EQ(BookmarksFilePath("../Preferences.xml"), "");
     EXPECT_EQ(BookmarksFilePath("a/b.xml"), "");
+    EXPECT_EQ(BookmarksFilePath(".."), "");
 }
 
 TEST(ExeRelativePath, NamesFilesBesideTheExecutable)
