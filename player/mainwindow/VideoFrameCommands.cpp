@@ -8,6 +8,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "about/AboutDialog.h"
+#include "about/HistoryDialog.h"
+#include "about/ProductVersion.h"
+#include "about/UpdateChecker.h"
 #include "panel/ControlFrame.h"
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
@@ -15,6 +19,7 @@
 #include "data/StringConvert.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/DvdDrives.h"
+#include "platform/WebBrowser.h"
 
 namespace {
 
@@ -187,13 +192,30 @@ void VideoFrame::OnFullScreen(wxCommandEvent &)
 
 void VideoFrame::OnWebSite(wxCommandEvent &)
 {
-    wxLaunchDefaultBrowser(LYR_HOME_PAGE_URL);
+    OpenWebPage(LYR_HOME_PAGE_URL);
 }
 
 void VideoFrame::OnVersionHistory(wxCommandEvent &)
 {
     g_versionHistoryFile = "History.rtf";
     // The history window shows it once it exists.
+}
+
+void VideoFrame::OnCheckForUpdates(wxCommandEvent &)
+{
+    UpdateChecker checker;
+    checker.Check(this, LYR_UPDATE_HOST, "/download/versioninfo/lyran_win.txt", kProductVersion);
+}
+
+void VideoFrame::OnAbout(wxCommandEvent &)
+{
+    m_bDialogOpen = true;
+    RestoreMouseCursor();
+    {
+        AboutDialog dialog(this);
+        dialog.ShowModal();
+    }
+    m_bDialogOpen = false;
 }
 
 // Commands whose windows and dialogs come with later pieces of the player:
@@ -209,8 +231,6 @@ void VideoFrame::OnAudioTrack(wxCommandEvent &) {}
 void VideoFrame::OnAngleItem(wxCommandEvent &) {}
 void VideoFrame::OnSubtitleItem(wxCommandEvent &) {}
 void VideoFrame::OnHelp(wxCommandEvent &) {}
-void VideoFrame::OnCheckForUpdates(wxCommandEvent &) {}
-void VideoFrame::OnAbout(wxCommandEvent &) {}
 
 void VideoFrame::OnPlay(wxCommandEvent &event)
 {

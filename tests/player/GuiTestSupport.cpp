@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/msgdlg.h>
 
 #include "../support/WaitUntil.h"
 #include "platform/NativeWindow.h"
@@ -71,4 +72,23 @@ bool pumpUntil(const std::function<bool()> &condition, int ms)
 void pumpFor(int ms)
 {
     pumpUntil([] { return false; }, ms);
+}
+
+ModalDialogCatcher::ModalDialogCatcher(std::function<int(wxDialog *dialog)> answer)
+    : m_answer(std::move(answer))
+{
+    Register();
+}
+
+ModalDialogCatcher::~ModalDialogCatcher()
+{
+    Unregister();
+}
+
+int ModalDialogCatcher::Enter(wxDialog *dialog)
+{
+    ++m_count;
+    if (const auto *box = dynamic_cast<wxMessageDialogBase *>(dialog))
+        m_boxes.push_back({box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle()});
+    return m_answer(dialog);
 }

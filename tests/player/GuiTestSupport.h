@@ -3,6 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+class wxDialog;
 
 // Starts the toolkit before the program's first test and ends it after the
 // last, as a test environment. programName is the toolkit's argv[0]. Call once,
@@ -15,3 +21,39 @@ bool pumpUntil(const std::function<bool()> &condition, int ms);
 
 // Runs the toolkit for ms milliseconds.
 void pumpFor(int ms);
+
+// Catches every dialog the code under test runs modally, message boxes
+// included, for as long as it lives. `answer` is called as a dialog is about
+// to run: what it returns is what ShowModal answers without showing the
+// dialog, or wxID_NONE to let the dialog run for real (the answer may then
+// end it later, with CallAfter on the dialog). Message boxes are recorded.
+class ModalDialogCatcher : public wxModalDialogHook {
+public:
+    struct MessageBox {
+        wxString caption;
+        wxString message;
+        long style;
+    };
+
+    explicit ModalDialogCatcher(std::function<int(wxDialog *dialog)> answer);
+    ~ModalDialogCatcher() override;
+
+    const std::vector<MessageBox> &messageBoxes() const
+    {
+        return m_boxes;
+    }
+    // Dialogs that ran, message boxes included.
+    int dialogCount() const
+    {
+        return m_count;
+    }
+
+protected:
+    int Enter(wxDialog *dialog) override;
+    void Exit(wxDialog *) override {}
+
+private:
+    std::function<int(wxDialog *)> m_answer;
+    std::vector<MessageBox> m_boxes;
+    int m_count = 0;
+};
