@@ -16,6 +16,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
+#include "data/DataFolder.h"
 #include "data/StringConvert.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/DvdDrives.h"
@@ -198,7 +199,9 @@ void VideoFrame::OnWebSite(wxCommandEvent &)
 void VideoFrame::OnVersionHistory(wxCommandEvent &)
 {
     g_versionHistoryFile = "History.rtf";
-    // The history window shows it once it exists.
+    const std::string name = ToStdString(g_versionHistoryFile);
+    HistoryDialog dialog(this, name, ExeRelativePath(name));
+    dialog.ShowModal();
 }
 
 void VideoFrame::OnCheckForUpdates(wxCommandEvent &)

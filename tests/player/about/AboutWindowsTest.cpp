@@ -300,4 +300,23 @@ TEST_F(HelpCommands, AboutRunsModallyWithTheDialogFlagSet)
     EXPECT_FALSE(frame->m_bDialogOpen);
 }
 
+TEST_F(HelpCommands, VersionHistoryShowsTheNotesBesideTheProgram)
+{
+    frame = new VideoFrame("Lyrandel");
+    frame->Show();
+    pumpFor(100);
+    wxString title, text;
+    ModalDialogCatcher catcher([&](wxDialog *dialog) {
+        title = dialog->GetTitle();
+        if (auto *history = dynamic_cast<HistoryDialog *>(dialog))
+            text = history->text()->GetValue();
+        return wxID_OK;
+    });
+    wxCommandEvent history(wxEVT_MENU, ID_VersionHistory);
+    frame->GetEventHandler()->ProcessEvent(history);
+    EXPECT_EQ(g_versionHistoryFile, "History.rtf");
+    EXPECT_EQ(title, "History");
+    EXPECT_TRUE(text.Contains(wxString("Version ") + kProductVersion)) << text;
+}
+
 } // namespace
