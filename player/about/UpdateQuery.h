@@ -27,7 +27,7 @@ struct UpdateServer {
 bool SendVersionRequest(TcpConnection &connection, const std::string &path, uint32_t timeoutMs);
 
 // Reads the five-byte answer before `timeoutMs` runs out. False when the
-// server closes early, sends more than five bytes in a piece, fails or is
+// server closes early, sends more than five bytes at once, fails or is
 // too slow.
 bool ReceiveVersionAnswer(TcpConnection &connection, uint32_t timeoutMs, std::string &answer);
 

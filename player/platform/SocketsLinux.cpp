@@ -156,7 +156,7 @@ ReceiveStatus TcpConnection::receive(char *buffer, size_t capacity, size_t &rece
         return ReceiveStatus::Failed;
     for (;;) {
         // Bytes that trickle in keep the socket readable: the deadline bounds
-        // the whole wait, not each piece.
+        // the whole wait, not each arrival.
         if (remainingMs(deadline) == 0)
             return ReceiveStatus::Failed;
         const ssize_t n = ::recv(m_descriptor, buffer, capacity, 0);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "127.0.0.1",
                      true},
         ExchangeCase{"ByName", {readRequest(), sendBytes("1.5.2"), closeNow()}, "localhost", true},
-        ExchangeCase{"InThreePieces",
+        ExchangeCase{"InThreeParts",
                      {readRequest(), sendBytes("1"), pause(30), sendBytes(".5"), pause(30),
                       sendBytes(".2"), closeNow()},
                      "127.0.0.1",
