@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds a DVD-Video folder with one title long enough that the reader runs
+# well ahead of the picture inside it:
+#   OUTDIR/disc/VIDEO_TS  PAL, 352x288
+#   OUTDIR/stamp          touched last, when the folder is complete
+#
+#   first play -> title 1: 30 s testsrc (its counter shows the time), chapters
+#                 at 0, 10 and 20 s; one AC-3 track, 440 Hz
+#   after the title -> VMGM menu 1: a still of one colour, endless (no buttons)
+# GOPs are 10 frames so that chapter points fall exactly on the 10 s marks.
+set -euo pipefail
+
+die() {
+    echo "make-chapter-disc: $*" >&2
+    exit 1
+}
+
+[ $# -eq 1 ] || die "usage: make-chapter-disc.sh OUTDIR"
+for tool in ffmpeg dvdauthor; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool not found (Debian packages ffmpeg, dvdauthor)"
+done
+
+OUT=$1
+mkdir -p "$OUT" || die "cannot create $OUT"
+OUT=$(cd "$OUT" && pwd)
+rm -rf "$OUT/disc" "$OUT/stamp" "$OUT/work"
+WORK="$OUT/work"
+mkdir -p "$WORK"
+LOG="$WORK/log.txt"
+
+run() {
+    echo "+ $*" >>"$LOG"
+    if ! "$@" >>"$LOG" 2>&1; then
+        tail -n 30 "$LOG" >&2
+        die "failed: $1 (full log: $LOG)"
+    fi
+}
+
+export VIDEO_FORMAT=PAL
+FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
+SIZE=352x288
+# The picture compresses to some 0.6 Mbit/s: the engine's queues then hold
+# more than 10 s of it, so the reader leaves a chapter long before the picture.
+VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 900k)
+AENC=(-c:a ac3 -b:a 96k -ac 2 -ar 48000)
+
+run "${FF[@]}" -f lavfi -i "testsrc=s=$SIZE:r=25:d=30" -f lavfi -i "sine=f=440:r=48000:d=30" \
+    -map 0:v -map 1:a "${VENC[@]}" "${AENC[@]}" "$WORK/title.mpg" &
+title=$!
+run "${FF[@]}" -f lavfi -i "color=c=0x203060:s=$SIZE:r=25:d=0.4" \
+    -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 0.4 \
+    "${VENC[@]}" "${AENC[@]}" "$WORK/menu.mpg" &
+menu=$!
+wait $title || die "encoding the title failed (log: $LOG)"
+wait $menu || die "encoding the menu failed (log: $LOG)"
+
+cat >"$WORK/dvd.xml" <<EOF
+<dvdauthor dest="$OUT/disc" format="pal">
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+    <menus>
+      <video format="pal" aspect="4:3"/>
+      <pgc entry="title">
+        <vob file="$WORK/menu.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="en"/>
+      <pgc>
+        <vob file="$WORK/title.mpg" chapters="0,0:10,0:20"/>
+        <post>call vmgm menu 1;</post>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+EOF
+run dvdauthor -x "$WORK/dvd.xml"
+for f in VIDEO_TS.IFO VTS_01_0.IFO VTS_01_1.VOB; do
+    [ -s "$OUT/disc/VIDEO_TS/$f" ] || die "dvdauthor left no $f in $OUT/disc/VIDEO_TS"
+done
+
+rm -rf "$WORK"
+touch "$OUT/stamp"
