@@ -47,6 +47,17 @@ inline void TarvexMixInfo(TarvexPacketInfo *destination, const TarvexPacketInfo 
 {
     _x_extra_info_merge(destination, source);
 }
+// The packet information of what the instance put out last (picture or sound);
+// its vpts is when that is due, on the clock of TarvexGetCurrentClock.
+inline void TarvexGetCurrentPacketInfo(TarvexInstance *instance, TarvexPacketInfo *info)
+{
+    _x_get_current_info(instance, info, sizeof *info);
+}
+// The instance's presentation clock, 90 kHz.
+inline int64_t TarvexGetCurrentClock(TarvexInstance *instance)
+{
+    return xine_get_current_vpts(instance);
+}
 inline int TarvexGetTime(struct timeval *now, void *unused)
 {
     (void)unused;

@@ -250,12 +250,18 @@ void DvdReader::noteCellChange(const void *event)
 
 // The engine derives its length from the packets it reads last and from
 // GetLength: while it still plays a title the navigator has left, packets
-// carry that title's length, not the menu's.
+// carry that title's length, not the menu's. Packs of pictures carry the tag
+// of the place they were read in.
 void DvdReader::stampTimes(TarvexDemuxPacket *packet)
 {
     const int64_t chain = m_titleBehind ? m_chainBehind : m_chainLength;
     const int64_t program = m_titleBehind ? m_programBehind : m_programLength;
-    if (!program || !chain || !packet->extra_info)
+    if (!packet->extra_info)
+        return;
+    const bool picture = packet->type == BUF_DEMUX_BLOCK && packet->content &&
+                         PlaceSchedule::carriesPicture(packet->content, BlockPool::kBlockSize);
+    packet->extra_info->frame_number = picture ? m_places.tag() : PlaceSchedule::kNoTag;
+    if (!program || !chain)
         return;
     if (m_class->seekStyle() == 0) {
         packet->extra_info->total_time = static_cast<int>(chain / 90);

@@ -125,7 +125,8 @@ int DvdReader::Open()
         return 0;
 
     postChannelsChanged();
-    UpdateTitleInfo();
+    UpdateTitleInfo(true);
+    startWatcher();
     return 1;
 }
 
@@ -228,8 +229,11 @@ int64_t DvdReader::Seek(int64_t offset, int origin)
         if (offset < BlockPool::kBlockSize)
             return 0;
     }
-    if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin))
+    if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin)) {
+        if (toPlace)
+            notePlaceRead();
         return GetCurrentPos();
+    }
     if (toPlace && m_holding && restartStill())
         return GetCurrentPos();
     // Until the first block is read the navigator has no position to search
@@ -243,11 +247,31 @@ int64_t DvdReader::SeekTime(int ms, int origin)
         return -1;
     if (m_titleBehind && !returnToTitleBehind())
         return -1;
-    if (m_navigator.timeSearch(static_cast<uint64_t>(ms) * 90))
+    if (!toShownChapter())
+        return -1;
+    if (m_navigator.timeSearch(static_cast<uint64_t>(ms) * 90)) {
+        notePlaceRead();
         return GetCurrentPos();
+    }
     if (m_holding && restartStill())
         return GetCurrentPos();
     return -1;
+}
+
+// Times within a chapter count from the chapter on screen, which the reader
+// may have left already.
+bool DvdReader::toShownChapter()
+{
+    TitleInfo shown;
+    if (m_class->seekStyle() != 1 || !m_places.shown(&shown) || shown.title < 1)
+        return true;
+    int title = -1, chapter = -1;
+    m_navigator.titleInfo(&title, &chapter);
+    if (title == shown.title && chapter == shown.chapter)
+        return true;
+    m_stillTimer = 0;
+    m_holding = false;
+    return m_navigator.partPlay(shown.title, shown.chapter);
 }
 
 // Back to the title the engine was playing, at its start (the chapter read
@@ -323,7 +347,7 @@ int DvdReader::QueryStreamLanguage(void *data, int type)
     return INPUT_OPTIONAL_SUCCESS;
 }
 
-int DvdReader::UpdateTitleInfo()
+int DvdReader::UpdateTitleInfo(bool shownAtOnce)
 {
     if (!m_instance)
         return 0;
@@ -336,23 +360,104 @@ int DvdReader::UpdateTitleInfo()
         m_startTitle = title;
         m_startChapter = chapter;
     }
+    if (shownAtOnce) {
+        const TitleInfo place = describePlace();
+        m_places.showNow(place);
+        publishPlace(place);
+    } else {
+        notePlaceRead();
+    }
+    return 1;
+}
 
+TitleInfo DvdReader::describePlace()
+{
+    int title = -1, chapter = -1;
+    m_navigator.titleInfo(&title, &chapter);
     const int titles = m_navigator.titleCount();
     int parts = 0, angle = 0, angles = 0;
     if (title >= 1) {
         parts = m_navigator.partCount(title);
         m_navigator.angleInfo(&angle, &angles);
     }
-    const TitleInfo info =
-        TitleInfo::describe(title, chapter, titles, parts, angle, angles, m_discName);
-    TarvexSetInfo(m_instance, TarvexInfoTitleNumber, info.title);
-    TarvexSetInfo(m_instance, TarvexInfoTitleCount, info.titles);
-    TarvexSetInfo(m_instance, TarvexInfoChapterNumber, info.chapter);
-    TarvexSetInfo(m_instance, TarvexInfoChapterCount, info.chapters);
-    TarvexSetInfo(m_instance, TarvexInfoAngleNumber, info.angle);
-    TarvexSetInfo(m_instance, TarvexInfoAngleCount, info.angles);
-    postTitleText(info.text);
-    return 1;
+    return TitleInfo::describe(title, chapter, titles, parts, angle, angles, m_discName);
+}
+
+// From here on packets carry the place the navigator is at.
+void DvdReader::notePlaceRead()
+{
+    m_places.read(describePlace());
+}
+
+void DvdReader::publishPlace(const TitleInfo &place)
+{
+    TarvexSetInfo(m_instance, TarvexInfoTitleNumber, place.title);
+    TarvexSetInfo(m_instance, TarvexInfoTitleCount, place.titles);
+    TarvexSetInfo(m_instance, TarvexInfoChapterNumber, place.chapter);
+    TarvexSetInfo(m_instance, TarvexInfoChapterCount, place.chapters);
+    TarvexSetInfo(m_instance, TarvexInfoAngleNumber, place.angle);
+    TarvexSetInfo(m_instance, TarvexInfoAngleCount, place.angles);
+    postTitleText(place.text);
+}
+
+bool DvdReader::shownPlace(int *title, int *chapter, int *chapters)
+{
+    TitleInfo shown;
+    if (!m_places.shown(&shown))
+        return false;
+    *title = shown.title;
+    *chapter = shown.chapter;
+    *chapters = shown.chapters;
+    return true;
+}
+
+void DvdReader::leaveStill()
+{
+    if (m_holding)
+        restartStill();
+}
+
+void DvdReader::startWatcher()
+{
+    std::lock_guard<std::mutex> hold(m_watchLock);
+    if (m_watching)
+        return;
+    m_watching = true;
+    m_watcher = std::thread(&DvdReader::watchPicture, this);
+}
+
+void DvdReader::stopWatcher()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_watchLock);
+        m_watching = false;
+    }
+    m_watchWake.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
+}
+
+// Watcher thread: the engine's current packet information is that of the
+// frame (or sound) last put out; its frame_number is our tag. Where a title
+// ends, the first frame after it is reported for a moment up to half a second
+// before it is due, then the title's last frames again: a frame counts once
+// its time has come.
+void DvdReader::watchPicture()
+{
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    constexpr int64_t kFrameTicks = 3600; // 40 ms at 90 kHz
+    std::unique_lock<std::mutex> hold(m_watchLock);
+    while (m_watching) {
+        hold.unlock();
+        TarvexPacketInfo current{};
+        TarvexGetCurrentPacketInfo(m_instance, &current);
+        const bool due = current.vpts <= TarvexGetCurrentClock(m_instance) + kFrameTicks;
+        TitleInfo place;
+        if (due && m_places.reached(current.frame_number, &place))
+            publishPlace(place);
+        hold.lock();
+        m_watchWake.wait_for(hold, kStep, [this] { return !m_watching; });
+    }
 }
 
 void DvdReader::postChannelsChanged()
@@ -409,6 +514,7 @@ void DvdReader::rebuildBrowseList()
 
 void DvdReader::Close()
 {
+    stopWatcher();
     if (m_eventQueue)
         TarvexDestroyEventQueue(m_eventQueue);
     m_eventQueue = nullptr;

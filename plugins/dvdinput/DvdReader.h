@@ -2,21 +2,30 @@
 // the engine's demultiplexer (DvdBlockLoop.cpp), the player's input events
 // applied inside it (DvdUserEvents.cpp), and what the reader tells the engine:
 // meta 12/13, stream information 23 and 30-35, events 2, 3 and 11.
+// Information 30-35 and event 3 tell the place the picture shows, not the place
+// read (PlaceSchedule): every packet carries the tag of its place in its
+// frame_number, and a watcher thread reports a place once the engine shows
+// its tag.
 //
 // Threads: the engine's input thread calls every slot; lent blocks come back
-// on decoder and output threads (ReleaseBlock). The class reaches the
-// navigator from other threads only under its lock (DvdUnitClass).
+// on decoder and output threads (ReleaseBlock); the watcher runs from Open to
+// Close. The class reaches the navigator from other threads only under its
+// lock (DvdUnitClass).
 // Lifetime: Close() frees the reader at once, or, while blocks are lent, the
 // last ReleaseBlock frees it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BlockPool.h"
 #include "DvdNavigator.h"
+#include "PlaceSchedule.h"
 #include "UserEventHandler.h"
 #include "engine/TarvexPlugin.h"
 
@@ -60,10 +69,11 @@ public:
     // Release hook of lent packets.
     static void ReleaseBlock(TarvexDemuxPacket *packet);
 
-    // Reports title, chapter and angle (event 3, information 30-35). 0 ends
-    // playback: without an instance, or when DVDChapterOnly is set and a named
-    // title or chapter was left.
-    int UpdateTitleInfo();
+    // Notes the title, chapter and angle read, to be reported (event 3,
+    // information 30-35) when the picture gets there, or at once with
+    // shownAtOnce. 0 ends playback: without an instance, or when
+    // DVDChapterOnly is set and a named title or chapter was left.
+    int UpdateTitleInfo(bool shownAtOnce = false);
 
     // Under the class lock, from the class.
     bool navigatorOpen() const
@@ -106,6 +116,13 @@ private:
     void stampTimes(TarvexDemuxPacket *packet);
     void postChannelsChanged();
     void postTitleText(const std::string &text);
+    TitleInfo describePlace();
+    void notePlaceRead();
+    void publishPlace(const TitleInfo &place);
+    bool toShownChapter();
+    void startWatcher();
+    void stopWatcher();
+    void watchPicture();
 
     // User events (DvdUserEvents.cpp).
     void HandleUserEvents();
@@ -119,6 +136,8 @@ private:
     }
     void postHighlight(int show, int button) override;
     int skipStyle() override;
+    bool shownPlace(int *title, int *chapter, int *chapters) override;
+    void leaveStill() override;
     void updateTitleInfo() override
     {
         UpdateTitleInfo();
@@ -170,6 +189,13 @@ private:
     // Chapter end times of m_timesTitle, for the packets' times.
     int m_timesTitle = -1;
     std::vector<uint64_t> m_chapterEnds;
+
+    // Places read and the place shown; the watcher publishes the latter.
+    PlaceSchedule m_places;
+    std::thread m_watcher;
+    std::mutex m_watchLock;
+    std::condition_variable m_watchWake;
+    bool m_watching = false; // guarded by m_watchLock
 
     // The current menu's highlight record, copied from the subpicture decoder.
     pci_t m_pci{};

@@ -51,13 +51,21 @@ int previousAngle(int angle, int count)
     return angle - 1 <= 0 ? count : angle - 1;
 }
 
-SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int chapter)
+SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int chapter, int chapters)
 {
     SkipTarget target;
     const int step = forward ? 1 : -1;
+    const bool inTitle = haveTitle && title > 0;
     if (style == 0) {
-        target.kind = SkipTarget::Program;
-    } else if ((style == 1 || style == 2) && haveTitle && title > 0) {
+        if (!inTitle || chapter < 1) {
+            target.kind = SkipTarget::Program;
+            return target;
+        }
+        const int next = chapter + step;
+        target.kind = next >= 1 && next <= chapters ? SkipTarget::Part : SkipTarget::ProgramFrom;
+        target.title = title;
+        target.chapter = target.kind == SkipTarget::Part ? next : chapter;
+    } else if ((style == 1 || style == 2) && inTitle) {
         target.kind = SkipTarget::Part;
         target.title = style == 1 ? title : title + step;
         target.chapter = style == 1 ? chapter + step : 1;

@@ -42,15 +42,26 @@ int menuFor(int type);
 int nextAngle(int angle, int count);
 int previousAngle(int angle, int count);
 
-// Where events 115 (forward) and 116 (back) go for a DVDSkipStyle:
-// 0 the navigator's next/previous program, 1 chapter +-1 in the title,
-// 2 title +-1 at its chapter 1. None when the style needs a title and there is none.
+// Where events 115 (forward) and 116 (back) go for a DVDSkipStyle, counted
+// from the place on screen (title, its chapter and chapter count; haveTitle
+// false or title 0 outside a title):
+// 0 the next/previous program: the neighbouring chapter within the title;
+//   past either end of a title, or outside one, the navigator's own rule
+//   (from the chapter shown, which the navigator may have left);
+// 1 chapter +-1 in the title; 2 title +-1 at its chapter 1.
+// None when the style needs a title and there is none.
 struct SkipTarget {
-    enum Kind { None, Program, Part } kind = None;
+    enum Kind {
+        None,
+        Program,     // the navigator's next/previous program from where it is
+        ProgramFrom, // the same from title.chapter: play it, then skip
+        Part,        // play title.chapter
+    } kind = None;
     int title = 0;
     int chapter = 0;
 };
-SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int chapter);
+SkipTarget skipTarget(int style, bool forward, bool haveTitle, int title, int chapter,
+                      int chapters);
 
 // Button numbers typed with digits: 130 adds ten, a digit adds itself and ends
 // the number, which is then activated.

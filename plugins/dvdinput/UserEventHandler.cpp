@@ -110,17 +110,28 @@ void UserEventHandler::leaveHighlight(Host &host)
 
 void UserEventHandler::skip(bool forward, Navigator &navigator, Host &host)
 {
-    const int style = host.skipStyle();
-    int title = -1, chapter = -1;
-    const bool haveTitle = style != 0 && navigator.titleInfo(&title, &chapter);
-    const SkipTarget target = skipTarget(style, forward, haveTitle, title, chapter);
-    if (target.kind == SkipTarget::Program) {
+    int title = -1, chapter = -1, chapters = 0;
+    const bool haveTitle = host.shownPlace(&title, &chapter, &chapters);
+    const SkipTarget target =
+        skipTarget(host.skipStyle(), forward, haveTitle, title, chapter, chapters);
+    switch (target.kind) {
+    case SkipTarget::ProgramFrom:
+        if (!navigator.partPlay(target.title, target.chapter))
+            return;
+        host.leaveStill();
+        [[fallthrough]];
+    case SkipTarget::Program:
         if (forward)
             navigator.nextProgram();
         else
             navigator.previousProgram();
-    } else if (target.kind == SkipTarget::Part) {
-        navigator.partPlay(target.title, target.chapter);
+        return;
+    case SkipTarget::Part:
+        if (navigator.partPlay(target.title, target.chapter))
+            host.leaveStill();
+        return;
+    case SkipTarget::None:
+        return;
     }
 }
 

@@ -30,6 +30,12 @@ public:
         virtual void postHighlight(int show, int button) = 0;
         // Current DVDSkipStyle.
         virtual int skipStyle() = 0;
+        // The title and chapter on screen (title 0 in a menu) and the title's
+        // chapter count; false while nothing is known.
+        virtual bool shownPlace(int *title, int *chapter, int *chapters) = 0;
+        // After a jump to a chapter: a still the reader was held in (it may
+        // have read on into a menu) must not hold the chapter.
+        virtual void leaveStill() = 0;
         virtual void updateTitleInfo() = 0;
     };
 

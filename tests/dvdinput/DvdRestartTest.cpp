@@ -77,16 +77,16 @@ bool seen(const std::vector<std::string> &titles, const std::string &prefix)
 }
 
 // Plays title 1 until the reader has gone on into the menu while the picture
-// is still early in the title.
-void playIntoTheMenu(HeadlessEngine &e, EngineEvents &events)
+// is still early in the title: the title fits the engine's queues, so the
+// reader has read all of it once the picture has played a moment.
+void playIntoTheMenu(HeadlessEngine &e)
 {
     const std::string mrl = "dvd:/" + kDisc + "/1";
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(events.waitFor([&] { return seen(events.titles, "DVD "); }, 5s))
-        << "the reader never reached the menu";
-    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 500; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 1500; }, 5s));
     ASSERT_LT(position(e.instance), 4000) << "the picture should still be in title 1";
+    ASSERT_EQ(TarvexPGetInfo(e.instance, TarvexInfoTitleNumber), 1u);
 }
 
 struct RestartCase {
@@ -109,19 +109,21 @@ TEST_P(RestartInTitle, ComesBackToTheTitleAtTheTime)
     const int target = GetParam().target;
     HeadlessEngine e;
     ASSERT_TRUE(e.instance);
-    EngineEvents events(e.instance);
-    playIntoTheMenu(e, events);
+    playIntoTheMenu(e);
 
-    const size_t before = titleCount(events);
     TarvexStopPlayback(e.instance);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0);
     // Play returns once the first picture after the restart is up.
     EXPECT_NEAR(position(e.instance), target, 600);
     EXPECT_NEAR(duration(e.instance), 6000, 100);
-    // The reader read on from the place asked for (and may be far ahead again).
-    const std::vector<std::string> after = titlesSince(events, before);
-    ASSERT_FALSE(after.empty()) << "nothing was read after the restart";
-    EXPECT_EQ(after.front(), "Title 1, Chapter " + std::to_string(GetParam().chapter));
+    // What is reported is the place of that picture.
+    const unsigned chapter = static_cast<unsigned>(GetParam().chapter);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 1u &&
+                   TarvexPGetInfo(e.instance, TarvexInfoChapterNumber) == chapter;
+        },
+        2s));
 }
 
 // 0 comes through a byte seek, the others through a time seek.
@@ -139,14 +141,13 @@ TEST(DvdLength, TitleLengthWhileItPlays)
 {
     HeadlessEngine e;
     ASSERT_TRUE(e.instance);
-    EngineEvents events(e.instance);
-    playIntoTheMenu(e, events);
-    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 1000; }, 5s));
+    playIntoTheMenu(e);
     EXPECT_NEAR(duration(e.instance), 6000, 100);
 }
 
 // A restart in the menu that is on screen plays the menu again (its title
-// text comes again) instead of waiting for a picture that never comes.
+// text comes again once its picture is up) instead of waiting for a picture
+// that never comes.
 TEST(DvdRestart, InTheMenuShowsTheMenuAgain)
 {
     HeadlessEngine e;
@@ -179,7 +180,7 @@ TEST(DvdRestart, AfterTheTitleEndedStaysInTheMenu)
     const std::string mrl = "dvd:/" + kDisc + "/2";
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(events.waitFor([&] { return seen(events.titles, "DVD "); }, 5s));
+    ASSERT_TRUE(events.waitFor([&] { return seen(events.titles, "DVD "); }, 10s));
     // The engine has taken in all but the last of what was read, the menu's
     // pictures included; the reader looks every 50 ms.
     ASSERT_TRUE(waitUntil([&] { return queued(e.instance) <= 1; }, 15s));

@@ -17,6 +17,10 @@ struct RecordingHost : UserEventHandler::Host {
     std::vector<int> buttonModes;
     std::vector<std::pair<int, int>> highlights;
     int titleUpdates = 0;
+    // The place on screen; the fake navigator holds the place read.
+    bool haveShown = true;
+    int shownTitle = 2, shownChapter = 3, shownChapters = 4;
+    int stillsLeft = 0;
 
     void *navigationRecord() override
     {
@@ -33,6 +37,17 @@ struct RecordingHost : UserEventHandler::Host {
     int skipStyle() override
     {
         return style;
+    }
+    void leaveStill() override
+    {
+        ++stillsLeft;
+    }
+    bool shownPlace(int *title, int *chapter, int *chapters) override
+    {
+        *title = haveShown ? shownTitle : -1;
+        *chapter = haveShown ? shownChapter : -1;
+        *chapters = haveShown ? shownChapters : 0;
+        return haveShown;
     }
     void updateTitleInfo() override
     {
@@ -103,33 +118,49 @@ TEST_F(UserEvents, DigitWithoutARecordDoesNothing)
 struct SkipCase {
     int style;
     int type;
-    const char *call;
+    int shownChapter;
+    std::vector<std::string> calls;
 };
 
-TEST_F(UserEvents, SkipStyles)
+// The reader has read on into title 3 while chapter 2 or 4 of title 2 plays.
+TEST_F(UserEvents, SkipsFromThePlaceShown)
 {
     const SkipCase cases[] = {
-        {0, 115, "next program"}, {0, 116, "previous program"}, {1, 115, "part 2.4"},
-        {1, 116, "part 2.2"},     {2, 115, "part 3.1"},         {2, 116, "part 1.1"},
+        {0, 115, 2, {"part 2.3"}},
+        {0, 116, 2, {"part 2.1"}},
+        {0, 115, 4, {"part 2.4", "next program"}},
+        {0, 116, 1, {"part 2.1", "previous program"}},
+        {1, 115, 2, {"part 2.3"}},
+        {1, 116, 2, {"part 2.1"}},
+        {2, 115, 2, {"part 3.1"}},
+        {2, 116, 2, {"part 1.1"}},
     };
-    navigator.title = 2;
-    navigator.chapter = 3;
+    navigator.title = 3;
+    navigator.chapter = 1;
     for (const SkipCase &c : cases) {
         navigator.calls.clear();
         host.style = c.style;
+        host.shownChapter = c.shownChapter;
         send(c.type);
-        EXPECT_EQ(navigator.calls, std::vector<std::string>{c.call}) << c.style << " " << c.type;
+        EXPECT_EQ(navigator.calls, c.calls) << c.style << " " << c.type << " " << c.shownChapter;
     }
+    // Every jump to a chapter leaves a still the reader may be held in.
+    EXPECT_EQ(host.stillsLeft, 8);
 }
 
-TEST_F(UserEvents, ChapterSkipNeedsATitle)
+TEST_F(UserEvents, OutsideATitle)
 {
-    host.style = 1;
-    navigator.title = 0; // in a menu
+    host.shownTitle = 0; // a menu
+    host.style = 0;
     send(115);
-    navigator.haveTitleInfo = false;
+    EXPECT_EQ(navigator.calls, std::vector<std::string>{"next program"});
+    navigator.calls.clear();
+    host.style = 1;
+    send(115);
+    host.haveShown = false;
     send(116);
     EXPECT_TRUE(navigator.calls.empty());
+    EXPECT_EQ(host.stillsLeft, 0);
 }
 
 TEST_F(UserEvents, AnglesWrapRound)

@@ -1,0 +1,160 @@
+// The chapter disc (one 30 s title, chapters at 0, 10 and 20 s, then an
+// endless menu still) through the plug-in file: the reader runs more than
+// 10 s ahead of the picture there, yet what it reports, where Next and Prev
+// go and where a seek lands follow the picture, whose time is the engine's
+// position.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "../support/HeadlessEngine.h"
+#include "EngineEvents.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kTitle = std::string("dvd:/") + LYR_CHAPTER_DISC + "/1";
+constexpr int kChapterMs = 10000;
+constexpr int kTitleMs = 30000;
+
+bool poll(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+int position(TarvexInstance *instance)
+{
+    int ms = -1;
+    return TarvexGetPosition(instance, &ms) ? ms : -1;
+}
+
+int chapterAt(int ms)
+{
+    return ms / kChapterMs + 1;
+}
+
+std::string lastTitle(EngineEvents &events)
+{
+    std::lock_guard<std::mutex> hold(events.lock());
+    return events.titles.empty() ? "" : events.titles.back();
+}
+
+class ShownPlace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(e.instance);
+        ASSERT_NE(TarvexOpenInstance(e.instance, kTitle.c_str()), 0);
+        ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
+    }
+
+    void post(int type)
+    {
+        TarvexEvent event{};
+        event.stream = e.instance;
+        event.type = type;
+        TarvexPostEvent(e.instance, &event);
+    }
+
+    unsigned info(int key)
+    {
+        return TarvexPGetInfo(e.instance, key);
+    }
+
+    HeadlessEngine e;
+    EngineEvents events{e.instance};
+};
+
+// Over two chapter changes, the chapter reported (information 32 and the
+// title text) is the chapter of the picture, but for the moment of a change.
+TEST_F(ShownPlace, ChapterFollowsThePicture)
+{
+    int changes = 0;
+    std::string text = lastTitle(events);
+    int ms = 0;
+    while ((ms = position(e.instance)) < 2 * kChapterMs + 1000) {
+        ASSERT_EQ(TarvexStatus(e.instance), TarvexStatusPlaying);
+        const int fromChange = ms % kChapterMs;
+        if (ms >= 0 && fromChange > 500 && fromChange < kChapterMs - 500) {
+            ASSERT_EQ(info(TarvexInfoTitleNumber), 1u) << "at " << ms << " ms";
+            ASSERT_EQ(info(TarvexInfoChapterNumber), static_cast<unsigned>(chapterAt(ms)))
+                << "at " << ms << " ms";
+        }
+        const std::string now = lastTitle(events);
+        if (now != text) {
+            ++changes;
+            text = now;
+            const int chapter = chapterAt(ms + 500);
+            EXPECT_EQ(now, "Title 1, Chapter " + std::to_string(chapter)) << "at " << ms << " ms";
+            EXPECT_NEAR(ms, (chapter - 1) * kChapterMs, 500) << now;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(changes, 2);
+}
+
+// Next and Prev count from the chapter on screen: each lands at the start of
+// the chapter next to it, and the time from the press to the new place's
+// first picture is printed.
+TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
+{
+    const struct {
+        int pressAt; // ms of picture
+        int event;
+        int landsAt; // chapter start, ms
+    } steps[] = {
+        {2000, 115, kChapterMs},     {kChapterMs + 1000, 115, 2 * kChapterMs},
+        {2 * kChapterMs + 1000, 116, kChapterMs}, {kChapterMs + 1000, 116, 0},
+    };
+    for (const auto &s : steps) {
+        const std::string name = (s.event == 115 ? "Next at " : "Prev at ") +
+                                 std::to_string(s.pressAt) + " ms";
+        ASSERT_TRUE(poll([&] { return position(e.instance) >= s.pressAt; }, 15s)) << name;
+        const auto pressed = std::chrono::steady_clock::now();
+        post(s.event);
+        const bool landed = poll(
+            [&] {
+                const int ms = position(e.instance);
+                return ms >= s.landsAt && ms < s.landsAt + 1500;
+            },
+            5s);
+        ASSERT_TRUE(landed) << name << ": position " << position(e.instance);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
+        std::printf("%s: new picture after %lld ms\n", name.c_str(),
+                    static_cast<long long>(took.count()));
+        const unsigned chapter = static_cast<unsigned>(chapterAt(s.landsAt));
+        EXPECT_TRUE(poll([&] { return info(TarvexInfoChapterNumber) == chapter; }, 1s)) << name;
+    }
+}
+
+// The reader has long reached the menu when the picture is 2 s before the
+// end of the title; a seek there plays those 2 s, and then the menu.
+TEST_F(ShownPlace, SeekNearTheEndPlaysTheRest)
+{
+    // The reader can be sought once it has read its first block.
+    ASSERT_TRUE(poll([&] { return position(e.instance) > 0; }, 5s));
+    ASSERT_NE(TarvexStartPlayback(e.instance, 0, 2 * kChapterMs), 0);
+    ASSERT_TRUE(poll([&] { return position(e.instance) >= 2 * kChapterMs + 1000; }, 5s));
+    const int target = kTitleMs - 2000;
+    ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0);
+    EXPECT_NEAR(position(e.instance), target, 600);
+    EXPECT_TRUE(poll([&] { return position(e.instance) >= kTitleMs - 300; }, 5s))
+        << "stopped at " << position(e.instance) << " ms";
+    EXPECT_EQ(info(TarvexInfoChapterNumber), 3u);
+    EXPECT_TRUE(poll([&] { return info(TarvexInfoTitleNumber) == 0u; }, 5s));
+    EXPECT_EQ(lastTitle(events), "DVD Title Menu");
+}
+
+} // namespace
