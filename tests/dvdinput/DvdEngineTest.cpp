@@ -202,6 +202,20 @@ TEST(DvdEngine, PathThatIsNoDiscGivesMessage7)
     EXPECT_TRUE(seen);
 }
 
+// The MRL is first tried whole as a disc path ("<disc>/1.1" is none); only
+// paths that exist reach libdvdread, which reports the others on stderr.
+TEST(DvdEngine, OpeningATitleTriesNoPathThatIsNotThere)
+{
+    HeadlessEngine e;
+    const std::string mrl = discMrl("/1.1");
+    testing::internal::CaptureStderr();
+    const int opened = TarvexOpenInstance(e.instance, mrl.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(opened, 0);
+    EXPECT_EQ(said.find(kDisc + "/1.1"), std::string::npos) << said;
+    EXPECT_EQ(TarvexPGetInfo(e.instance, TarvexInfoChapterNumber), 1u);
+}
+
 TEST(DvdEngine, ChapterOnlyEndsAfterTheChapter)
 {
     HeadlessEngine e;

@@ -114,12 +114,14 @@ TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
         int event;
         int landsAt; // chapter start, ms
     } steps[] = {
-        {2000, 115, kChapterMs},     {kChapterMs + 1000, 115, 2 * kChapterMs},
-        {2 * kChapterMs + 1000, 116, kChapterMs}, {kChapterMs + 1000, 116, 0},
+        {2000, 115, kChapterMs},
+        {kChapterMs + 1000, 115, 2 * kChapterMs},
+        {2 * kChapterMs + 1000, 116, kChapterMs},
+        {kChapterMs + 1000, 116, 0},
     };
     for (const auto &s : steps) {
-        const std::string name = (s.event == 115 ? "Next at " : "Prev at ") +
-                                 std::to_string(s.pressAt) + " ms";
+        const std::string name =
+            (s.event == 115 ? "Next at " : "Prev at ") + std::to_string(s.pressAt) + " ms";
         ASSERT_TRUE(poll([&] { return position(e.instance) >= s.pressAt; }, 15s)) << name;
         const auto pressed = std::chrono::steady_clock::now();
         post(s.event);
