@@ -81,6 +81,12 @@ inline void TarvexFlushDemuxer(TarvexInstance *instance)
 {
     _x_demux_flush_engine(instance);
 }
+// What follows a flush starts afresh, as after a seek: its pictures are due
+// from now on, not after the ones the flush dropped.
+inline void TarvexRestartTimeline(TarvexInstance *instance)
+{
+    _x_demux_control_newpts(instance, 0, BUF_FLAG_SEEK);
+}
 // Nonzero while the engine wants the input thread back (stop, seek, close):
 // an input that waits should give up.
 inline int TarvexActionPending(TarvexInstance *instance)

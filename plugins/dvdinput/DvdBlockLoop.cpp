@@ -170,7 +170,10 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             break;
         case DVDNAV_HOP_CHANNEL:
             // The engine drops what it had queued: no title is left behind.
+            // Without a fresh timeline the first picture of the new place
+            // would wait out the half second of pictures just dropped.
             TarvexFlushDemuxer(m_instance);
+            TarvexRestartTimeline(m_instance);
             m_readTitle = 0;
             m_titleBehind = 0;
             break;

@@ -13,6 +13,7 @@
 
 #include "../support/HeadlessEngine.h"
 #include "EngineEvents.h"
+#include "engine/TarvexPlugin.h"
 
 using namespace std::chrono_literals;
 
@@ -37,6 +38,17 @@ int position(TarvexInstance *instance)
 {
     int ms = -1;
     return TarvexGetPosition(instance, &ms) ? ms : -1;
+}
+
+// The engine reports a picture's time as soon as the picture is made, which
+// can be a while before it is due; this is the time of the one on screen.
+int shownPosition(TarvexInstance *instance)
+{
+    TarvexPacketInfo current{};
+    TarvexGetCurrentPacketInfo(instance, &current);
+    if (current.vpts > TarvexGetCurrentClock(instance))
+        return -1;
+    return position(instance);
 }
 
 int chapterAt(int ms)
@@ -127,7 +139,7 @@ TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
         post(s.event);
         const bool landed = poll(
             [&] {
-                const int ms = position(e.instance);
+                const int ms = shownPosition(e.instance);
                 return ms >= s.landsAt && ms < s.landsAt + 1500;
             },
             5s);
