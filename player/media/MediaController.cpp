@@ -37,6 +37,9 @@ const char kAudioOutput[] = "WindowsAudioOutputNew";
 const char kAudioProcessor[] = "QVAudioProcessing";
 const char kVideoProcessor[] = "Fieldmend";
 const char kSeekStyleSetting[] = "DVDSeekStyle";
+// A start that lands this close to the time asked needs no second seek (a
+// disc lands on the navigation unit at or before it, half a second apart).
+const int kStartTolerance = 1000;
 
 void defaultFatalError(const char *text)
 {
@@ -327,6 +330,7 @@ void MediaController::Close()
             TarvexCloseInstance(instance);
     }
     isOpen = false;
+    pendingStart = -1;
     discName.clear();
     {
         std::lock_guard<std::mutex> lock(titleLock);
@@ -365,6 +369,32 @@ bool MediaController::PlayFromTime(int ms, bool restart)
     if (started)
         TarvexSetValueForKey(instance, TarvexKeyResetAfterStart, 0);
     return started;
+}
+
+bool MediaController::StartAtTime(int ms)
+{
+    pendingStart = -1;
+    const bool started = PlayFromTime(ms, true);
+    int at = 0;
+    const bool known = instance && TarvexGetPosition(instance, &at);
+    if (started && ms > 0 && (!known || std::abs(at - ms) > kStartTolerance))
+        pendingStart = ms;
+    return started;
+}
+
+void MediaController::FollowStart()
+{
+    if (pendingStart < 0 || !IsPlaying())
+        return;
+    // A picture past the start shows that blocks have been read; the first
+    // picture alone may come from navigation packs, before any.
+    int at = 0;
+    if (!TarvexGetPosition(instance, &at) || at <= 0)
+        return;
+    const int ms = pendingStart;
+    pendingStart = -1;
+    if (std::abs(at - ms) > kStartTolerance)
+        PlayFromTime(ms, false);
 }
 
 void MediaController::CloseAndEject(bool eject)

@@ -70,6 +70,13 @@ public:
     void Close();
     bool Play();
     bool PlayFromTime(int ms, bool restart);
+    // Starts playback at ms after an open (the idle pass, a bookmark). A disc
+    // just opened cannot be sought before its first block has been read and
+    // plays from its start instead; the start is then sought again by the
+    // next FollowStart once the engine shows a picture.
+    bool StartAtTime(int ms);
+    // From the idle pass: seeks the start StartAtTime could not reach, once.
+    void FollowStart();
     // Stops, destroys the instance and its processors, and with eject ejects
     // the drive the open MRL named.
     void CloseAndEject(bool eject);
@@ -210,6 +217,7 @@ private:
     std::unique_ptr<TarvexVideoWindowInfo> videoWindowInfo;
     std::string ejectDevice;
     Dispatcher dispatcher; // guarded by titleLock
+    int pendingStart = -1; // ms StartAtTime still has to seek to; -1 none
     // Counts opens, so that a finished event handled late never acts on a
     // medium opened after it.
     std::atomic<unsigned> openCount{0};

@@ -153,6 +153,26 @@ TEST_F(RealController, TheEndOfAFileInLoopModeStartsTheLoopAgain)
     }));
 }
 
+// A disc cannot be sought before its first block has been read: a start at a
+// time right after the open plays from 0 at first, and the idle pass seeks
+// the time asked once the engine shows a picture.
+TEST_F(RealController, StartAtATimeRightAfterTheOpenLandsThere)
+{
+    REQUIRE_TEMPOVOX();
+    MediaController &c = make();
+    const std::string title = std::string("dvd:/") + LYR_CHAPTER_DISC + "/1";
+    ASSERT_TRUE(c.Open(title.c_str(), true));
+    ASSERT_TRUE(c.StartAtTime(25000));
+    int at = -1;
+    const bool landed = waitFor([&] {
+        c.FollowStart(); // the idle pass
+        at = position();
+        return at >= 25000 - 600 && at <= 25000 + 600;
+    });
+    EXPECT_TRUE(landed) << "at " << at << " ms";
+    EXPECT_EQ(c.GetStatus(), TarvexStatusPlaying);
+}
+
 TEST_F(RealController, SettingsReachTheTimeStretchComponent)
 {
     REQUIRE_TEMPOVOX();
