@@ -403,6 +403,40 @@ TEST_F(Panel, SeventyFivePercentPlaysTheSampleDiscSlower)
     EXPECT_GT(panel->m_nDuration, 0);
 }
 
+// The reader has gone on into the menu long before the picture leaves title
+// 1: the caption and the transport buttons follow the picture, not the reader.
+TEST_F(Panel, TransportStaysEnabledWhileTheTitlePlays)
+{
+    REQUIRE_TEMPOVOX();
+    playSampleDisc();
+    ASSERT_FALSE(HasFailure());
+    int checked = 0;
+    std::string wrong;
+    pumpUntil(
+        [&] {
+            const int ms = position();
+            // Chapters of title 1 start at 2 s and 4 s; the panel looks every
+            // update-UI pass, so a change may take a moment to show.
+            const int fromChange = ms % 2000;
+            if (ms > 500 && ms < 5500 && fromChange > 400 && fromChange < 1800) {
+                ++checked;
+                const std::string caption = panel->GetTitle().ToStdString();
+                const std::string chapter = "Title 1, Chapter " + std::to_string(ms / 2000 + 1);
+                const bool ok = panel->m_pPlayButton->IsEnabled() &&
+                                panel->m_pStopButton->IsEnabled() &&
+                                panel->m_pNextButton->IsEnabled() &&
+                                panel->m_pPrevButton->IsEnabled() == (ms >= 2000) &&
+                                caption.compare(0, chapter.size(), chapter) == 0;
+                if (!ok && wrong.empty())
+                    wrong = "at " + std::to_string(ms) + " ms the caption reads '" + caption + "'";
+            }
+            return ms >= 5500;
+        },
+        10000);
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(wrong.empty()) << wrong;
+}
+
 TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
 {
     REQUIRE_TEMPOVOX();
