@@ -232,6 +232,8 @@ int64_t DvdReader::Seek(int64_t offset, int origin)
         if (offset < BlockPool::kBlockSize)
             return 0;
     }
+    if (toPlace && !toShownChapter())
+        return -1;
     if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin)) {
         if (toPlace)
             notePlaceRead();

@@ -153,6 +153,33 @@ TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
     }
 }
 
+void setSeekStyle(TarvexEngine *engine, int style)
+{
+    TarvexSettingEntry entry;
+    ASSERT_TRUE(TarvexSettingsFind(engine, "DVDSeekStyle", &entry));
+    entry.num_value = style;
+    TarvexSettingsSetValue(engine, &entry);
+}
+
+// With positions counted within the chapter, a seek is in the chapter on
+// screen, not in the one the reader has gone on to.
+TEST_F(ShownPlace, ChapterSeeksStayInTheChapterShown)
+{
+    ASSERT_TRUE(poll([&] { return position(e.instance) >= 3000; }, 5s));
+    setSeekStyle(e.engine, 1);
+    for (const int target : {5000, 0}) {
+        ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0) << target;
+        EXPECT_NEAR(position(e.instance), target, 600) << target;
+        // The engine's answer fails for a moment while the reader passes cells.
+        int length = 0;
+        EXPECT_TRUE(poll([&] { return TarvexGetDuration(e.instance, &length) != 0; }, 1s));
+        EXPECT_NEAR(length, kChapterMs, 100) << target;
+        // Give the reader, running ahead again, time to pass a chapter.
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(info(TarvexInfoChapterNumber), 1u) << target;
+    }
+}
+
 // The reader has long reached the menu when the picture is 2 s before the
 // end of the title; a seek there plays those 2 s, and then the menu.
 TEST_F(ShownPlace, SeekNearTheEndPlaysTheRest)
