@@ -141,12 +141,16 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             packet->decoder_info[3] = m_navigator.scalePermission();
             finished = true;
             break;
-        case DVDNAV_CELL_CHANGE:
+        case DVDNAV_CELL_CHANGE: {
             postChannelsChanged();
             if (!UpdateTitleInfo())
                 return end();
+            const int before = m_cellTitle;
             noteCellChange(block);
+            if (before != -1 && m_cellTitle != before)
+                waitForEngineToDrain();
             break;
+        }
         case DVDNAV_NAV_PACKET:
             packet->content = block;
             packet->size = BlockPool::kBlockSize;
@@ -174,6 +178,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             // would wait out the half second of pictures just dropped.
             TarvexFlushDemuxer(m_instance);
             TarvexRestartTimeline(m_instance);
+            m_cellTitle = -1;
             m_readTitle = 0;
             m_titleBehind = 0;
             break;
@@ -202,6 +207,21 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
     return packet;
 }
 
+// Where one title (or menu) runs on into another, the next one's times start
+// again: the engine's sound, far ahead of its picture, would reach that
+// discontinuity first, and the engine then puts off the title's last pictures
+// by seconds (a frozen picture at the end of a title). The engine plays out
+// what it has first, unless it wants the thread back or the player moves on
+// (Next, a menu), which drops what it has anyway.
+void DvdReader::waitForEngineToDrain()
+{
+    while (!engineDrained() && !TarvexActionPending(m_instance)) {
+        if (HandleUserEvents())
+            return;
+        pause();
+    }
+}
+
 void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)
 {
     bool freeReader = false;
@@ -220,16 +240,20 @@ void DvdReader::noteCellChange(const void *event)
     int title = -1, chapter = -1;
     m_navigator.titleInfo(&title, &chapter);
     m_holding = false;
+    m_cellTitle = title;
     if (title >= 1) {
         m_readTitle = title;
         m_readChapter = chapter;
         m_titleBehind = 0;
+        uint32_t position = 0;
+        m_navigator.position(&position, &m_readSectors);
     } else if (m_readTitle >= 1 && !m_titleBehind) {
         // Left the title by playing on, ahead of the picture.
         m_titleBehind = m_readTitle;
         m_chapterBehind = m_readChapter;
         m_chainBehind = m_chainLength;
         m_programBehind = m_programLength;
+        m_sectorsBehind = m_readSectors;
     }
     m_chainLength = cell->pgc_length;
     m_cellStart = m_navigator.currentTime();

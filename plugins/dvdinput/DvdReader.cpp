@@ -106,6 +106,7 @@ void DvdReader::forgetPosition()
     m_holding = false;
     m_readTitle = 0;
     m_titleBehind = 0;
+    m_cellTitle = -1;
 }
 
 int DvdReader::Open()
@@ -308,8 +309,12 @@ int64_t DvdReader::GetCurrentPos()
     return static_cast<int64_t>(position) * BlockPool::kBlockSize;
 }
 
+// While the engine still plays a title the navigator has left, its length
+// is that title's.
 int64_t DvdReader::GetLength()
 {
+    if (m_titleBehind && m_sectorsBehind)
+        return static_cast<int64_t>(m_sectorsBehind) * BlockPool::kBlockSize;
     uint32_t position = 0, length = 0;
     if (!m_navigator.position(&position, &length))
         return 0;

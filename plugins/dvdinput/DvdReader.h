@@ -110,6 +110,7 @@ private:
     void rebuildBrowseList();
     void noteCellChange(const void *event);
     bool engineDrained();
+    void waitForEngineToDrain();
     void noteEngineCaughtUp();
     bool returnToTitleBehind();
     bool restartStill();
@@ -125,7 +126,8 @@ private:
     void watchPicture();
 
     // User events (DvdUserEvents.cpp).
-    void HandleUserEvents();
+    // Applies the player's input events queued; true when there were any.
+    bool HandleUserEvents();
     void UpdateButton(int mode);
     bool decoderReady();
     UserEvent decode(const TarvexEvent *event);
@@ -171,10 +173,13 @@ private:
     // and packets keep its length until the engine has caught up.
     int m_readTitle = 0;
     int m_readChapter = 0;
+    int m_cellTitle = -1; // title of the cell read last (0 a menu); -1 none since a flush
     int m_titleBehind = 0;
     int m_chapterBehind = 0;
     int64_t m_chainBehind = 0;
     int64_t m_programBehind = 0;
+    uint32_t m_readSectors = 0;   // length of the title read, in blocks
+    uint32_t m_sectorsBehind = 0; // the same of the title behind
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;

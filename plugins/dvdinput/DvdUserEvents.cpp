@@ -40,24 +40,28 @@ UserEvent DvdReader::decode(const TarvexEvent *event)
     return decoded;
 }
 
-void DvdReader::HandleUserEvents()
+bool DvdReader::HandleUserEvents()
 {
+    bool handled = false;
     while (m_eventQueue) {
         const TarvexEvent *event = TarvexGetEvent(m_eventQueue);
         if (!event)
-            return;
+            return handled;
         if (!m_navigator.isOpen()) {
             TarvexFreeEvent(event);
-            return;
+            return handled;
         }
         // The rest of the queue waits for a pass in which the decoder is there.
         if (NavigationRules::needsRecord(event->type) && !m_instance->spu_decoder_plugin) {
             TarvexFreeEvent(event);
-            return;
+            return handled;
         }
         m_events.handle(decode(event), m_navigator, *this);
+        handled = handled || (event->type >= NavigationRules::MouseButton &&
+                              event->type <= NavigationRules::AddTen);
         TarvexFreeEvent(event);
     }
+    return handled;
 }
 
 void *DvdReader::navigationRecord()

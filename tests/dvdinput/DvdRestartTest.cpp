@@ -145,6 +145,42 @@ TEST(DvdLength, TitleLengthWhileItPlays)
     EXPECT_NEAR(duration(e.instance), 6000, 100);
 }
 
+class TitleEnd : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+// Title 2 runs into its menu while the engine still holds much of its
+// picture and little of its sound: the sound reached the menu's times first,
+// and the title's last pictures came seconds late (the position stood still).
+TEST_P(TitleEnd, PlaysToTheEndThenTheMenu)
+{
+    const int title = GetParam().first;
+    const int length = GetParam().second;
+    HeadlessEngine e;
+    ASSERT_TRUE(e.instance);
+    const std::string mrl = "dvd:/" + kDisc + "/" + std::to_string(title);
+    ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
+    int highest = 0;
+    const bool ended = poll(
+        [&] {
+            highest = std::max(highest, position(e.instance));
+            return highest >= length - 300;
+        },
+        std::chrono::milliseconds(length + 1500));
+    EXPECT_TRUE(ended) << "stood at " << highest << " ms after "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count()
+                       << " ms";
+    EXPECT_TRUE(poll([&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 0u; }, 2s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleEnd,
+                         ::testing::Values(std::make_pair(1, 6000), std::make_pair(2, 4000)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>> &info) {
+                             return "Title" + std::to_string(info.param.first);
+                         });
+
 // A restart in the menu that is on screen plays the menu again (its title
 // text comes again once its picture is up) instead of waiting for a picture
 // that never comes.

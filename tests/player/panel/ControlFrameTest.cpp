@@ -3,6 +3,7 @@
 // sample disc played slower at 75 %.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -411,10 +412,16 @@ TEST_F(Panel, TransportStaysEnabledWhileTheTitlePlays)
     playSampleDisc();
     ASSERT_FALSE(HasFailure());
     int checked = 0;
+    int highest = 0;
     std::string wrong;
     pumpUntil(
         [&] {
             const int ms = position();
+            // Where the title ends the engine may report what follows for a
+            // moment before its picture is due.
+            if (ms + 200 < highest)
+                return false;
+            highest = std::max(highest, ms);
             // Chapters of title 1 start at 2 s and 4 s; the panel looks every
             // update-UI pass, so a change may take a moment to show.
             const int fromChange = ms % 2000;
