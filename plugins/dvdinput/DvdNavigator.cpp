@@ -26,7 +26,8 @@ DvdNavigator::~DvdNavigator()
 bool DvdNavigator::open(const std::string &path)
 {
     close();
-    // libdvdread 6.1 leaks its reader when the path does not exist; it would fail anyway.
+    // libdvdread 6.1 leaks its reader when the path does not exist, and says so
+    // on stderr; the whole MRL is tried as a path first. It would fail anyway.
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return false;

@@ -91,10 +91,7 @@ bool DvdReader::OpenDisc(const std::string &path)
         }
         m_navigator.close();
     }
-    // The whole MRL is tried as a path first; a path that is not there never
-    // reaches libdvdread, which would complain about it on stderr.
-    struct stat status;
-    if (stat(target.c_str(), &status) == 0 && m_navigator.open(target))
+    if (m_navigator.open(target))
         m_discPath = target;
     forgetPosition();
     return m_navigator.isOpen();

@@ -161,7 +161,7 @@ TEST_P(TitleEnd, PlaysToTheEndThenTheMenu)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
     int highest = 0;
-    const bool ended = poll(
+    const bool ended = waitUntil(
         [&] {
             highest = std::max(highest, position(e.instance));
             return highest >= length - 300;
@@ -172,7 +172,8 @@ TEST_P(TitleEnd, PlaysToTheEndThenTheMenu)
                               std::chrono::steady_clock::now() - start)
                               .count()
                        << " ms";
-    EXPECT_TRUE(poll([&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 0u; }, 2s));
+    EXPECT_TRUE(
+        waitUntil([&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 0u; }, 2s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleEnd,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/WaitUntil.h"
 #include "EngineEvents.h"
 #include "engine/TarvexPlugin.h"
 
@@ -22,17 +23,6 @@ namespace {
 const std::string kTitle = std::string("dvd:/") + LYR_CHAPTER_DISC + "/1";
 constexpr int kChapterMs = 10000;
 constexpr int kTitleMs = 30000;
-
-bool poll(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 int position(TarvexInstance *instance)
 {
@@ -134,10 +124,10 @@ TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
     for (const auto &s : steps) {
         const std::string name =
             (s.event == 115 ? "Next at " : "Prev at ") + std::to_string(s.pressAt) + " ms";
-        ASSERT_TRUE(poll([&] { return position(e.instance) >= s.pressAt; }, 15s)) << name;
+        ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= s.pressAt; }, 15s)) << name;
         const auto pressed = std::chrono::steady_clock::now();
         post(s.event);
-        const bool landed = poll(
+        const bool landed = waitUntil(
             [&] {
                 const int ms = shownPosition(e.instance);
                 return ms >= s.landsAt && ms < s.landsAt + 1500;
@@ -149,7 +139,8 @@ TEST_F(ShownPlace, NextAndPrevMoveFromTheChapterShown)
         std::printf("%s: new picture after %lld ms\n", name.c_str(),
                     static_cast<long long>(took.count()));
         const unsigned chapter = static_cast<unsigned>(chapterAt(s.landsAt));
-        EXPECT_TRUE(poll([&] { return info(TarvexInfoChapterNumber) == chapter; }, 1s)) << name;
+        EXPECT_TRUE(waitUntil([&] { return info(TarvexInfoChapterNumber) == chapter; }, 1s))
+            << name;
     }
 }
 
@@ -165,14 +156,14 @@ void setSeekStyle(TarvexEngine *engine, int style)
 // screen, not in the one the reader has gone on to.
 TEST_F(ShownPlace, ChapterSeeksStayInTheChapterShown)
 {
-    ASSERT_TRUE(poll([&] { return position(e.instance) >= 3000; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 3000; }, 5s));
     setSeekStyle(e.engine, 1);
     for (const int target : {5000, 0}) {
         ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0) << target;
         EXPECT_NEAR(position(e.instance), target, 600) << target;
         // The engine's answer fails for a moment while the reader passes cells.
         int length = 0;
-        EXPECT_TRUE(poll([&] { return TarvexGetDuration(e.instance, &length) != 0; }, 1s));
+        EXPECT_TRUE(waitUntil([&] { return TarvexGetDuration(e.instance, &length) != 0; }, 1s));
         EXPECT_NEAR(length, kChapterMs, 100) << target;
         // Give the reader, running ahead again, time to pass a chapter.
         std::this_thread::sleep_for(500ms);
@@ -185,16 +176,16 @@ TEST_F(ShownPlace, ChapterSeeksStayInTheChapterShown)
 TEST_F(ShownPlace, SeekNearTheEndPlaysTheRest)
 {
     // The reader can be sought once it has read its first block.
-    ASSERT_TRUE(poll([&] { return position(e.instance) > 0; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) > 0; }, 5s));
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 2 * kChapterMs), 0);
-    ASSERT_TRUE(poll([&] { return position(e.instance) >= 2 * kChapterMs + 1000; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return position(e.instance) >= 2 * kChapterMs + 1000; }, 5s));
     const int target = kTitleMs - 2000;
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0);
     EXPECT_NEAR(position(e.instance), target, 600);
-    EXPECT_TRUE(poll([&] { return position(e.instance) >= kTitleMs - 300; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return position(e.instance) >= kTitleMs - 300; }, 5s))
         << "stopped at " << position(e.instance) << " ms";
     EXPECT_EQ(info(TarvexInfoChapterNumber), 3u);
-    EXPECT_TRUE(poll([&] { return info(TarvexInfoTitleNumber) == 0u; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return info(TarvexInfoTitleNumber) == 0u; }, 5s));
     EXPECT_EQ(lastTitle(events), "DVD Title Menu");
 }
 
