@@ -271,6 +271,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
 
     if (!mc->HasInstance())
         return;
+    mc->FollowStart();
     if (mc->IsPlaying()) {
         int ms = 0;
         m_nLastPosition = mc->GetPosition(&ms) ? ms : 0;
@@ -367,9 +368,9 @@ void VideoFrame::SetAudioStream(int channel)
     m_pMediaController->SetAudioStream(channel);
 }
 
-bool VideoFrame::PlayFromTime(int ms, bool restart)
+bool VideoFrame::StartAtTime(int ms)
 {
-    return m_pMediaController->PlayFromTime(ms, restart);
+    return m_pMediaController->StartAtTime(ms);
 }
 
 void VideoFrame::Play()

@@ -166,7 +166,7 @@ private:
     void SetSeekStyle(int choice) override;
     void SetSubtitleStream(int channel) override;
     void SetAudioStream(int channel) override;
-    bool PlayFromTime(int ms, bool restart) override;
+    bool StartAtTime(int ms) override;
     void Play() override;
     int Duration() override;
     void PostEngineEvent(int type) override;

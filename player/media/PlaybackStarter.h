@@ -15,7 +15,8 @@ public:
     virtual void SetSeekStyle(int choice) = 0;
     virtual void SetSubtitleStream(int channel) = 0;
     virtual void SetAudioStream(int channel) = 0;
-    virtual bool PlayFromTime(int ms, bool restart) = 0;
+    // Starts playback at ms of the medium just opened.
+    virtual bool StartAtTime(int ms) = 0;
     virtual void Play() = 0;
     // Length of what plays, in ms; 0 when unknown.
     virtual int Duration() = 0;

@@ -24,7 +24,7 @@ bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
             return false;
         target.SetSubtitleStream(rec.SPUChannel);
         target.SetAudioStream(rec.AudioChannel);
-        target.PlayFromTime(start, true);
+        target.StartAtTime(start);
         return true;
     }
 

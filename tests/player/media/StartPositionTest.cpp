@@ -43,9 +43,9 @@ public:
     {
         add("Audio", c);
     }
-    bool PlayFromTime(int ms, bool restart) override
+    bool StartAtTime(int ms) override
     {
-        add("PlayFrom", ms, restart ? 1 : 0);
+        add("StartAt", ms);
         return true;
     }
     void Play() override
@@ -107,7 +107,7 @@ TEST(StartPosition, LastPositionReopensThereWithItsChannels)
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(2, 3, 4000, 1, 0, 1), nullptr,
                                   false);
     EXPECT_EQ(s.calls, (Calls{"Current 2 3", "SeekStyle 1", "Open 2 3", "Subtitle 0", "Audio 1",
-                              "PlayFrom 4000 1"}));
+                              "StartAt 4000"}));
 }
 
 TEST(StartPosition, APlaceTheDiscLacksStartsAtTitleOneChapterOneWithTheStoredTime)
@@ -116,7 +116,7 @@ TEST(StartPosition, APlaceTheDiscLacksStartsAtTitleOneChapterOneWithTheStoredTim
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(7, 1, 2500), nullptr, false);
     EXPECT_EQ(s.calls[0], "Current 0 0");
     EXPECT_EQ(s.calls[2], "Open 0 0");
-    EXPECT_EQ(s.calls.back(), "PlayFrom 2500 1");
+    EXPECT_EQ(s.calls.back(), "StartAt 2500");
 }
 
 TEST(StartPosition, LastBookmarkWithoutOneStartedUsesTheLastLocation)
@@ -124,7 +124,7 @@ TEST(StartPosition, LastBookmarkWithoutOneStartedUsesTheLastLocation)
     RecordingStarter s;
     StartPlaybackAtChosenPosition(s, kStartFromLastBookmark, place(1, 1, 100), nullptr, false);
     EXPECT_EQ(s.calls[2], "Open 1 1");
-    EXPECT_EQ(s.calls.back(), "PlayFrom 100 1");
+    EXPECT_EQ(s.calls.back(), "StartAt 100");
 }
 
 TEST(StartPosition, LastBookmarkStartsTheSelectedOne)
@@ -133,7 +133,7 @@ TEST(StartPosition, LastBookmarkStartsTheSelectedOne)
     const BookmarkRecord mark = place(0, 4, 9000);
     StartPlaybackAtChosenPosition(s, kStartFromLastBookmark, place(1, 1, 100), &mark, false);
     EXPECT_EQ(s.calls[2], "Open 0 4");
-    EXPECT_EQ(s.calls.back(), "PlayFrom 9000 1");
+    EXPECT_EQ(s.calls.back(), "StartAt 9000");
 }
 
 TEST(StartPosition, ALastLocationWithoutTitleStartsFromTheBeginning)
@@ -149,14 +149,14 @@ TEST(StartPosition, AFileResumesAtItsTimeEvenWithoutTitle)
     RecordingStarter s;
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(-1, -1, 1500), nullptr, true);
     EXPECT_EQ(s.calls, (Calls{"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1",
-                              "PlayFrom 1500 1"}));
+                              "StartAt 1500"}));
 }
 
 TEST(StartPosition, ANegativeTimeStartsAtZero)
 {
     RecordingStarter s;
     StartPlaybackAtChosenPosition(s, kStartFromLastPosition, BookmarkRecord{}, nullptr, true);
-    EXPECT_EQ(s.calls.back(), "PlayFrom 0 1");
+    EXPECT_EQ(s.calls.back(), "StartAt 0");
 }
 
 TEST(StartPosition, AFailedReopenPlaysNothing)
