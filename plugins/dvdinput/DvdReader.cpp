@@ -277,12 +277,15 @@ bool DvdReader::toShownChapter()
     return m_navigator.partPlay(shown.title, shown.chapter);
 }
 
-// Back to the title the engine was playing, at its start (the chapter read
-// last when positions count within chapters), out of any still or wait.
+// Back to the title the engine was playing, at its start (the chapter on
+// screen when positions count within chapters), out of any still or wait.
 bool DvdReader::returnToTitleBehind()
 {
-    const int chapter = m_class->seekStyle() == 0 ? 1 : m_chapterBehind;
     const int title = m_titleBehind;
+    TitleInfo shown;
+    const int shownChapter =
+        m_places.shown(&shown) && shown.title == title ? shown.chapter : m_chapterBehind;
+    const int chapter = m_class->seekStyle() == 0 ? 1 : shownChapter;
     m_titleBehind = 0;
     m_stillTimer = 0;
     m_holding = false;
@@ -445,7 +448,8 @@ void DvdReader::stopWatcher()
 }
 
 // Watcher thread: the engine's current packet information is that of the
-// frame (or sound) last put out; its frame_number is our tag. Where a title
+// frame (or sound) last put out; its frame_number is our tag, which only
+// packs of pictures carry (sound leaves it as it was). Where a title
 // ends, the first frame after it is reported for a moment up to half a second
 // before it is due, then the title's last frames again: a frame counts once
 // its time has come.
