@@ -186,7 +186,9 @@ TEST_F(ShownPlace, SeekNearTheEndPlaysTheRest)
         << "stopped at " << position(e.instance) << " ms";
     EXPECT_EQ(info(TarvexInfoChapterNumber), 3u);
     EXPECT_TRUE(waitUntil([&] { return info(TarvexInfoTitleNumber) == 0u; }, 5s));
-    EXPECT_EQ(lastTitle(events), "DVD Title Menu");
+    EXPECT_TRUE(events.waitFor(
+        [&] { return !events.titles.empty() && events.titles.back() == "DVD Title Menu"; }, 1s))
+        << lastTitle(events);
 }
 
 } // namespace
