@@ -1,5 +1,6 @@
-// The multi-band engine through the slow-down unit, as the component drives it: 48 kHz
-// stereo 16-bit audio in 20 ms blocks.
+// The stretch engines through the slow-down unit, as the component drives it: 48 kHz stereo
+// 16-bit audio in 20 ms blocks. The tone and click tables run every engine of kSignalEngines;
+// the rest is the multi-band engine's own.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,11 +59,43 @@ struct Speed {
     float changeFactor = 1.0f;
 };
 
-// Feeds input through a unit in 16-bit blocks of kBlock frames, as the component does.
-// eqGains: seven band gains for an enabled equaliser (preamp 1), or null.
-Stretched stretch(const Stereo &in, const Speed &speed, int quality, const float *eqGains = nullptr)
+// The engines the tone and click tables run.
+const int kSignalEngines[] = {kPvocMulti};
+
+const char *engineName(int type)
 {
-    DVDSlowDown unit(kPvocMulti, quality);
+    static const char *const names[] = {"PvocOld", "PvocNew", "PvocMulti", "PvocTransPre",
+                                        "PvocBypass"};
+    return type >= 0 && type <= kPvocBypass ? names[type] : "unknown";
+}
+
+// The smallest stretch (time factor x pitch ratio) an engine's hops reach at a quality: its
+// analysis hop stops at the frame.
+float lowestStretch(int type, int quality)
+{
+    switch (type) {
+    case kPvocNew: // Ha <= N, Hs = N / overlap (2, 3, 4)
+        return 1.0f / static_cast<float>(quality == 0 ? 2 : (quality == 2 ? 4 : 3));
+    case kPvocOld: // D <= N, I = stretch x D with D = 2N / (stretch x overlap) (4, 6, 8)
+        return 2.0f / static_cast<float>(quality == 0 ? 4 : (quality == 2 ? 8 : 6));
+    default:
+        return 0.5f;
+    }
+}
+
+// The phase offset of the right channel behind the left that an engine keeps: PvocOld
+// resynthesises the right channel with the left's phases.
+double keptImage(int type, double rightPhase)
+{
+    return type == kPvocOld ? 0.0 : rightPhase;
+}
+
+// Feeds input through a unit of `type` in 16-bit blocks of kBlock frames, as the component
+// does. eqGains: seven band gains for an enabled equaliser (preamp 1), or null.
+Stretched stretch(int type, const Stereo &in, const Speed &speed, int quality,
+                  const float *eqGains = nullptr)
+{
+    DVDSlowDown unit(type, quality);
     EXPECT_TRUE(unit.hasEngine());
     EXPECT_TRUE(unit.Init(1, kRate, 16, 2, speed.factor, speed.semitones));
     if (eqGains)
@@ -166,6 +199,7 @@ Steady steadyPart(const Stretched &r)
 }
 
 struct ToneCase {
+    int type;
     float factor;
     int quality;
     float semitones;
@@ -174,33 +208,42 @@ struct ToneCase {
 std::vector<ToneCase> toneCases()
 {
     std::vector<ToneCase> cases;
-    for (float semitones : {0.0f, 2.0f, -2.0f})
-        for (int quality : {0, 2})
-            for (float factor : {0.5f, 0.75f, 1.3328f, 2.0f, 4.0f})
-                cases.push_back({factor, quality, semitones});
+    for (int type : kSignalEngines)
+        for (float semitones : {0.0f, 2.0f, -2.0f})
+            for (int quality : {0, 2})
+                for (float factor : {0.5f, 0.75f, 1.3328f, 2.0f, 4.0f})
+                    cases.push_back({type, factor, quality, semitones});
     return cases;
+}
+
+std::string toneCaseName(const ::testing::TestParamInfo<ToneCase> &info)
+{
+    const ToneCase &c = info.param;
+    return std::string(engineName(c.type)) + "_" + std::to_string(info.index);
 }
 
 class ToneThroughUnit : public ::testing::TestWithParam<ToneCase> {};
 
 // A 440 Hz tone keeps its pitch (or moves by the semitones asked for) and its level at every
-// speed, the right channel stays a radian ahead of the left, and the output is as long as
-// the input times the ratio, give or take the latency.
+// speed, the right channel stays a radian ahead of the left (where the engine keeps the
+// image), and the output is as long as the input times the ratio, give or take the latency.
 TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
 {
     const ToneCase c = GetParam();
     const int frames = kRate * 3 / 2 / kBlock * kBlock;
     const double amplitude = 0.5;
     const double rightPhase = 1.0;
-    const Stretched r =
-        stretch(sine(440.0, frames, amplitude, rightPhase), {c.factor, c.semitones}, c.quality);
+    const Stretched r = stretch(c.type, sine(440.0, frames, amplitude, rightPhase),
+                                {c.factor, c.semitones}, c.quality);
     const double pitch = std::pow(2.0, c.semitones / 12.0);
+    const double lowest = lowestStretch(c.type, c.quality);
     ASSERT_GT(r.ratio, 0.0f);
-    // The ratio is quantised to the top band's hop (71 frames at factor 4, pitch -2).
-    if (c.factor * pitch >= 0.5)
+    // The ratio is quantised to the hops (PvocMulti's top band: 71 frames at factor 4, pitch
+    // -2).
+    if (c.factor * pitch >= lowest)
         EXPECT_NEAR(r.ratio, c.factor, c.factor * 0.015);
-    else // the hops cannot stretch by less than 0.5 before the resampling
-        EXPECT_NEAR(r.ratio, 0.5 / pitch, 0.01);
+    else // the hops cannot stretch by less than that before the resampling
+        EXPECT_NEAR(r.ratio, lowest / pitch, 0.01);
 
     const double wantHz = 440.0 * pitch;
     const double tolerance = c.semitones == 0.0f ? 0.0005 : 0.001;
@@ -212,13 +255,14 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
         const double hz = frequencyOf(x[ch]);
         const double levelDb = 20.0 * std::log10(rmsOf(x[ch]) / (amplitude / std::sqrt(2.0)));
         if (ch == 0)
-            std::printf("factor %.4f quality %d pitch %+.0f: %.4f Hz (%+.4f %%), %+.2f dB",
-                        c.factor, c.quality, c.semitones, hz, (hz / wantHz - 1.0) * 100.0, levelDb);
+            std::printf("%s factor %.4f quality %d pitch %+.0f: %.4f Hz (%+.4f %%), %+.2f dB",
+                        engineName(c.type), c.factor, c.quality, c.semitones, hz,
+                        (hz / wantHz - 1.0) * 100.0, levelDb);
         EXPECT_NEAR(hz, wantHz, wantHz * tolerance) << "channel " << ch;
         EXPECT_NEAR(levelDb, 0.0, 1.5) << "channel " << ch;
     }
     const double image = std::remainder(phaseAt(x[1], wantHz) - phaseAt(x[0], wantHz), 2 * kPi);
-    EXPECT_NEAR(image, rightPhase, 0.05);
+    EXPECT_NEAR(image, keptImage(c.type, rightPhase), 0.05);
 
     const double expected = static_cast<double>(frames) * r.ratio;
     const double outFrames = static_cast<double>(r.out.size() / 2);
@@ -228,7 +272,7 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
     EXPECT_GE(outFrames, expected - r.latency * r.ratio);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()));
+INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()), toneCaseName);
 
 struct PanCase {
     float factor;
@@ -250,7 +294,7 @@ TEST_P(PannedThroughUnit, TheLouderChannelKeepsItsPitch)
     Stereo in(loud.size());
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = static_cast<int>(i % 2) == c.loud ? loud[i] : quiet[i];
-    const Stretched r = stretch(in, {c.factor}, 2);
+    const Stretched r = stretch(kPvocMulti, in, {c.factor}, 2);
     const Steady st = steadyPart(r);
     const double hz = frequencyOf(channel(r.out, c.loud, st.from, st.to));
     std::printf("factor %.4f, loud channel %d: %.4f Hz\n", c.factor, c.loud, hz);
@@ -309,16 +353,17 @@ std::vector<Band> bandsOf(int quality)
     return {{150, 550}, {900, 2000}, {3000, 7000}, {9500, 18000}};
 }
 
-float ratioFor(float factor, int quality)
+float ratioFor(int type, float factor, int quality)
 {
-    DVDSlowDown unit(kPvocMulti, quality);
+    DVDSlowDown unit(type, quality);
     unit.Init(1, kRate, 16, 2, factor, 0.0f);
     return unit.CurrentRatio();
 }
 
-// Clicks spread evenly over band 0's hop grid, from `first` on: one click moves with its
-// place in each band's frame grid (up to a quarter of band 0's frame when the analysis hop
-// is the whole frame), so the measures below take the mean over the grid.
+// Clicks spread evenly over the hop grid of PvocMulti's band 0, from `first` on: one click
+// moves with its place in each band's frame grid (up to a quarter of band 0's frame when the
+// analysis hop is the whole frame), so the measures below take the mean over the grid. At
+// 48 kHz that hop (2048 / ratio) is a whole multiple of every engine's analysis hop.
 struct ClickTrain {
     std::vector<long long> at;
     int frames;
@@ -389,6 +434,7 @@ ClickTiming timeClicks(const Stretched &r, const ClickTrain &train, int quality)
 }
 
 struct ClickCase {
+    int type;
     float factor;
     int quality;
 };
@@ -396,17 +442,18 @@ struct ClickCase {
 class ClicksThroughUnit : public ::testing::TestWithParam<ClickCase> {};
 
 // Clicks come out of every band at the same moment and at the place the unit's latency gives
-// for them: within 2 ms of output time, on the mean over the hop grid.
+// for them: within 2 ms of output time, on the mean over the hop grid. The bands are
+// PvocMulti's; an engine with one frame size must keep them together all the same.
 TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
 {
     const ClickCase c = GetParam();
-    const ClickTrain train = clickTrain(ratioFor(c.factor, c.quality), 0);
-    const Stretched r = stretch(clicksOf(train), {c.factor}, c.quality);
+    const ClickTrain train = clickTrain(ratioFor(c.type, c.factor, c.quality), 0);
+    const Stretched r = stretch(c.type, clicksOf(train), {c.factor}, c.quality);
     const ClickTiming timing = timeClicks(r, train, c.quality);
     ASSERT_GE(timing.measured, static_cast<int>(train.at.size()) - 2);
-    std::printf("factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
+    std::printf("%s factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
                 "%.1f ms);",
-                c.factor, c.quality, timing.place, timing.worst[0]);
+                engineName(c.type), c.factor, c.quality, timing.place, timing.worst[0]);
     EXPECT_NEAR(timing.place, 0.0, 2.0);
     for (size_t b = 1; b < timing.skew.size(); ++b) {
         std::printf(" band %zu %+.2f ms (%.1f)", b, timing.skew[b], timing.worst[b]);
@@ -415,25 +462,43 @@ TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
     std::printf("\n");
 }
 
-const ClickCase kClickCases[] = {
-    {0.5f, 0}, {0.75f, 0},   {1.0f, 0}, {1.3328f, 0}, {2.0f, 0}, {4.0f, 0},
-    {0.5f, 1}, {1.3328f, 1}, {2.0f, 1}, {4.0f, 1},    {0.5f, 2}, {0.75f, 2},
-    {1.0f, 2}, {1.3328f, 2}, {2.0f, 2}, {4.0f, 2},
-};
+std::vector<ClickCase> clickCases()
+{
+    struct At {
+        float factor;
+        int quality;
+    };
+    const At speeds[] = {
+        {0.5f, 0}, {0.75f, 0},   {1.0f, 0}, {1.3328f, 0}, {2.0f, 0}, {4.0f, 0},
+        {0.5f, 1}, {1.3328f, 1}, {2.0f, 1}, {4.0f, 1},    {0.5f, 2}, {0.75f, 2},
+        {1.0f, 2}, {1.3328f, 2}, {2.0f, 2}, {4.0f, 2},
+    };
+    std::vector<ClickCase> cases;
+    for (int type : kSignalEngines)
+        for (const At &s : speeds)
+            cases.push_back({type, s.factor, s.quality});
+    return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(kClickCases));
+std::string clickCaseName(const ::testing::TestParamInfo<ClickCase> &info)
+{
+    return std::string(engineName(info.param.type)) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ClicksThroughUnit, ::testing::ValuesIn(clickCases()),
+                         clickCaseName);
 
 // A live change of speed keeps the bands together: they consume and produce the same
 // amounts per step at every ratio, so the frame centres stay on each other.
 TEST(PvocMultiLive, BandsStayAlignedAfterALiveSpeedChange)
 {
     const int lead = kRate / kBlock * kBlock; // one second at 1.3328 first
-    const ClickTrain train = clickTrain(ratioFor(2.0f, 2), lead);
+    const ClickTrain train = clickTrain(ratioFor(kPvocMulti, 2.0f, 2), lead);
     Speed speed{1.3328f};
     speed.changeAt = lead;
     speed.changeFactor = 2.0f;
-    const Stretched r = stretch(clicksOf(train), speed, 2);
-    EXPECT_FLOAT_EQ(r.ratio, ratioFor(2.0f, 2));
+    const Stretched r = stretch(kPvocMulti, clicksOf(train), speed, 2);
+    EXPECT_FLOAT_EQ(r.ratio, ratioFor(kPvocMulti, 2.0f, 2));
     const ClickTiming timing = timeClicks(r, train, 2);
     ASSERT_GE(timing.measured, static_cast<int>(train.at.size()) - 2);
     EXPECT_NEAR(timing.place, 0.0, 2.0);
@@ -454,8 +519,8 @@ TEST(PvocMultiEq, ActsInEveryBand)
             in[i] += s[i];
     }
     const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-    const Stretched flat = stretch(in, {1.3328f}, 2);
-    const Stretched shaped = stretch(in, {1.3328f}, 2, half);
+    const Stretched flat = stretch(kPvocMulti, in, {1.3328f}, 2);
+    const Stretched shaped = stretch(kPvocMulti, in, {1.3328f}, 2, half);
     const Steady st = steadyPart(flat);
     const std::vector<double> a = channel(flat.out, 0, st.from, st.to);
     const std::vector<double> b = channel(shaped.out, 0, st.from, st.to);
@@ -609,7 +674,7 @@ TEST(PvocMultiLength, AMinuteAtAShiftedPitchFollowsTheReportedRatio)
 {
     const int frames = 60 * kRate / kBlock * kBlock;
     const Speed speed{1.3328f, -2.0f};
-    const Stretched r = stretch(sine(440.0, frames, 0.3), speed, 2);
+    const Stretched r = stretch(kPvocMulti, sine(440.0, frames, 0.3), speed, 2);
     const double ratio = r.ratio;
     auto engine = std::make_unique<PvocMulti>();
     engine->InitFull(engineParams(kRate, 2, speed.factor, speed.semitones));
