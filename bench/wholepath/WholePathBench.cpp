@@ -151,6 +151,8 @@ int main(int argc, char **argv)
         setups.push_back({"PvocMulti q2", kPvocMulti, 2, 0.75});
         setups.push_back({"PvocMulti q0", kPvocMulti, 0, 0.75});
     }
+    if (IsEngineAvailable(kPvocNew))
+        setups.push_back({"PvocNew q2", kPvocNew, 2, 0.75});
     std::vector<std::vector<double>> cpu(setups.size()), speed(setups.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < setups.size(); ++i) {

@@ -2,7 +2,7 @@
 // audio output, wired as the player wires it: the processor on the instance's sound, its
 // settings set by name through the parameters input. The WAV shows how long the sound
 // lasted and at what pitch. Playback runs in real time: 4 s for the bypass engine, 5.3 s
-// for PvocMulti.
+// for each stretching engine.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -196,19 +196,33 @@ TEST(EndToEnd, BypassPlaysTheVobAtItsOwnLengthAndPitch)
     EXPECT_EQ(r.readBack, 1.0);
 }
 
-// The stretched WAV is 1.3328 times the sound the unit was given, to 60 ms. The unit still
-// holds its latency when the stream ends (about 70 ms of input for PvocMulti at 48 kHz),
-// which never leaves it, so that part is taken off what the bypass run delivered.
-TEST(EndToEnd, PvocMultiAtFactor13328PlaysLongerAtThePitch)
+// The stretched WAV is 1.3328 times the sound the unit was given, to 60 ms, for each engine
+// type set by name. The unit still holds its latency when the stream ends (about 70 ms of
+// input for PvocMulti at 48 kHz), which never leaves it, so that part is taken off what the
+// bypass run delivered.
+class EndToEndStretch : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndToEndStretch, PlaysLongerAtThePitch)
 {
-    ASSERT_TRUE(IsEngineAvailable(kPvocMulti)) << "PvocMulti (engine type 2) is missing";
+    const int type = GetParam();
+    ASSERT_TRUE(IsEngineAvailable(type)) << "engine type " << type << " is missing";
     const double factor = 1.3328;
-    const double given = soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocMulti, factor);
-    const Result r = play(kPvocMulti, factor);
+    const double given = soundingSeconds(bypassRun().wav) - heldAtEndSeconds(type, factor);
+    const Result r = play(type, factor);
     ASSERT_GT(r.wav.rate, 0) << "no WAV written";
     EXPECT_NEAR(soundingSeconds(r.wav), given * factor, 0.06);
     EXPECT_NEAR(dominantHz(r.wav), kSourceHz, kSourceHz * 0.01);
     EXPECT_NEAR(r.readBack, factor, 0.01);
 }
+
+std::string engineTypeName(const ::testing::TestParamInfo<int> &info)
+{
+    static const char *const names[] = {"PvocOld", "PvocNew", "PvocMulti", "PvocTransPre"};
+    return info.param >= 0 && info.param < 4 ? names[info.param]
+                                             : "type" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EndToEndStretch, ::testing::Values(kPvocMulti, kPvocNew),
+                         engineTypeName);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engines/PvocBypass.h"
 #include "engines/PvocMulti.h"
+#include "engines/PvocNew.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ template <class Engine> std::unique_ptr<PvocBase> make()
 EngineMaker makerFor(int type)
 {
     switch (type) {
+    case kPvocNew:
+        return &make<PvocNew>;
     case kPvocMulti:
         return &make<PvocMulti>;
     case kPvocBypass:

@@ -269,7 +269,7 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 {
     const int types[] = {-1, kPvocOld, kPvocNew, kPvocMulti, kPvocTransPre, kPvocBypass, 5};
     for (int type : types) {
-        const bool built = type == kPvocBypass || type == kPvocMulti;
+        const bool built = type == kPvocBypass || type == kPvocMulti || type == kPvocNew;
         EXPECT_EQ(IsEngineAvailable(type), built) << type;
         DVDSlowDown unit(type, 2);
         EXPECT_EQ(unit.hasEngine(), built) << type;

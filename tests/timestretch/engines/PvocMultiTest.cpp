@@ -16,6 +16,7 @@
 #include "engines/PvocMulti.h"
 #include "dsp/RealFft.h"
 #include "dsp/SampleFormat.h"
+#include "EngineParams.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct Speed {
 };
 
 // The engines the tone and click tables run.
-const int kSignalEngines[] = {kPvocMulti};
+const int kSignalEngines[] = {kPvocMulti, kPvocNew};
 
 const char *engineName(int type)
 {
@@ -533,23 +534,6 @@ TEST(PvocMultiEq, ActsInEveryBand)
 }
 
 // --- The engine on its own ----------------------------------------------------------------
-
-PvocInitParams engineParams(int rate, int quality, float factor, float semitones = 0.0f,
-                            int channels = 2)
-{
-    PvocInitParams p;
-    p.reinit = 1;
-    p.unityTime = 1;
-    p.timeFactor = factor;
-    p.pitchSemitones = semitones;
-    p.bitsPerSample = 16;
-    p.sampleRate = rate;
-    p.quality = quality;
-    p.channels = channels;
-    const int32_t options[6] = {3, 2, 2, 2, 1, 2};
-    std::copy(options, options + 6, p.engineOptions);
-    return p;
-}
 
 struct GeometryCase {
     int rate;

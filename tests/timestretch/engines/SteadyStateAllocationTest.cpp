@@ -22,6 +22,7 @@ struct Case {
     int quality;
     float factor;
     float semitones;
+    bool ramp = false; // live changes up by 2 % over the counted blocks
 };
 
 // Allocations while `blocks` blocks go through a unit that has already run a while.
@@ -33,8 +34,11 @@ long allocationsInSteadyState(const Case &c, int blocks)
     std::vector<int16_t> in(2 * static_cast<size_t>(frames));
     std::vector<int16_t> out(kOutCapacity / 2);
     long phase = 0;
-    auto run = [&](int count) {
+    auto run = [&](int count, bool ramp) {
         for (int b = 0; b < count; ++b) {
+            if (ramp)
+                unit.Init(0, kRate, 16, 2, c.factor * (1.0f + 0.02f * (b + 1) / count),
+                          c.semitones);
             for (int i = 0; i < frames; ++i, ++phase) {
                 const auto v = static_cast<int16_t>(8000 * std::sin(phase * 0.0575958));
                 in[2 * i] = in[2 * i + 1] = v;
@@ -43,9 +47,9 @@ long allocationsInSteadyState(const Case &c, int blocks)
             unit.ProcessSamples(in.data(), frames, out.data(), kOutCapacity, &outFrames);
         }
     };
-    run(50); // past the start-up
+    run(50, false); // past the start-up
     AllocCounter::start();
-    run(blocks);
+    run(blocks, c.ramp);
     return AllocCounter::stop();
 }
 
@@ -65,12 +69,14 @@ TEST(SteadyState, TheAudioPathAllocatesNothing)
             for (float factor : {0.5f, 1.0f, 1.3328f, 2.0f, 4.0f})
                 for (float semitones : {0.0f, 2.0f, -2.0f})
                     cases.push_back({type, quality, factor, semitones});
+        for (int quality = 0; quality <= 2; ++quality)
+            cases.push_back({type, quality, 1.0f, 0.0f, true});
     }
     ASSERT_FALSE(cases.empty());
     for (const Case &c : cases)
         EXPECT_EQ(allocationsInSteadyState(c, 100), 0)
             << "type " << c.type << " quality " << c.quality << " factor " << c.factor << " pitch "
-            << c.semitones;
+            << c.semitones << (c.ramp ? " ramp" : "");
 }
 
 } // namespace
