@@ -52,6 +52,8 @@ void PvocNew::Init(const PvocInitParams &p)
         for (auto &m : m_magnitude)
             std::fill(m + m_halfSize + 1, m + kMaxFft + 1, 0.0f);
 
+    if (p.fullReset)
+        m_outCarry = 0.0;
     if (p.unityTime && p.fullReset) {
         std::memset(m_inputBuffer, 0, sizeof m_inputBuffer);
         std::memset(m_outputAccumulator, 0, sizeof m_outputAccumulator);
@@ -277,11 +279,16 @@ void PvocNew::synthesise(int c, double analysisGain)
         acc[i] += g * spectrum[i];
 }
 
-// Output frames per hop: Hs resampled by the pitch ratio, within the resampling buffer.
-int PvocNew::emitCount() const
+// Output frames per hop: Hs resampled by the pitch ratio, within the resampling buffer. The
+// fraction of a frame left over is carried to the next hop: rounding each hop down would make
+// the output shorter than the ratio the clock runs by.
+int PvocNew::emitCount()
 {
-    const int count = static_cast<int>(static_cast<float>(m_synthesisHop) / m_pitchRatio);
-    return std::min(count, kWorkFloats);
+    const double exact =
+        m_outCarry + static_cast<double>(m_synthesisHop) / static_cast<double>(m_pitchRatio);
+    const int count = std::min(static_cast<int>(exact), kWorkFloats);
+    m_outCarry = exact - count;
+    return count;
 }
 
 void PvocNew::emit(int c, int outCount, int written)

@@ -63,7 +63,7 @@ private:
     void findPeaks(int k, int *count);
     void coupleStereo();
     void synthesise(int c, double analysisGain);
-    int emitCount() const;
+    int emitCount();
     void emit(int c, int outCount, int written);
 
     int m_phaseMethod = 0;
@@ -72,6 +72,7 @@ private:
     int m_analysisHop = 1;
     int m_synthesisHop = 1;
     bool m_primed = false;
+    double m_outCarry = 0.0; // the fraction of an output frame owed
     float m_inputBuffer[3][kMaxFft] = {};
     float m_outputAccumulator[2][kMaxFft] = {};
     // Bins above N/2 stay 0: the peak search reads two of them.
