@@ -222,7 +222,7 @@ std::string engineTypeName(const ::testing::TestParamInfo<int> &info)
                                              : "type" + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EndToEndStretch, ::testing::Values(kPvocMulti, kPvocNew),
-                         engineTypeName);
+INSTANTIATE_TEST_SUITE_P(Engines, EndToEndStretch,
+                         ::testing::Values(kPvocMulti, kPvocNew, kPvocOld), engineTypeName);
 
 } // namespace

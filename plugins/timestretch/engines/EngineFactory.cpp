@@ -5,6 +5,7 @@
 #include "engines/PvocBypass.h"
 #include "engines/PvocMulti.h"
 #include "engines/PvocNew.h"
+#include "engines/PvocOld.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ template <class Engine> std::unique_ptr<PvocBase> make()
     return std::make_unique<Engine>();
 }
 
-// The one place an engine joins: PvocOld, PvocNew, PvocMulti and PvocTransPre get their
-// case here when they are built.
+// The one place an engine joins: PvocTransPre gets its case here when it is built.
 EngineMaker makerFor(int type)
 {
     switch (type) {
+    case kPvocOld:
+        return &make<PvocOld>;
     case kPvocNew:
         return &make<PvocNew>;
     case kPvocMulti:

@@ -53,9 +53,9 @@ void PvocBase::ApplyEq(float *spectrum, bool interleaved, int fftSize, float rat
 }
 
 bool PvocBase::beginProcess(void *dest, const void *src, int bytes, int *leftoverBytes,
-                            int maxChannels)
+                            int maxChannels, bool pendingInit)
 {
-    if (!m_initialised) {
+    if (pendingInit && !m_initialised) {
         Init(m_params);
         m_initialised = true;
     }

@@ -92,12 +92,13 @@ public:
     }
 
 protected:
-    // The start every engine's Process shares: runs a pending Init, takes the block for
-    // ReadSample and WriteSample, and sets *leftoverBytes to 0. Answers false when there is
-    // nothing to do: an empty block, or a format Init refused (see formatSupported; more
-    // than maxChannels channels counts as refused). The caller then answers 0.
+    // The start every engine's Process shares: runs a pending Init (unless the engine looks
+    // for it itself, pendingInit false), takes the block for ReadSample and WriteSample, and
+    // sets *leftoverBytes to 0. Answers false when there is nothing to do: an empty block, or
+    // a format Init refused (see formatSupported; more than maxChannels channels counts as
+    // refused). The caller then answers 0.
     bool beginProcess(void *dest, const void *src, int srcBytes, int *leftoverBytes,
-                      int maxChannels = INT_MAX);
+                      int maxChannels = INT_MAX, bool pendingInit = true);
     // The block of the current Process call.
     void SetIo(void *dest, const void *src, int srcBytes, int bytesPerSample);
     // Answers 1 and the sample at byteOffset; -1 and 0 when the whole sample does not lie

@@ -269,7 +269,8 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 {
     const int types[] = {-1, kPvocOld, kPvocNew, kPvocMulti, kPvocTransPre, kPvocBypass, 5};
     for (int type : types) {
-        const bool built = type == kPvocBypass || type == kPvocMulti || type == kPvocNew;
+        const bool built =
+            type == kPvocBypass || type == kPvocMulti || type == kPvocNew || type == kPvocOld;
         EXPECT_EQ(IsEngineAvailable(type), built) << type;
         DVDSlowDown unit(type, 2);
         EXPECT_EQ(unit.hasEngine(), built) << type;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kEngines[] = {kPvocMulti, kPvocNew};
+const int kEngines[] = {kPvocMulti, kPvocNew, kPvocOld};
 
 std::string typeName(const ::testing::TestParamInfo<int> &info)
 {

@@ -61,7 +61,7 @@ struct Speed {
 };
 
 // The engines the tone and click tables run.
-const int kSignalEngines[] = {kPvocMulti, kPvocNew};
+const int kSignalEngines[] = {kPvocMulti, kPvocNew, kPvocOld};
 
 const char *engineName(int type)
 {
@@ -77,8 +77,8 @@ float lowestStretch(int type, int quality)
     switch (type) {
     case kPvocNew: // Ha <= N, Hs = N / overlap (2, 3, 4)
         return 1.0f / static_cast<float>(quality == 0 ? 2 : (quality == 2 ? 4 : 3));
-    case kPvocOld: // D <= N, I = stretch x D with D = 2N / (stretch x overlap) (4, 6, 8)
-        return 2.0f / static_cast<float>(quality == 0 ? 4 : (quality == 2 ? 8 : 6));
+    case kPvocOld: // the synthesis hop follows the analysis hop down
+        return 0.0f;
     default:
         return 0.5f;
     }
@@ -89,6 +89,22 @@ float lowestStretch(int type, int quality)
 double keptImage(int type, double rightPhase)
 {
     return type == kPvocOld ? 0.0 : rightPhase;
+}
+
+// How far a steady tone's level may move. PvocOld's analysis hop passes half its frame at
+// quality 0 above 125 % speed, where the bins' phase differences alias: the level drops by
+// up to 1.8 dB there.
+double levelToleranceDb(int type, int quality)
+{
+    return type == kPvocOld && quality == 0 ? 2.0 : 1.5;
+}
+
+// How far the mean click may land from its place. PvocOld has no phase locking: it smears a
+// click over its window of 2N samples (up to 9 ms for one click), and the mean moves by up
+// to 2.4 ms where its hops pass half the frame.
+double clickToleranceMs(int type)
+{
+    return type == kPvocOld ? 2.5 : 2.0;
 }
 
 // Feeds input through a unit of `type` in 16-bit blocks of kBlock frames, as the component
@@ -260,7 +276,7 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
                         engineName(c.type), c.factor, c.quality, c.semitones, hz,
                         (hz / wantHz - 1.0) * 100.0, levelDb);
         EXPECT_NEAR(hz, wantHz, wantHz * tolerance) << "channel " << ch;
-        EXPECT_NEAR(levelDb, 0.0, 1.5) << "channel " << ch;
+        EXPECT_NEAR(levelDb, 0.0, levelToleranceDb(c.type, c.quality)) << "channel " << ch;
     }
     const double image = std::remainder(phaseAt(x[1], wantHz) - phaseAt(x[0], wantHz), 2 * kPi);
     EXPECT_NEAR(image, keptImage(c.type, rightPhase), 0.05);
@@ -270,7 +286,9 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
     std::printf(", image %.3f rad, %.0f out of %.0f (latency %d)\n", image, outFrames, expected,
                 r.latency);
     EXPECT_LE(outFrames, expected);
-    EXPECT_GE(outFrames, expected - r.latency * r.ratio);
+    // The latencies reported are whole input frames and the resampling for the pitch may owe
+    // a fraction of an output frame: allow one of each.
+    EXPECT_GE(outFrames, expected - (r.latency + 1) * r.ratio - 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()), toneCaseName);
@@ -455,7 +473,7 @@ TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
     std::printf("%s factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
                 "%.1f ms);",
                 engineName(c.type), c.factor, c.quality, timing.place, timing.worst[0]);
-    EXPECT_NEAR(timing.place, 0.0, 2.0);
+    EXPECT_NEAR(timing.place, 0.0, clickToleranceMs(c.type));
     for (size_t b = 1; b < timing.skew.size(); ++b) {
         std::printf(" band %zu %+.2f ms (%.1f)", b, timing.skew[b], timing.worst[b]);
         EXPECT_NEAR(timing.skew[b], 0.0, 2.0) << "band " << b;
