@@ -81,8 +81,24 @@ TEST_P(EngineContract, ASmallDestinationGetsWholeFramesOnly)
     }
 }
 
+// Blocks of a tone at a normal speed through a unit, after a full Init.
+std::vector<int16_t> playNormally(DVDSlowDown &unit, const std::vector<int16_t> &in)
+{
+    unit.Init(1, 48000, 16, 2, 1.3328f, 0.0f);
+    std::vector<int16_t> played;
+    std::vector<int16_t> out(50000);
+    for (int b = 0; b < 8; ++b) {
+        int frames = 0;
+        unit.ProcessSamples(in.data(), static_cast<int>(in.size() / 2), out.data(),
+                            static_cast<int>(out.size() * 2), &frames);
+        played.insert(played.end(), out.begin(), out.begin() + 2 * frames);
+    }
+    return played;
+}
+
 // Factors and pitches the unit passes on without a check: every call returns, the output
-// stays inside the destination and the ratio reported is a usable number.
+// stays inside the destination, the ratio reported is a usable number, and after a full
+// Init the unit plays as a new one does (nothing inside it was overwritten).
 TEST_P(EngineContract, UnreasonableRatiosNeitherHangNorOverrun)
 {
     struct Case {
@@ -102,6 +118,9 @@ TEST_P(EngineContract, UnreasonableRatiosNeitherHangNorOverrun)
     const std::vector<int16_t> in = tone(block);
     const int capacity = 100000;
     const int guard = 4096;
+    DVDSlowDown fresh(GetParam(), 2);
+    const std::vector<int16_t> normal = playNormally(fresh, in);
+    ASSERT_GT(normal.size(), 1000u);
     for (const Case &c : cases) {
         DVDSlowDown unit(GetParam(), 2);
         unit.Init(1, 48000, 16, 2, c.factor, c.semitones);
@@ -119,6 +138,7 @@ TEST_P(EngineContract, UnreasonableRatiosNeitherHangNorOverrun)
         EXPECT_GE(unit.Latency(), 0) << c.factor << " " << c.semitones;
         for (int i = capacity; i < capacity + guard; ++i)
             ASSERT_EQ(out[i], 0xa5) << "written past the end: " << c.factor << " " << c.semitones;
+        EXPECT_EQ(playNormally(unit, in), normal) << c.factor << " " << c.semitones;
     }
 }
 
