@@ -90,6 +90,30 @@ TEST(PvocOld, PhasesStartRandomOnlyNearFactorOne)
     }
 }
 
+// The output phases accumulate each bin's frequency deviation hop after hop; they are kept
+// within a turn (rate / I in their units), where a float holds them exactly enough for hours.
+TEST(PvocOld, OutputPhasesStayWithinATurn)
+{
+    auto e = std::make_unique<PvocOld>();
+    e->InitFull(engineParams(44100, 2, 1.2f));
+    const int hop = e->analysisHop();
+    std::vector<int16_t> src(2 * static_cast<size_t>(hop));
+    std::vector<int16_t> dest(2 * 8192);
+    std::vector<int16_t> leftover(src.size());
+    long t = 0;
+    for (int h = 0; h < 2000; ++h) {
+        for (int i = 0; i < hop; ++i, ++t)
+            src[2 * i] = src[2 * i + 1] =
+                static_cast<int16_t>(12000 * std::sin(kTwoPi * 447.0 * t / 44100.0));
+        int left = 0;
+        e->Process(dest.data(), static_cast<int>(dest.size() * 2), src.data(), hop * 4, &left,
+                   leftover.data());
+    }
+    const float turn = 44100.0f / static_cast<float>(e->synthesisHop());
+    for (int b = 0; b <= 1024; ++b)
+        ASSERT_LE(std::fabs(e->lastPhaseOut(0, b)), turn) << "bin " << b;
+}
+
 // Runs one call of `frames` interleaved stereo frames; answers the frames written.
 int feed(PvocBase &e, const int16_t *src, int frames, std::vector<int16_t> *out)
 {
