@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -153,5 +154,18 @@ bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value)
     if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
         return false;
     *value = static_cast<int>(number);
+    return true;
+}
+
+bool ReadDoubleAttribute(const TiXmlElement &element, const char *name, double *value)
+{
+    const char *text = element.Attribute(name);
+    if (!text)
+        return false;
+    char *end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number))
+        return false;
+    *value = number;
     return true;
 }

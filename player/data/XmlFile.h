@@ -41,3 +41,9 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
 // 2000); false, leaving *value alone, when the attribute is missing, does not
 // start with a number or lies outside int's range.
 bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value);
+
+// The real number at the start of the attribute's value, read as the XML
+// library reads it ("1.5x" gives 1.5); false, leaving *value alone, when the
+// attribute is missing, does not start with a number or is not finite ("nan",
+// "inf", and "1e999", which overflows).
+bool ReadDoubleAttribute(const TiXmlElement &element, const char *name, double *value);

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "data/DataFolder.h"
 #include "mainwindow/ColourKey.h"
 #include "panel/ControlFrame.h"
 #include "media/MediaController.h"
@@ -26,6 +27,42 @@ wxString g_versionHistoryFile;
 namespace {
 
 constexpr int kRetryTimerId = 1001;
+
+MainWindowSettings settingsOf(const VideoFrame &f)
+{
+    MainWindowSettings s;
+    s.LastUsedVOBPath = f.LastUsedVOBPath;
+    s.LastUsedVIDEO_TSPath = f.LastUsedVIDEO_TSPath;
+    s.LastMediaString = f.LastMediaString;
+    s.LastMediaType = f.LastMediaType;
+    s.RewindOnPause = f.RewindOnPause;
+    s.StartPlayingDiscsFrom = f.StartPlayingDiscsFrom;
+    s.OpenInFullScreenMode = f.OpenInFullScreenMode;
+    s.UseLastWindowPos = f.UseLastWindowPos;
+    s.DVDDevice = f.DVDDevice;
+    s.EQWindowPos = f.EQWindowPos;
+    s.MainWindowPos = f.MainWindowPos;
+    s.ControlWindowPos = f.ControlWindowPos;
+    s.LoopWindowPos = f.LoopWindowPos;
+    return s;
+}
+
+void takeSettings(const MainWindowSettings &s, VideoFrame &f)
+{
+    f.LastUsedVOBPath = s.LastUsedVOBPath;
+    f.LastUsedVIDEO_TSPath = s.LastUsedVIDEO_TSPath;
+    f.LastMediaString = s.LastMediaString;
+    f.LastMediaType = s.LastMediaType;
+    f.RewindOnPause = s.RewindOnPause;
+    f.StartPlayingDiscsFrom = s.StartPlayingDiscsFrom;
+    f.OpenInFullScreenMode = s.OpenInFullScreenMode;
+    f.UseLastWindowPos = s.UseLastWindowPos;
+    f.DVDDevice = s.DVDDevice;
+    f.EQWindowPos = s.EQWindowPos;
+    f.MainWindowPos = s.MainWindowPos;
+    f.ControlWindowPos = s.ControlWindowPos;
+    f.LoopWindowPos = s.LoopWindowPos;
+}
 
 } // namespace
 
@@ -81,7 +118,7 @@ wxEND_EVENT_TABLE()
       m_nLastActivity(SteadyMilliseconds()), LastMediaType(kMediaDisc), m_bEQWindowOpen(false),
       m_bDialogOpen(false), m_bBusy(false), StartPlayingDiscsFrom(kStartFromLastPosition),
       OpenInFullScreenMode(false), DVDDevice(0), UseLastWindowPos(true), RewindOnPause(0),
-      m_pCanvas(nullptr), m_retryTimer(this, kRetryTimerId)
+      m_pCanvas(nullptr), m_retryTimer(this, kRetryTimerId), m_preferences(PreferencesFilePath())
 {
     // The video surface fills the client area; it needs its native window
     // before the video output can be opened on it.
@@ -430,9 +467,18 @@ void VideoFrame::SaveBookmarks()
     m_discBookmarks.Save();
 }
 
-void VideoFrame::LoadPreferences() {}
+void VideoFrame::LoadPreferences()
+{
+    MainWindowSettings settings = settingsOf(*this);
+    m_preferences.Load(settings, *m_pMediaController);
+    takeSettings(settings, *this);
+}
 
-void VideoFrame::SavePreferences() {}
+void VideoFrame::SavePreferences()
+{
+    if (m_pMediaController)
+        m_preferences.Save(settingsOf(*this), *m_pMediaController);
+}
 
 void VideoFrame::ShowToolWindows(bool show)
 {

@@ -15,6 +15,7 @@
 #include "mainwindow/OpenRetryGate.h"
 #include "media/PlaybackStarter.h"
 #include "mainwindow/WindowPlacement.h"
+#include "settings/PreferencesFile.h"
 
 class ControlFrame;
 class MediaController;
@@ -204,6 +205,7 @@ private:
     wxTimer m_retryTimer;
     // The key event the map is acting on, for the calls that take it.
     wxKeyEvent *m_pKeyEvent = nullptr;
+    PreferencesFile m_preferences;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -487,6 +487,14 @@ void MediaController::SetEQBands(const double gains[7])
     }
 }
 
+void MediaController::SetEQEnabled(bool on)
+{
+    if (!audioProcessor)
+        return;
+    iEnableEQ = on;
+    audioProcessor->SetIntParameter(on ? 1 : 0, "iEnableEQ");
+}
+
 void MediaController::SetVolume(double level)
 {
     volume = level;

@@ -110,6 +110,8 @@ public:
     void SetQualityFactor(int quality);
     void SetEQPreamp(double gain);
     void SetEQBands(const double gains[7]);
+    // Only with an audio processor, like the two above.
+    void SetEQEnabled(bool on);
     // Level 0 to 1; the engine gets EngineVolume(level, volumeExponent).
     void SetVolume(double level);
     void SetDeinterlace(int mode);

@@ -45,6 +45,31 @@ TEST(XmlFile, IntegersReadWithinRangeOnly)
     }
 }
 
+struct RealCase {
+    const char *text;
+    bool read;
+    double value;
+};
+
+TEST(XmlFile, RealsReadWhenFiniteOnly)
+{
+    const RealCase cases[] = {
+        {"1.33333", true, 1.33333}, {"-0.5", true, -0.5},  {"1.5x", true, 1.5},
+        {" 2e3", true, 2000.0},     {"1e-999", true, 0.0}, // underflows to a finite 0
+        {"nan", false, 0},          {"-inf", false, 0},    {"1e999", false, 0},
+        {"abc", false, 0},          {"", false, 0},        {nullptr, false, 0},
+    };
+    for (const RealCase &c : cases) {
+        TiXmlElement element("E");
+        if (c.text)
+            element.SetAttribute("n", c.text);
+        double value = 42.0;
+        EXPECT_EQ(ReadDoubleAttribute(element, "n", &value), c.read)
+            << (c.text ? c.text : "(none)");
+        EXPECT_EQ(value, c.read ? c.value : 42.0) << (c.text ? c.text : "(none)");
+    }
+}
+
 TiXmlDocument documentWith(int elements)
 {
     TiXmlDocument document;
