@@ -22,7 +22,7 @@ struct MainWindowSettings {
     wxString LastMediaString;
     int LastMediaType = 0;         // MediaType
     int RewindOnPause = 0;         // ms
-    int StartPlayingDiscsFrom = 1; // StartPlayingFrom
+    int StartPlayingDiscsFrom = 1; // StartFrom
     bool OpenInFullScreenMode = false;
     bool UseLastWindowPos = true;
     int DVDDevice = 0;
