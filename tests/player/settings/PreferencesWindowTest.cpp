@@ -150,10 +150,11 @@ TEST_F(PreferencesWindow, HostileValuesAreLimitedBeforeTheWindowsUseThem)
                               "    <DVDDevice int=\"-3\" />\n"
                               "    <EQWindowPos x=\"2147483647\" y=\"5\" />\n"
                               "    <MainWindowPos x=\"2147483647\" y=\"0\" w=\"100\" h=\"100\" />\n"
-                              "    <ControlWindowPos x=\"-2147483648\" y=\"2147483647\" "
-                              "w=\"665\" h=\"165\" />\n"));
+                              "    <ControlWindowPos x=\"100\" y=\"100\" w=\"2147483647\" "
+                              "h=\"165\" />\n"));
     openWindow();
     // The main window's rectangle overlaps no screen: the default placement.
+    // The panel's width, unlimited, would overflow the overlap test.
     int width = 0;
     int height = 0;
     wxDisplaySize(&width, &height);
