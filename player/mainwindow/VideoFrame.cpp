@@ -358,6 +358,9 @@ bool VideoFrame::OpenMedia(int title, int chapter)
     if (LastMediaType == kMediaDisc) {
         const int index = DVDDevice < CountDvdDrives() ? DVDDevice : 0;
         drive = GetDvdDriveLetter(index);
+        // The reader's blocking open would pull an open tray in.
+        if (!DriveMayHoldDisc(drive))
+            return false;
     }
     const std::string mrl =
         BuildMediaMrl(LastMediaType, drive, ToStdString(LastMediaString), title, chapter);
@@ -377,11 +380,6 @@ bool VideoFrame::ReopenAndPlay()
         return false;
     m_pMediaController->Play();
     return true;
-}
-
-bool VideoFrame::HasTitleChapter(int, int)
-{
-    return false; // no title list is read yet
 }
 
 void VideoFrame::SetCurrentTitle(int title, int chapter)
@@ -425,31 +423,6 @@ void VideoFrame::PostEngineEvent(int type)
 {
     m_pMediaController->PostEngineEvent(type);
 }
-
-void VideoFrame::ReadTitles() {}
-
-void VideoFrame::BuildTitleMenus()
-{
-    // Title and chapter items come with the disc menus; the current title and
-    // chapter are followed already.
-    if (!m_pMediaController->HasInstance())
-        return;
-    m_nCurTitle = m_pMediaController->CurrentTitle();
-    m_nCurChapter = m_pMediaController->CurrentChapter();
-    if (m_pControlFrame) {
-        const bool known = m_nCurTitle != -1 && m_nCurChapter != -1;
-        m_pControlFrame->m_bNextAvailable = known;
-        m_pControlFrame->m_bPrevAvailable = known && m_nCurChapter != 0;
-    }
-}
-
-void VideoFrame::BuildAudioMenu() {}
-
-void VideoFrame::BuildSubtitleMenu() {}
-
-void VideoFrame::BuildAngleMenu() {}
-
-void VideoFrame::RebuildBookmarkMenu() {}
 
 void VideoFrame::SaveBookmarks()
 {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 #include "bookmarks/CBookMarks.h"
+#include "mainwindow/DiscMenuRules.h"
 #include "mainwindow/KeyboardMap.h"
 #include "mainwindow/OpenRetryGate.h"
 #include "media/PlaybackStarter.h"
@@ -106,6 +108,9 @@ public:
     WindowRect ControlWindowPos;
     WindowRect LoopWindowPos;
     int RewindOnPause; // ms
+    // Has the loop window follow the engine after a title or bookmark start;
+    // set by the loop window once it exists.
+    std::function<void(bool)> m_refreshLoopWindow;
 
 private:
     // The video area for the video output, and the colour key painted on it.
@@ -159,6 +164,7 @@ private:
     void BuildSubtitleMenu();
     void BuildAngleMenu();
     void RebuildBookmarkMenu();
+    void RefreshLoopWindow();
 
     // PlaybackStarter, over the media controller.
     bool HasTitleChapter(int title, int chapter) override;
@@ -199,6 +205,10 @@ private:
     void OnAbout(wxCommandEvent &event);
 
     VideoCanvas *m_pCanvas;
+    TitleList m_titleList; // the open disc's titles, read after every open
+    // The track menus' items in menu order, with the channel each selects.
+    std::vector<TrackItem> m_audioItems;
+    std::vector<TrackItem> m_subtitleItems;
     // A failed open is tried again after a pause; the timer wakes the idle
     // pass when the pause is over.
     OpenRetryGate m_openRetry;

@@ -1,7 +1,6 @@
 // The main window's menu commands and menu enabling.
 #include <sys/stat.h>
 
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -19,6 +18,8 @@
 #include "data/DataFolder.h"
 #include "data/StringConvert.h"
 #include "mainwindow/VideoFrame.h"
+#include "opendvd/OpenDVDDialog.h"
+#include "opendvd/VideoTsChoice.h"
 #include "platform/DvdDrives.h"
 #include "platform/WebBrowser.h"
 
@@ -131,17 +132,39 @@ void VideoFrame::OnOpenDvd(wxCommandEvent &)
     // Saved now: the next disc's load would save what this one loaded with.
     SaveBookmarks();
     m_pMediaController->Close();
-    // Until the drive dialog exists, a VIDEO_TS folder is asked for.
-    wxDirDialog dialog(this, "Choose a VIDEO_TS Folder", LastUsedVIDEO_TSPath, 0);
+
+    OpenDVDDialog dialog(this);
+    if (DVDDevice >= CountDvdDrives())
+        DVDDevice = 0;
+    dialog.useDevice = LastMediaType != kMediaFolder;
+    dialog.driveIndex = DVDDevice;
+    dialog.folderPath = LastUsedVIDEO_TSPath;
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString folder = dialog.GetPath();
-    if (folder.empty()) {
-        wxMessageBox("You must select a VIDEO_TS folder.", "Lyrandel", wxOK | wxCENTRE, this);
+
+    const auto tell = [this](const wxString &text) {
+        wxMessageBox(text, "Lyrandel", wxOK | wxCENTRE, this);
+    };
+    if (dialog.useDevice) {
+        if (dialog.driveIndex < 0) {
+            if (FindFirstDvdDrive() == -1)
+                tell("This computer doesn't seem to have any physical DVD device.");
+            return;
+        }
+        const bool changed = dialog.driveIndex != DVDDevice;
+        DVDDevice = dialog.driveIndex;
+        SetPendingMedium(kMediaDisc, LastMediaString);
+        if (changed)
+            m_pMediaController->CloseAndEject(false); // the next open rebuilds the player
         return;
     }
-    if (!IsVideoTsFolder(ToStdString(folder))) {
-        wxMessageBox(folder + " is a not valid VIDEO_TS path.", "Lyrandel", wxOK | wxCENTRE, this);
+    wxString folder = dialog.folderPath;
+    if (folder.empty()) {
+        tell("You must select a VIDEO_TS folder.");
+        return;
+    }
+    if (!EndsWithVideoTsFolder(ToStdString(folder))) {
+        tell(folder + " is a not valid VIDEO_TS path.");
         return;
     }
     while (folder.length() > 1 && folder.EndsWith("/"))
@@ -223,16 +246,8 @@ void VideoFrame::OnAbout(wxCommandEvent &)
 
 // Commands whose windows and dialogs come with later pieces of the player:
 // each exists in the menu and does nothing yet.
-void VideoFrame::OnEditBookmarks(wxCommandEvent &) {}
 void VideoFrame::OnEqualizer(wxCommandEvent &) {}
 void VideoFrame::OnPreferences(wxCommandEvent &) {}
-void VideoFrame::OnTitleItem(wxCommandEvent &) {}
-void VideoFrame::OnChapterItem(wxCommandEvent &) {}
-void VideoFrame::OnAddBookmark(wxCommandEvent &) {}
-void VideoFrame::OnBookmarkItem(wxCommandEvent &) {}
-void VideoFrame::OnAudioTrack(wxCommandEvent &) {}
-void VideoFrame::OnAngleItem(wxCommandEvent &) {}
-void VideoFrame::OnSubtitleItem(wxCommandEvent &) {}
 void VideoFrame::OnHelp(wxCommandEvent &) {}
 
 void VideoFrame::OnPlay(wxCommandEvent &event)

@@ -278,6 +278,30 @@ unsigned MediaController::AngleCount() const
     return instance ? TarvexPGetInfo(instance, TarvexInfoAngleCount) : 0;
 }
 
+void MediaController::SelectAngle(int target)
+{
+    if (!instance)
+        return;
+    const int current = static_cast<int>(TarvexPGetInfo(instance, TarvexInfoAngleNumber)) - 1;
+    const int type = target > current ? kEventNextAngle : kEventPreviousAngle;
+    for (int steps = std::abs(target - current); steps > 0; --steps)
+        PostEngineEvent(type);
+}
+
+std::vector<std::string> MediaController::ReadTitleMrls()
+{
+    std::vector<std::string> entries;
+    if (!isDvd)
+        return entries;
+    int count = 0;
+    TarvexMrl **list = TarvexGetTitles(engine, "DVD", nullptr, &count);
+    if (!list || !list[0])
+        return entries;
+    for (TarvexMrl **entry = list; *entry; ++entry)
+        entries.push_back((*entry)->mrl ? (*entry)->mrl : "");
+    return entries;
+}
+
 int MediaController::CurrentPosition() const
 {
     int ms = 0;

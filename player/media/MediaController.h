@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/EngineHandles.h"
 #include "media/VideoPoint.h"
@@ -42,6 +43,8 @@ enum MediaStatus {
 enum MediaEvent {
     kEventNextChapter = 115,
     kEventPreviousChapter = 116,
+    kEventNextAngle = 117,
+    kEventPreviousAngle = 118,
 };
 
 class MediaController {
@@ -100,6 +103,14 @@ public:
     int CurrentTitle() const;
     int CurrentChapter() const;
     unsigned AngleCount() const;
+    // Moves to angle `target` (from 0) from the one playing, one angle step
+    // (engine events 117 and 118) at a time.
+    void SelectAngle(int target);
+    // The DVD reader's browse list, copied at once (the reader rebuilds it at
+    // the next call): entry 0 the whole disc, then "dvd:/<t>" for each title
+    // followed by "dvd:/<t>.<c>" for its chapters 2, 3, ... An entry without
+    // an MRL is "". Empty for a file or when the reader lists nothing.
+    std::vector<std::string> ReadTitleMrls();
     std::string GetDiscName() const;
     // The last title text, or the MRL while there is none.
     std::string GetTitleText();

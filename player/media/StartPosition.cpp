@@ -2,6 +2,23 @@
 
 #include "media/PlaybackStarter.h"
 
+bool StartAtStoredPlace(PlaybackStarter &target, const BookmarkRecord &place)
+{
+    int title = place.TitleNumber;
+    int chapter = place.ChapterNumber;
+    if (!target.HasTitleChapter(title, chapter))
+        title = chapter = 0;
+    target.SetCurrentTitle(title, chapter);
+    target.SetSeekStyle(place.SeekMode);
+    const int start = place.StartTime < 0 ? 0 : place.StartTime;
+    if (!target.OpenMedia(title, chapter))
+        return false;
+    target.SetSubtitleStream(place.SPUChannel);
+    target.SetAudioStream(place.AudioChannel);
+    target.StartAtTime(start);
+    return true;
+}
+
 bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
                                    const BookmarkRecord &lastLocation,
                                    const BookmarkRecord *lastSelected, bool isFile)

@@ -327,10 +327,22 @@ int TarvexGetSubTitleLanguage(TarvexInstance *, int channel, char *out)
     return language(engine().subtitleLanguages, channel, out);
 }
 
-TarvexMrl **TarvexGetTitles(TarvexEngine *, const char *, const char *, int *count)
+TarvexMrl **TarvexGetTitles(TarvexEngine *, const char *id, const char *, int *count)
 {
-    *count = 0;
-    return nullptr;
+    fake::log(std::string("GetTitles ") + id);
+    // Rebuilt on every call, as the reader does: the previous answer dies.
+    static std::vector<TarvexMrl> entries;
+    static std::vector<TarvexMrl *> pointers;
+    const std::vector<std::string> &list = engine().browseList;
+    entries.assign(list.size(), TarvexMrl{});
+    pointers.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        entries[i].mrl = list[i].empty() ? nullptr : const_cast<char *>(list[i].c_str());
+        pointers.push_back(&entries[i]);
+    }
+    pointers.push_back(nullptr);
+    *count = static_cast<int>(list.size());
+    return list.empty() ? nullptr : pointers.data();
 }
 
 void TarvexApplyAudioOffset(TarvexInstance *) {}

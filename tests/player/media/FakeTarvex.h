@@ -39,6 +39,8 @@ struct Engine {
     std::map<int, uint32_t> info;
     std::map<int, std::string> audioLanguages; // channel -> code
     std::map<int, std::string> subtitleLanguages;
+    // The DVD reader's browse list; "" stands for an entry without an MRL.
+    std::vector<std::string> browseList;
     bool seekStyleExists = true;
     int seekStyle = 0;
     std::vector<int> seekStyleWrites;

@@ -546,3 +546,56 @@ TEST_F(Controller, StaleEventsOfAnyTypeAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controller, BrowseListIsCopiedAtOnceAndReadOnlyForDiscs)
+{
+    std::vector<std::string> list = {"dvd:/", "dvd:/1"};
+    for (int c = 2; c <= 150; ++c)
+        list.push_back("dvd:/1." + std::to_string(c));
+    list.push_back(""); // an entry without an MRL
+    list.push_back("dvd:/2");
+    e().browseList = list;
+    auto c = make();
+    ASSERT_TRUE(c->Open("dvd://m/VIDEO_TS", true));
+    const std::vector<std::string> first = c->ReadTitleMrls();
+    EXPECT_EQ(first, list);
+    // The reader rebuilds its list at the next call; the copy stays.
+    e().browseList = {"dvd:/", "dvd:/9"};
+    EXPECT_EQ(c->ReadTitleMrls(), (std::vector<std::string>{"dvd:/", "dvd:/9"}));
+    EXPECT_EQ(first.size(), 153u);
+    EXPECT_EQ(first[150], "dvd:/1.150");
+
+    e().browseList.clear();
+    EXPECT_TRUE(c->ReadTitleMrls().empty());
+    e().browseList = list;
+    ASSERT_TRUE(c->Open("/m/a.vob", false));
+    e().log.clear();
+    EXPECT_TRUE(c->ReadTitleMrls().empty());
+    EXPECT_EQ(e().indexOf("GetTitles"), -1);
+}
+
+TEST_F(Controller, AnAngleIsReachedOneStepAtATime)
+{
+    struct {
+        uint32_t playing; // the engine's angle number, from 1
+        int target;       // from 0
+        std::vector<int> events;
+    } cases[] = {
+        {1, 2, {117, 117}},
+        {3, 0, {118, 118}},
+        {2, 1, {}},
+        {2, 2, {117}},
+    };
+    auto c = make();
+    ASSERT_TRUE(c->Open("dvd://m/VIDEO_TS", true));
+    for (const auto &k : cases) {
+        e().postedEvents.clear();
+        e().info[TarvexInfoAngleNumber] = k.playing;
+        c->SelectAngle(k.target);
+        EXPECT_EQ(e().postedEvents, k.events) << k.playing << " -> " << k.target;
+    }
+}
+
+} // namespace

@@ -168,4 +168,31 @@ TEST(StartPosition, AFailedReopenPlaysNothing)
     EXPECT_EQ(s.calls.back(), "Open 1 1");
 }
 
+// A bookmark starts through the same rule, whatever its record holds.
+TEST(StartPosition, ABookmarkStartsAtItsPlaceOrAtTitleOneChapterOne)
+{
+    struct {
+        BookmarkRecord mark;
+        Calls calls;
+    } cases[] = {
+        {place(1, 4, 25000, 1, 2, 1),
+         {"Current 1 4", "SeekStyle 1", "Open 1 4", "Subtitle 2", "Audio 1", "StartAt 25000"}},
+        {place(2147483647, 2147483647, 5000),
+         {"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1", "StartAt 5000"}},
+        {place(-1, -1, -7),
+         {"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1", "StartAt 0"}},
+        {place(0, 5, 100),
+         {"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1", "StartAt 100"}},
+    };
+    for (const auto &c : cases) {
+        RecordingStarter s;
+        EXPECT_TRUE(StartAtStoredPlace(s, c.mark));
+        EXPECT_EQ(s.calls, c.calls) << c.mark.TitleNumber;
+    }
+    RecordingStarter failing;
+    failing.openSucceeds = false;
+    EXPECT_FALSE(StartAtStoredPlace(failing, place(1, 1, 100)));
+    EXPECT_EQ(failing.calls.back(), "Open 1 1");
+}
+
 } // namespace
