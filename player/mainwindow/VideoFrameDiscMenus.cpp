@@ -67,8 +67,7 @@ void VideoFrame::BuildTitleMenus()
             continue;
         const int chapters = std::min(static_cast<int>(m_titleList[t].size()), kMaxChapterItems);
         for (int c = 0; c < chapters; ++c) {
-            m_pChapterMenu->AppendCheckItem(ID_ChapterFirst + c, wxString::Format("%d", c + 1),
-                                            "");
+            m_pChapterMenu->AppendCheckItem(ID_ChapterFirst + c, wxString::Format("%d", c + 1), "");
             m_pChapterMenu->Check(ID_ChapterFirst + c, c == m_nCurChapter);
         }
     }
@@ -107,8 +106,7 @@ void VideoFrame::BuildSubtitleMenu()
 void VideoFrame::BuildAngleMenu()
 {
     emptyMenu(m_pAngleMenu);
-    const int angles =
-        std::min(static_cast<int>(m_pMediaController->AngleCount()), kMaxAngleItems);
+    const int angles = std::min(static_cast<int>(m_pMediaController->AngleCount()), kMaxAngleItems);
     for (int i = 1; i <= angles; ++i)
         m_pAngleMenu->AppendCheckItem(ID_AngleMenu + i, wxString::Format("%d", i), "");
     m_pMenuBar->Enable(ID_AngleMenu, angles != 0);
@@ -181,8 +179,8 @@ void VideoFrame::OnAddBookmark(wxCommandEvent &)
         time = 0;
 
     BookmarkRecord record;
-    record.Name = wxString::Format("Bookmark %d",
-                                   static_cast<int>(m_discBookmarks.m_bookmarks.size()) + 1);
+    record.Name =
+        wxString::Format("Bookmark %d", static_cast<int>(m_discBookmarks.m_bookmarks.size()) + 1);
     record.TitleNumber = m_nCurTitle;
     record.ChapterNumber = m_nCurChapter;
     record.StartTime = time;

@@ -36,23 +36,23 @@ wxEND_EVENT_TABLE()
 {
     const int rowFlags = wxALL | wxALIGN_CENTER_VERTICAL;
 
-    m_deviceRadio = new wxRadioButton(this, ID_OpenDvdDeviceRadio, "DVD Device:",
-                                      wxDefaultPosition, wxSize(kRadioWidth, -1), wxRB_GROUP,
-                                      wxDefaultValidator, "radioButton");
-    m_driveChoice = new wxChoice(this, ID_OpenDvdDriveChoice, wxDefaultPosition,
-                                 wxSize(kFieldWidth, -1), 0, nullptr, 0, wxDefaultValidator,
-                                 "choice");
+    m_deviceRadio =
+        new wxRadioButton(this, ID_OpenDvdDeviceRadio, "DVD Device:", wxDefaultPosition,
+                          wxSize(kRadioWidth, -1), wxRB_GROUP, wxDefaultValidator, "radioButton");
+    m_driveChoice =
+        new wxChoice(this, ID_OpenDvdDriveChoice, wxDefaultPosition, wxSize(kFieldWidth, -1), 0,
+                     nullptr, 0, wxDefaultValidator, "choice");
     const int drives = CountDvdDrives();
     for (int i = 0; i < drives; ++i)
-        m_driveChoice->Append(FromStdString(GetDvdDriveLetter(i) + "  " +
-                                            GetDvdDriveDescription(i)));
+        m_driveChoice->Append(
+            FromStdString(GetDvdDriveLetter(i) + "  " + GetDvdDriveDescription(i)));
     wxBoxSizer *deviceRow = new wxBoxSizer(wxHORIZONTAL);
     deviceRow->Add(m_deviceRadio, 0, rowFlags, 5);
     deviceRow->Add(m_driveChoice, 0, rowFlags, 5);
 
-    folderRadio = new wxRadioButton(this, ID_OpenDvdFolderRadio, "VIDEO_TS folder:",
-                                    wxDefaultPosition, wxSize(kRadioWidth, -1), 0,
-                                    wxDefaultValidator, "radioButton");
+    folderRadio =
+        new wxRadioButton(this, ID_OpenDvdFolderRadio, "VIDEO_TS folder:", wxDefaultPosition,
+                          wxSize(kRadioWidth, -1), 0, wxDefaultValidator, "radioButton");
     folderText = new wxTextCtrl(this, ID_OpenDvdFolderText, wxEmptyString, wxDefaultPosition,
                                 wxSize(kFieldWidth, -1), 0, wxDefaultValidator, "text");
     m_browseButton = new wxButton(this, ID_OpenDvdBrowse, "Browse...", wxDefaultPosition,

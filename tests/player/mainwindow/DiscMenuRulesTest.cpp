@@ -12,11 +12,18 @@ namespace {
 TEST(TitleList, TitlesCollectTheirChaptersAndOddEntriesAreDropped)
 {
     const std::vector<std::string> browse = {
-        "dvd:/",     "dvd:/1",     "dvd:/1.2", "", "dvd:/1.3",
-        "dvd:/2",    "dvd:/0.2",   // no title 0
-        "dvd:/9.1",                // no title 9
-        "dvd:/2147483648.2",       // beyond an int
-        "dvd:/99999999999999999999.2", "dvd:/x.2", "dvd:/2.2",
+        "dvd:/",
+        "dvd:/1",
+        "dvd:/1.2",
+        "",
+        "dvd:/1.3",
+        "dvd:/2",
+        "dvd:/0.2",          // no title 0
+        "dvd:/9.1",          // no title 9
+        "dvd:/2147483648.2", // beyond an int
+        "dvd:/99999999999999999999.2",
+        "dvd:/x.2",
+        "dvd:/2.2",
     };
     const TitleList titles = ParseTitleList(browse);
     ASSERT_EQ(titles.size(), 2u);
@@ -63,34 +70,35 @@ TEST_P(TrackItems, ListTheAnsweringChannels)
     EXPECT_EQ(channels, c.channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrackItems,
-    ::testing::Values(
-        TrackCase{"none", {nullptr, nullptr}, true, {}, {}},
-        TrackCase{"languages once",
-                  {L"English", L"English", L"French"},
-                  true,
-                  {L"Off", L"English", L"French"},
-                  {-2, 0, 2}},
-        TrackCase{"audio lists every channel",
-                  {L"English", L"English", L"French"},
-                  false,
-                  {L"Off", L"English", L"English", L"French"},
-                  {-2, 0, 1, 2}},
-        TrackCase{"unknown always",
-                  {L"Unknown", L"Unknown"},
-                  true,
-                  {L"Off", L"Unknown", L"Unknown"},
-                  {-2, 0, 1}},
-        TrackCase{"gap", {L"English", nullptr, L"German"}, false, {L"Off", L"English", L"German"},
-                  {-2, 0, 2}}),
-    [](const ::testing::TestParamInfo<TrackCase> &info) {
-        std::string name = info.param.what;
-        for (char &ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackItems,
+                         ::testing::Values(TrackCase{"none", {nullptr, nullptr}, true, {}, {}},
+                                           TrackCase{"languages once",
+                                                     {L"English", L"English", L"French"},
+                                                     true,
+                                                     {L"Off", L"English", L"French"},
+                                                     {-2, 0, 2}},
+                                           TrackCase{"audio lists every channel",
+                                                     {L"English", L"English", L"French"},
+                                                     false,
+                                                     {L"Off", L"English", L"English", L"French"},
+                                                     {-2, 0, 1, 2}},
+                                           TrackCase{"unknown always",
+                                                     {L"Unknown", L"Unknown"},
+                                                     true,
+                                                     {L"Off", L"Unknown", L"Unknown"},
+                                                     {-2, 0, 1}},
+                                           TrackCase{"gap",
+                                                     {L"English", nullptr, L"German"},
+                                                     false,
+                                                     {L"Off", L"English", L"German"},
+                                                     {-2, 0, 2}}),
+                         [](const ::testing::TestParamInfo<TrackCase> &info) {
+                             std::string name = info.param.what;
+                             for (char &ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(TrackItems, CheckMarkFollowsTheChannelThroughGapsAndMerges)
 {

@@ -89,30 +89,29 @@ TEST(OpenDvdDialog, ListsTheDrivesAndEnablesOneSideAtATime)
     dialog.useDevice = true;
     dialog.driveIndex = 1;
     dialog.folderPath = "/somewhere/VIDEO_TS";
-    ModalScript script(
-        dialog,
-        {{[&] {
-              EXPECT_EQ(choice->GetSelection(), 1);
-              EXPECT_EQ(dialog.folderText->GetValue(), "/somewhere/VIDEO_TS");
-              EXPECT_TRUE(choice->IsEnabled());
-              EXPECT_FALSE(dialog.folderText->IsEnabled());
-              EXPECT_FALSE(browse->IsEnabled());
-              clickButton(dialog.folderRadio);
-          },
-          [&] { return dialog.folderText->IsEnabled(); }},
-         {[&] {
-              EXPECT_FALSE(choice->IsEnabled());
-              EXPECT_TRUE(browse->IsEnabled());
-              clickButton(device);
-          },
-          [&] { return choice->IsEnabled(); }},
-         {[&] {
-              EXPECT_FALSE(dialog.folderText->IsEnabled());
-              EXPECT_FALSE(browse->IsEnabled());
-              clickButton(dialog.folderRadio);
-          },
-          [&] { return dialog.folderText->IsEnabled(); }},
-         {[&] { clickButton(dialog.FindWindow(wxID_OK)); }, nullptr}});
+    ModalScript script(dialog, {{[&] {
+                                     EXPECT_EQ(choice->GetSelection(), 1);
+                                     EXPECT_EQ(dialog.folderText->GetValue(),
+                                               "/somewhere/VIDEO_TS");
+                                     EXPECT_TRUE(choice->IsEnabled());
+                                     EXPECT_FALSE(dialog.folderText->IsEnabled());
+                                     EXPECT_FALSE(browse->IsEnabled());
+                                     clickButton(dialog.folderRadio);
+                                 },
+                                 [&] { return dialog.folderText->IsEnabled(); }},
+                                {[&] {
+                                     EXPECT_FALSE(choice->IsEnabled());
+                                     EXPECT_TRUE(browse->IsEnabled());
+                                     clickButton(device);
+                                 },
+                                 [&] { return choice->IsEnabled(); }},
+                                {[&] {
+                                     EXPECT_FALSE(dialog.folderText->IsEnabled());
+                                     EXPECT_FALSE(browse->IsEnabled());
+                                     clickButton(dialog.folderRadio);
+                                 },
+                                 [&] { return dialog.folderText->IsEnabled(); }},
+                                {[&] { clickButton(dialog.FindWindow(wxID_OK)); }, nullptr}});
     EXPECT_EQ(script.run(), wxID_OK);
     EXPECT_FALSE(dialog.useDevice);
     EXPECT_EQ(dialog.driveIndex, 1);
@@ -184,8 +183,8 @@ TEST_F(OpenDvdCommand, WithoutADriveTheListIsEmptyAndOkSaysSo)
         if (auto *dialog = dynamic_cast<OpenDVDDialog *>(shown)) {
             // Runs for real; OK pressed with the keyboard.
             dialog->CallAfter([dialog, &choices] {
-                choices = static_cast<int>(
-                    child<wxChoice>(dialog, ID_OpenDvdDriveChoice)->GetCount());
+                choices =
+                    static_cast<int>(child<wxChoice>(dialog, ID_OpenDvdDriveChoice)->GetCount());
                 const wxRect r = dialog->GetScreenRect();
                 wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + 10);
                 dialog->CallAfter([] { pressKey(WXK_RETURN); });
@@ -255,8 +254,7 @@ TEST_F(OpenDvdCommand, AFolderChosenInTheDialogPlaysAndADriveBecomesPending)
     EXPECT_EQ(frame->LastMediaType, kMediaFolder);
     EXPECT_EQ(frame->LastMediaString, "dvd:/" + videoTs);
     MediaController *mc = frame->m_pMediaController;
-    EXPECT_TRUE(
-        pumpUntil([mc] { return mc->isOpen && mc->GetStatus() == kStatusPlaying; }, 8000));
+    EXPECT_TRUE(pumpUntil([mc] { return mc->isOpen && mc->GetStatus() == kStatusPlaying; }, 8000));
 
     // The second drive: pending, tried (its fake node holds no disc).
     ModalDialogCatcher second([&](wxDialog *shown) {

@@ -38,8 +38,8 @@ TEST(VideoTsChoice, NamesCountOnlyAsWholeComponentsInExactCase)
         const char *disc;
         bool videoTs;
     } cases[] = {
-        {"/x/VIDEO_TS", "/x", true},      {"/x/VIDEO_TS/", "/x", true},
-        {"/x/AUDIO_TS", "/x", false},     {"/x/MY_VIDEO_TS", "/x/MY_VIDEO_TS", false},
+        {"/x/VIDEO_TS", "/x", true},           {"/x/VIDEO_TS/", "/x", true},
+        {"/x/AUDIO_TS", "/x", false},          {"/x/MY_VIDEO_TS", "/x/MY_VIDEO_TS", false},
         {"/x/video_ts", "/x/video_ts", false}, {"/VIDEO_TS", "", true},
         {"/x/AUDIO_TS/VIDEO_TS", "/x", true},
     };

@@ -19,7 +19,8 @@ public:
         std::filesystem::create_directories(m_home.path() + "/sys/block");
         std::filesystem::create_directories(m_home.path() + "/proc/sys/dev/cdrom");
         std::filesystem::create_directories(m_home.path() + "/dev");
-        SetDriveProbeRoots({m_home.path() + "/sys", m_home.path() + "/proc", m_home.path() + "/dev"});
+        SetDriveProbeRoots(
+            {m_home.path() + "/sys", m_home.path() + "/proc", m_home.path() + "/dev"});
     }
     ~FakeDrives()
     {
@@ -97,50 +98,50 @@ const std::string kTenKilobytes(10240, 'V');
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, DriveCases,
-    ::testing::Values(
-        DriveCase{"none", [](FakeDrives &) {}, {}, {}},
-        DriveCase{"dvd and cd only, newest first",
-                  [](FakeDrives &f) {
-                      f.drive("sr0", "HL-DT-ST\n", "DVDRAM GH24NSD1 \n");
-                      f.drive("sr1", "TEAC    \n", "CD-224E         \n");
-                      f.table("sr1\tsr0", "0\t1");
-                  },
-                  {"sr0"},
-                  {"HL-DT-ST DVDRAM GH24NSD1 "}},
-        DriveCase{"numeric order",
-                  [](FakeDrives &f) {
-                      f.drive("sr10", "B\n", "ten\n");
-                      f.drive("sr2", "A\n", "two\n");
-                      f.table("sr10\tsr2", "1\t1");
-                  },
-                  {"sr2", "sr10"},
-                  {"A two", "B ten"}},
-        DriveCase{"node missing",
-                  [](FakeDrives &f) {
-                      f.drive("sr0", "A\n", "gone\n", false);
-                      f.drive("sr1", "B\n", "here\n");
-                      f.table("sr1\tsr0", "1\t1");
-                  },
-                  {"sr1"},
-                  {"B here"}},
-        DriveCase{"not in the kernel's table",
-                  [](FakeDrives &f) {
-                      f.drive("sr0", "A\n", "x\n");
-                      f.table("sr1", "1");
-                  },
-                  {},
-                  {}},
-        DriveCase{"odd identity files",
-                  [](FakeDrives &f) {
-                      f.drive("sr0", "", "empty vendor\n");
-                      f.drive("sr1", kTenKilobytes, "long vendor\n");
-                      f.drive("sr2", "NoNewline", "M");
-                      f.drive("sr3", std::string("AB\0CD\n", 6), std::string("tab\there\n"));
-                      f.table("sr3\tsr2\tsr1\tsr0", "1\t1\t1\t1");
-                  },
-                  {"sr0", "sr1", "sr2", "sr3"},
-                  {"empty vendor", std::string(64, 'V') + " long vendor", "NoNewline M",
-                   "AB tab?here"}}),
+    ::testing::Values(DriveCase{"none", [](FakeDrives &) {}, {}, {}},
+                      DriveCase{"dvd and cd only, newest first",
+                                [](FakeDrives &f) {
+                                    f.drive("sr0", "HL-DT-ST\n", "DVDRAM GH24NSD1 \n");
+                                    f.drive("sr1", "TEAC    \n", "CD-224E         \n");
+                                    f.table("sr1\tsr0", "0\t1");
+                                },
+                                {"sr0"},
+                                {"HL-DT-ST DVDRAM GH24NSD1 "}},
+                      DriveCase{"numeric order",
+                                [](FakeDrives &f) {
+                                    f.drive("sr10", "B\n", "ten\n");
+                                    f.drive("sr2", "A\n", "two\n");
+                                    f.table("sr10\tsr2", "1\t1");
+                                },
+                                {"sr2", "sr10"},
+                                {"A two", "B ten"}},
+                      DriveCase{"node missing",
+                                [](FakeDrives &f) {
+                                    f.drive("sr0", "A\n", "gone\n", false);
+                                    f.drive("sr1", "B\n", "here\n");
+                                    f.table("sr1\tsr0", "1\t1");
+                                },
+                                {"sr1"},
+                                {"B here"}},
+                      DriveCase{"not in the kernel's table",
+                                [](FakeDrives &f) {
+                                    f.drive("sr0", "A\n", "x\n");
+                                    f.table("sr1", "1");
+                                },
+                                {},
+                                {}},
+                      DriveCase{"odd identity files",
+                                [](FakeDrives &f) {
+                                    f.drive("sr0", "", "empty vendor\n");
+                                    f.drive("sr1", kTenKilobytes, "long vendor\n");
+                                    f.drive("sr2", "NoNewline", "M");
+                                    f.drive("sr3", std::string("AB\0CD\n", 6),
+                                            std::string("tab\there\n"));
+                                    f.table("sr3\tsr2\tsr1\tsr0", "1\t1\t1\t1");
+                                },
+                                {"sr0", "sr1", "sr2", "sr3"},
+                                {"empty vendor", std::string(64, 'V') + " long vendor",
+                                 "NoNewline M", "AB tab?here"}}),
     [](const ::testing::TestParamInfo<DriveCase> &info) {
         std::string name = info.param.what;
         for (char &c : name)
