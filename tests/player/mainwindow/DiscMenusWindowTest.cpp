@@ -13,6 +13,7 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "bookmarks/AddBookmarkDialog.h"
+#include "bookmarks/EdBmDialog.h"
 #include "data/DataFolder.h"
 #include "mainwindow/MenuIds.h"
 #include "media/MediaController.h"
@@ -52,8 +53,8 @@ protected:
         frame->Show();
         frame->OpenFromCommandLine(LYR_MENUS_DISC);
         mc = frame->m_pMediaController;
-        ASSERT_TRUE(pumpUntil([this] { return mc->isOpen && mc->GetStatus() == kStatusPlaying; },
-                              8000));
+        ASSERT_TRUE(
+            pumpUntil([this] { return mc->isOpen && mc->GetStatus() == kStatusPlaying; }, 8000));
     }
     void choose(int id)
     {
@@ -87,8 +88,8 @@ TEST_F(DiscMenus, ListTheDiscAndSwitchTitlesAndTracks)
     EXPECT_EQ(checkedLabel(frame->m_pChapterMenu), "1");
     EXPECT_TRUE(enabled(ID_TitleMenu));
     EXPECT_TRUE(enabled(ID_ChapterMenu));
-    ASSERT_TRUE(pumpUntil([this] { return frame->m_pSubtitlesMenu->GetMenuItemCount() > 0; },
-                          8000));
+    ASSERT_TRUE(
+        pumpUntil([this] { return frame->m_pSubtitlesMenu->GetMenuItemCount() > 0; }, 8000));
     EXPECT_EQ(labels(frame->m_pAudioTracksMenu), (Labels{"Off", "English", "German"}));
     EXPECT_EQ(labels(frame->m_pSubtitlesMenu), (Labels{"Off", "English", "French", "Unknown"}));
     EXPECT_TRUE(enabled(ID_AudioTracksMenu));
@@ -147,6 +148,24 @@ TEST_F(DiscMenus, BookmarksAreAddedListedAndStartedAtTheirTime)
     const BookmarkRecord mark = added;
     EXPECT_EQ(labels(frame->m_pBookmarksMenu), (Labels{"Riff Ctrl+Q && more"}));
     EXPECT_TRUE(enabled(ID_BookmarksMenu));
+
+    // Edited on a copy: Cancel keeps the list, OK replaces it.
+    for (const int answer : {static_cast<int>(wxID_CANCEL), static_cast<int>(wxID_OK)}) {
+        ModalDialogCatcher editor([&](wxDialog *shown) {
+            if (auto *edit = dynamic_cast<EdBmDialog *>(shown)) {
+                EXPECT_TRUE(frame->m_bDialogOpen);
+                edit->m_bookmarks[0].Name = "Solo";
+                edit->m_bookmarks.push_back(edit->m_bookmarks[0]);
+                edit->m_bookmarks[1].Name = "";
+            }
+            return answer;
+        });
+        choose(ID_EditBookmarks);
+        EXPECT_EQ(editor.dialogCount(), 1);
+        EXPECT_FALSE(frame->m_bDialogOpen);
+    }
+    EXPECT_EQ(labels(frame->m_pBookmarksMenu), (Labels{"Solo", " "}));
+    ASSERT_EQ(frame->m_discBookmarks.m_bookmarks.size(), 2u);
 
     choose(ID_TitleFirst + 1);
     ASSERT_TRUE(playsTitle(1));
