@@ -1,6 +1,7 @@
 // The main window's disc menus on the menus disc (two titles, three chapters
 // in title 1, audio en + de, subtitles en, en, fr and one without a language):
 // what they list, what choosing an item does, and the bookmark commands.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -170,9 +171,24 @@ TEST_F(DiscMenus, BookmarksAreAddedListedAndStartedAtTheirTime)
     choose(ID_TitleFirst + 1);
     ASSERT_TRUE(playsTitle(1));
 
+    const auto started = std::chrono::steady_clock::now();
     choose(ID_BookmarkFirst);
     EXPECT_EQ(frame->m_discBookmarks.m_lastSelected, 0);
-    EXPECT_TRUE(playsTitle(0));
+    int landed = -1;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            int ms = 0;
+            if (mc->CurrentTitle() != 0 || !mc->GetPosition(&ms) || ms <= 0)
+                return false;
+            landed = ms;
+            return true;
+        },
+        8000));
+    const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - started)
+                                             .count());
+    EXPECT_GE(landed, mark.StartTime - 600);
+    EXPECT_LE(landed, mark.StartTime + 600 + elapsed);
 }
 
 } // namespace
