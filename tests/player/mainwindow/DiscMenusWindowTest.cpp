@@ -171,24 +171,26 @@ TEST_F(DiscMenus, BookmarksAreAddedListedAndStartedAtTheirTime)
     choose(ID_TitleFirst + 1);
     ASSERT_TRUE(playsTitle(1));
 
+    // The start may show the title's first picture before it is sought; it
+    // must then reach the mark, not play on from there. Whatever time has
+    // passed since the command may have been played on from the mark.
     const auto started = std::chrono::steady_clock::now();
     choose(ID_BookmarkFirst);
     EXPECT_EQ(frame->m_discBookmarks.m_lastSelected, 0);
-    int landed = -1;
-    ASSERT_TRUE(pumpUntil(
+    int last = -1;
+    const bool landed = pumpUntil(
         [&] {
             int ms = 0;
-            if (mc->CurrentTitle() != 0 || !mc->GetPosition(&ms) || ms <= 0)
+            if (mc->CurrentTitle() != 0 || !mc->GetPosition(&ms))
                 return false;
-            landed = ms;
-            return true;
+            last = ms;
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            return ms >= mark.StartTime - 600 &&
+                   ms <= mark.StartTime + 600 + static_cast<int>(elapsed.count());
         },
-        8000));
-    const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - started)
-                                             .count());
-    EXPECT_GE(landed, mark.StartTime - 600);
-    EXPECT_LE(landed, mark.StartTime + 600 + elapsed);
+        4000);
+    EXPECT_TRUE(landed) << "last position " << last;
 }
 
 } // namespace
