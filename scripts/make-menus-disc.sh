@@ -12,31 +12,11 @@
 # GOPs are 10 frames so that chapter points fall exactly on the 10 s marks.
 set -euo pipefail
 
-die() {
-    echo "make-menus-disc: $*" >&2
-    exit 1
-}
-
+DISC_SCRIPT=make-menus-disc.sh
+DISC_OUTPUTS="disc"
+. "$(dirname "$0")/disc-common.sh"
 [ $# -eq 1 ] || die "usage: make-menus-disc.sh OUTDIR"
-for tool in ffmpeg spumux dvdauthor; do
-    command -v "$tool" >/dev/null 2>&1 || die "$tool not found (Debian packages ffmpeg, dvdauthor)"
-done
-
-OUT=$1
-mkdir -p "$OUT" || die "cannot create $OUT"
-OUT=$(cd "$OUT" && pwd)
-rm -rf "$OUT/disc" "$OUT/stamp" "$OUT/work"
-WORK="$OUT/work"
-mkdir -p "$WORK"
-LOG="$WORK/log.txt"
-
-run() {
-    echo "+ $*" >>"$LOG"
-    if ! "$@" >>"$LOG" 2>&1; then
-        tail -n 30 "$LOG" >&2
-        die "failed: $1 (full log: $LOG)"
-    fi
-}
+disc_begin "$1" ffmpeg spumux dvdauthor
 
 export VIDEO_FORMAT=PAL
 FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
@@ -104,9 +84,6 @@ cat >"$WORK/dvd.xml" <<EOF
 </dvdauthor>
 EOF
 run dvdauthor -x "$WORK/dvd.xml"
-for f in VIDEO_TS.IFO VTS_01_0.IFO VTS_01_1.VOB; do
-    [ -s "$OUT/disc/VIDEO_TS/$f" ] || die "dvdauthor left no $f in $OUT/disc/VIDEO_TS"
-done
+disc_check_folder
 
-rm -rf "$WORK"
-touch "$OUT/stamp"
+disc_finish

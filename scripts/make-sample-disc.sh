@@ -19,32 +19,11 @@
 # Pictures are drawn with boxes only, so no font is needed.
 set -euo pipefail
 
-die() {
-    echo "make-sample-disc: $*" >&2
-    exit 1
-}
-
+DISC_SCRIPT=make-sample-disc.sh
+DISC_OUTPUTS="disc plain.vob"
+. "$(dirname "$0")/disc-common.sh"
 [ $# -eq 1 ] || die "usage: make-sample-disc.sh OUTDIR"
-for tool in ffmpeg spumux dvdauthor; do
-    command -v "$tool" >/dev/null 2>&1 || die "$tool not found (Debian packages ffmpeg, dvdauthor)"
-done
-
-OUT=$1
-mkdir -p "$OUT" || die "cannot create $OUT"
-OUT=$(cd "$OUT" && pwd)
-rm -rf "$OUT/disc" "$OUT/plain.vob" "$OUT/stamp" "$OUT/work"
-WORK="$OUT/work"
-mkdir -p "$WORK"
-LOG="$WORK/log.txt"
-
-# Runs a command with its chatter in the log; on failure shows the log's tail.
-run() {
-    echo "+ $*" >>"$LOG"
-    if ! "$@" >>"$LOG" 2>&1; then
-        tail -n 30 "$LOG" >&2
-        die "failed: $1 (full log: $LOG)"
-    fi
-}
+disc_begin "$1" ffmpeg spumux dvdauthor
 
 # spumux reads its input on stdin and writes the result to stdout.
 run_spumux() {
@@ -213,9 +192,7 @@ cat >"$WORK/dvd.xml" <<EOF
 </dvdauthor>
 EOF
 run dvdauthor -x "$WORK/dvd.xml"
-for f in VIDEO_TS.IFO VTS_01_0.IFO VTS_01_1.VOB; do
-    [ -s "$OUT/disc/VIDEO_TS/$f" ] || die "dvdauthor left no $f in $OUT/disc/VIDEO_TS"
-done
+disc_check_folder
 
 # --- plain VOB, final mux ----------------------------------------------
 # Players estimate a program stream's length from the pack header's mux rate
@@ -230,5 +207,4 @@ bytes=$(stat -c %s "$WORK/trial.vob")
 remux $((bytes * 8 / 4)) "$OUT/plain.vob"
 [ -s "$OUT/plain.vob" ] || die "ffmpeg left no plain.vob"
 
-rm -rf "$WORK"
-touch "$OUT/stamp"
+disc_finish

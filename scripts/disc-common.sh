@@ -1,0 +1,54 @@
+# Shared by the disc generators (sourced, not run): argument and tool checks, the
+# work folder and its log, and the checks on what dvdauthor leaves.
+# Set DISC_SCRIPT (the generator's name) and DISC_OUTPUTS (what a rebuild removes,
+# relative to OUTDIR) before sourcing; then call disc_begin OUTDIR TOOL...
+
+die() {
+    echo "$DISC_SCRIPT: $*" >&2
+    exit 1
+}
+
+# Runs a command with its chatter in the log; on failure shows the log's tail.
+run() {
+    echo "+ $*" >>"$LOG"
+    if ! "$@" >>"$LOG" 2>&1; then
+        tail -n 30 "$LOG" >&2
+        die "failed: $1 (full log: $LOG)"
+    fi
+}
+
+# Checks the tools, makes OUT absolute, clears what an earlier run left, and
+# opens WORK with its LOG.
+disc_begin() {
+    [ $# -ge 1 ] || die "usage: $DISC_SCRIPT OUTDIR"
+    local out=$1
+    shift
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            die "$tool not found (Debian packages ffmpeg, dvdauthor)"
+    done
+    mkdir -p "$out" || die "cannot create $out"
+    OUT=$(cd "$out" && pwd)
+    local item
+    for item in $DISC_OUTPUTS stamp work; do
+        rm -rf "${OUT:?}/$item"
+    done
+    WORK="$OUT/work"
+    mkdir -p "$WORK"
+    LOG="$WORK/log.txt"
+}
+
+# Fails unless dvdauthor left a whole title set in OUT/disc.
+disc_check_folder() {
+    local f
+    for f in VIDEO_TS.IFO VTS_01_0.IFO VTS_01_1.VOB; do
+        [ -s "$OUT/disc/VIDEO_TS/$f" ] || die "dvdauthor left no $f in $OUT/disc/VIDEO_TS"
+    done
+}
+
+# Removes the work folder and marks OUT complete.
+disc_finish() {
+    rm -rf "$WORK"
+    touch "$OUT/stamp"
+}
