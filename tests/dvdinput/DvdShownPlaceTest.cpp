@@ -82,6 +82,9 @@ protected:
 // title text) is the chapter of the picture, but for the moment of a change.
 TEST_F(ShownPlace, ChapterFollowsThePicture)
 {
+    // The open's own report can come late on a loaded machine: count from it.
+    ASSERT_TRUE(waitUntil([&] { return lastTitle(events) == "Title 1, Chapter 1"; }, 10s))
+        << lastTitle(events);
     int changes = 0;
     std::string text = lastTitle(events);
     int ms = 0;
