@@ -9,6 +9,7 @@
 
 #include "data/DataFolder.h"
 #include "mainwindow/ColourKey.h"
+#include "equaliser/EQWindow.h"
 #include "panel/ControlFrame.h"
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
@@ -114,7 +115,7 @@ wxEND_EVENT_TABLE()
       m_pAngleMenu(nullptr), m_pNavigationMenu(nullptr), m_pTitleMenu(nullptr),
       m_pChapterMenu(nullptr), m_pBookmarksMenu(nullptr), m_pSubtitlesMenu(nullptr),
       m_pAudioTracksMenu(nullptr), m_nCurTitle(-1), m_nCurChapter(-1), m_nLastPosition(-1),
-      m_pControlFrame(nullptr), m_pLoopFrame(nullptr), m_bFullScreen(false),
+      m_pControlFrame(nullptr), m_pLoopFrame(nullptr), m_pEQWindow(nullptr), m_bFullScreen(false),
       m_nLastActivity(SteadyMilliseconds()), LastMediaType(kMediaDisc), m_bEQWindowOpen(false),
       m_bDialogOpen(false), m_bBusy(false), StartPlayingDiscsFrom(kStartFromLastPosition),
       OpenInFullScreenMode(false), DVDDevice(0), UseLastWindowPos(true), RewindOnPause(0),
@@ -171,6 +172,10 @@ VideoFrame::~VideoFrame()
     }
     SaveBookmarks();
     SavePreferences();
+    // An open equaliser window goes before the controller it points at; the
+    // position saved above stays the one it opened at.
+    delete m_pEQWindow;
+    m_pEQWindow = nullptr;
     // The tool windows poll the controller from their timers: they go first.
     delete m_pControlFrame;
     m_pControlFrame = nullptr;

@@ -20,6 +20,7 @@
 #include "settings/PreferencesFile.h"
 
 class ControlFrame;
+class EQWindow;
 class MediaController;
 class VideoCanvas;
 struct VideoPoint;
@@ -90,6 +91,7 @@ public:
     // The tool windows (control panel and loop window) once they exist.
     ControlFrame *m_pControlFrame;
     wxFrame *m_pLoopFrame;
+    EQWindow *m_pEQWindow; // the equaliser window while it is open
     bool m_bFullScreen;
     uint32_t m_nLastActivity; // SteadyMilliseconds of the last mouse activity
     int LastMediaType;        // MediaType of the pending or open medium

@@ -11,6 +11,7 @@
 #include "about/HistoryDialog.h"
 #include "about/ProductVersion.h"
 #include "about/UpdateChecker.h"
+#include "equaliser/EQWindow.h"
 #include "panel/ControlFrame.h"
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
@@ -246,9 +247,22 @@ void VideoFrame::OnAbout(wxCommandEvent &)
 
 // Commands whose windows and dialogs come with later pieces of the player:
 // each exists in the menu and does nothing yet.
-void VideoFrame::OnEqualizer(wxCommandEvent &) {}
 void VideoFrame::OnPreferences(wxCommandEvent &) {}
 void VideoFrame::OnHelp(wxCommandEvent &) {}
+
+void VideoFrame::OnEqualizer(wxCommandEvent &)
+{
+    if (!m_bEQWindowOpen) {
+        m_pEQWindow = new EQWindow(this, m_pMediaController, EQWindowPos.x, EQWindowPos.y);
+        m_pEQWindow->Show();
+    } else if (m_pEQWindow) {
+        m_pEQWindow->Show();
+        m_pEQWindow->Raise();
+    }
+    RestoreMouseCursor();
+    // The release of the shortcut's key goes to the new window.
+    ForgetHeldKey();
+}
 
 void VideoFrame::OnPlay(wxCommandEvent &event)
 {

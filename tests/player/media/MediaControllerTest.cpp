@@ -228,6 +228,34 @@ TEST_F(Controller, EqualiserBandsGoOneByOne)
     EXPECT_DOUBLE_EQ(c->dEQValue[1], 1.5);
 }
 
+TEST_F(Controller, EqualiserSwitchAndPreampAreKeptOnlyWhileTheProcessorExists)
+{
+    auto c = make();
+    c->SetEQEnabled(true);
+    EXPECT_TRUE(c->iEnableEQ);
+    EXPECT_EQ(audio()->intValue("iEnableEQ"), 1);
+    c->SetEQPreamp(2.0);
+    c->SetEQEnabled(false);
+    EXPECT_FALSE(c->iEnableEQ);
+    EXPECT_EQ(audio()->intValue("iEnableEQ"), 0);
+
+    ASSERT_TRUE(c->Open("/m/a.vob", false));
+    c->CloseAndEject(false);
+    ASSERT_EQ(c->audioProcessor, nullptr);
+    c->SetEQEnabled(true);
+    c->SetEQPreamp(3.0);
+    const double gains[7] = {2, 2, 2, 2, 2, 2, 2};
+    c->SetEQBands(gains);
+    EXPECT_FALSE(c->iEnableEQ);
+    EXPECT_DOUBLE_EQ(c->dEQPreamp, 2.0);
+    EXPECT_DOUBLE_EQ(c->dEQValue[0], 1.0);
+
+    // The next processor starts from the values kept.
+    ASSERT_TRUE(c->Open("/m/b.vob", false));
+    EXPECT_EQ(audio()->intValue("iEnableEQ"), 0);
+    EXPECT_DOUBLE_EQ(audio()->doubleValue("dEQPreamp"), 2.0);
+}
+
 struct DeinterlaceCase {
     int mode;
     int type;
