@@ -28,7 +28,9 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "../TempovoxCheck.h"
+#include "mainwindow/KeyboardMap.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/VideoCanvas.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 #include "media/ProcessorHandle.h"
@@ -146,9 +148,13 @@ TEST_F(Equaliser, OneWindowOpensAtTheRememberedPlaceWithItsControls)
     REQUIRE_TEMPOVOX();
     makeFrame();
     frame->EQWindowPos = WindowPoint{300, 200};
+    frame->HideMouseCursor();
+    s_heldKeyCount = 2; // a key held in the main window, whose release goes elsewhere
     EQWindow *eq = openEqualiser();
     ASSERT_NE(eq, nullptr);
     EXPECT_TRUE(frame->m_bEQWindowOpen);
+    EXPECT_FALSE(frame->m_bCursorHidden);
+    EXPECT_EQ(s_heldKeyCount, 0);
     EXPECT_EQ(eq->GetTitle(), "Equalizer");
     EXPECT_EQ(eq->GetParent(), frame);
     EXPECT_TRUE(pumpUntil([eq] { return eq->GetPosition() == wxPoint(300, 200); }, 2000))
@@ -386,8 +392,14 @@ TEST_F(Equaliser, KeysTypedInTheWindowNeverReachTheKeyboardMap)
     ASSERT_TRUE(
         pumpUntil([&] { return mc->IsPlaying() && panel->m_pSpeedSlider->IsEnabled(); }, 10000));
     scroll(panel->m_pSpeedSlider, wxEVT_SCROLL_CHANGED, 600);
-    EQWindow *eq = openEqualiser();
-    ASSERT_NE(eq, nullptr);
+
+    // Ctrl+D typed in the main window opens the window.
+    focus(frame, frame->Canvas());
+    wxUIActionSimulator sim;
+    sim.Char('d', wxMOD_CONTROL);
+    ASSERT_TRUE(pumpUntil([&] { return frame->m_pEQWindow != nullptr; }, 2000));
+    EQWindow *eq = frame->m_pEQWindow;
+    EXPECT_EQ(s_heldKeyCount, 0);
     int keysSeen = 0;
     onBox(eq)->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent &event) {
         ++keysSeen;
@@ -397,7 +409,6 @@ TEST_F(Equaliser, KeysTypedInTheWindowNeverReachTheKeyboardMap)
     ASSERT_EQ(wxWindow::FindFocus(), onBox(eq));
 
     // T switches between the speed set and 100 % where the map hears it.
-    wxUIActionSimulator sim;
     sim.Char('t');
     EXPECT_TRUE(pumpUntil([&] { return keysSeen > 0; }, 2000));
     pumpFor(200);
