@@ -40,9 +40,10 @@ wxBEGIN_EVENT_TABLE(EQWindow, wxFrame)
 wxEND_EVENT_TABLE()
     // clang-format on
 
+    // Floats above the main window, its owner.
     EQWindow::EQWindow(VideoFrame *parent, MediaController *mediaController, int x, int y)
     : wxFrame(parent, wxID_ANY, "Equalizer", wxPoint(x, y), wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN),
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN | wxFRAME_FLOAT_ON_PARENT),
       m_pPreampSlider(nullptr), m_pPreampLabel(nullptr), m_pBandSlider(), m_pBandLabel(),
       m_pMediaController(mediaController), m_pVideoFrame(parent)
 {

@@ -163,7 +163,8 @@ TEST_F(Equaliser, OneWindowOpensAtTheRememberedPlaceWithItsControls)
     EXPECT_EQ(frame->EQWindowPos.y, 200);
 
     const long style = eq->GetWindowStyle();
-    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX, wxCLIP_CHILDREN})
+    for (long flag :
+         {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX, wxCLIP_CHILDREN, wxFRAME_FLOAT_ON_PARENT})
         EXPECT_TRUE(style & flag) << flag;
     for (long flag : {wxRESIZE_BORDER, wxMINIMIZE_BOX, wxMAXIMIZE_BOX})
         EXPECT_FALSE(style & flag) << flag;
