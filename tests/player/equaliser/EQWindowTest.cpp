@@ -23,6 +23,9 @@
 #include <X11/Xlib.h>
 
 #include "Wav.h"
+#include "../../support/TempFolder.h"
+#include "../settings/PreferencesTexts.h"
+#include "data/DataFolder.h"
 #include "equaliser/EQWindow.h"
 #include "equaliser/EqualiserScale.h"
 #include "../GuiTestSupport.h"
@@ -455,3 +458,104 @@ TEST_F(Equaliser, TheFourHundredBandAtTheTopMakesTheSampleLouder)
 }
 
 } // namespace
+
+// The main window with its preferences file in a fresh data folder, removed
+// again afterwards so that no other test starts from it.
+class EqualiserPreferences : public Equaliser {
+protected:
+    void SetUp() override
+    {
+        Equaliser::SetUp();
+        InitDataFolder();
+        path = PreferencesFilePath();
+        ASSERT_FALSE(path.empty());
+        std::remove(path.c_str());
+    }
+    void TearDown() override
+    {
+        Equaliser::TearDown();
+        std::remove(path.c_str());
+    }
+    void closeMainWindow()
+    {
+        frame->Destroy();
+        frame = nullptr;
+        pumpFor(200);
+    }
+
+    std::string path;
+};
+
+TEST_F(EqualiserPreferences, GainsSwitchAndPlaceSurviveANewMainWindow)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    EQWindow *eq = openEqualiser();
+    ASSERT_NE(eq, nullptr);
+    click(onBox(eq));
+    scroll(eq->m_pBandSlider[0], wxEVT_SCROLL_CHANGED, 25);
+    scroll(eq->m_pBandSlider[4], wxEVT_SCROLL_CHANGED, 80);
+    scroll(eq->m_pPreampSlider, wxEVT_SCROLL_CHANGED, 40);
+    eq->Move(350, 220);
+    ASSERT_TRUE(pumpUntil([eq] { return eq->GetPosition() == wxPoint(350, 220); }, 2000));
+    closeEqualiser(eq);
+    closeMainWindow();
+
+    const std::string text = readWholeFile(path);
+    EXPECT_NE(text.find("<EQSettings EQ_1=\"1.99526\" EQ_2=\"1\" EQ_3=\"1\" EQ_4=\"1\" "
+                        "EQ_5=\"0.436516\" EQ_6=\"1\" EQ_7=\"1\" EQ_Preamp=\"1.31826\" "
+                        "EQ_Enabled=\"1\" />"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<EQWindowPos x=\"350\" y=\"220\" />"), std::string::npos) << text;
+
+    makeFrame();
+    eq = openEqualiser();
+    ASSERT_NE(eq, nullptr);
+    EXPECT_TRUE(pumpUntil([eq] { return eq->GetPosition() == wxPoint(350, 220); }, 2000));
+    EXPECT_TRUE(onBox(eq)->GetValue());
+    EXPECT_EQ(mc->audioProcessor->IntParameter("iEnableEQ"), 1);
+    const int positions[7] = {25, 50, 50, 50, 80, 50, 50};
+    for (int i = 0; i < EQWindow::kBands; ++i) {
+        EXPECT_EQ(eq->m_pBandSlider[i]->GetValue(), positions[i]) << i;
+        EXPECT_TRUE(eq->m_pBandSlider[i]->IsEnabled()) << i;
+    }
+    EXPECT_EQ(eq->m_pPreampSlider->GetValue(), 40);
+    EXPECT_NEAR(processorBand(0), 1.99526, 5e-6);
+}
+
+TEST_F(EqualiserPreferences, AWindowOpenAtTheEndLeavesThePlaceItOpenedAt)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    frame->EQWindowPos = WindowPoint{300, 200};
+    EQWindow *eq = openEqualiser();
+    ASSERT_NE(eq, nullptr);
+    eq->Move(420, 260);
+    pumpFor(100);
+    closeMainWindow();
+    const std::string text = readWholeFile(path);
+    EXPECT_NE(text.find("<EQWindowPos x=\"300\" y=\"200\" />"), std::string::npos) << text;
+}
+
+TEST_F(EqualiserPreferences, HostileGainsInTheFileOpenAWindowWithinItsRange)
+{
+    REQUIRE_TEMPOVOX();
+    writeWholeFile(path, preferencesFile("    <EQSettings EQ_1=\"nan\" EQ_2=\"1e999\" EQ_3=\"abc\" "
+                                         "EQ_4=\"-1\" EQ_5=\"1e300\" EQ_6=\"inf\" EQ_7=\"-nan\" "
+                                         "EQ_Preamp=\"nan\" EQ_Enabled=\"1\" />\n"));
+    makeFrame();
+    EQWindow *eq = openEqualiser();
+    ASSERT_NE(eq, nullptr);
+    std::vector<wxSlider *> sliders(eq->m_pBandSlider, eq->m_pBandSlider + EQWindow::kBands);
+    sliders.push_back(eq->m_pPreampSlider);
+    for (wxSlider *s : sliders) {
+        EXPECT_GE(s->GetValue(), 0) << s->GetId();
+        EXPECT_LE(s->GetValue(), 100) << s->GetId();
+    }
+    // What does not read as a number leaves the gain at 0 dB.
+    for (int band : {0, 1, 2, 5, 6})
+        EXPECT_EQ(eq->m_pBandSlider[band]->GetValue(), 50) << band;
+    EXPECT_EQ(eq->m_pPreampSlider->GetValue(), 50);
+    closeMainWindow();
+}
