@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,11 @@ struct DialogCase {
     int refusals; // message boxes refusing Type 4
 };
 
+void PrintTo(const DialogCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 // Checks made inside the run.
 Step shows(int id, int index)
 {
@@ -264,6 +271,13 @@ Step shows(int id, int index)
 Step qualityEnabled(bool enabled)
 {
     return [enabled](wxDialog &d) { return choice(d, ID_SlowDownQuality)->IsEnabled() == enabled; };
+}
+// Controls update their state only while their page shows.
+Step showPage(int page)
+{
+    return once([page](wxDialog &d) {
+        static_cast<SettingsDialog &>(d).GetBookCtrl()->SetSelection(page);
+    });
 }
 Step pickStep(int id, int index)
 {
@@ -297,7 +311,7 @@ std::vector<DialogCase> dialogCases()
          1},
         {"BypassGreysQualityAndAnotherTypeBringsItBack",
          {2, 1, false, true, 1, 0},
-         {qualityEnabled(true), pickStep(ID_SlowDownType, 4), qualityEnabled(false),
+         {showPage(1), qualityEnabled(true), pickStep(ID_SlowDownType, 4), qualityEnabled(false),
           pickStep(ID_SlowDownType, 0), qualityEnabled(true), pickStep(ID_SlowDownType, 4),
           qualityEnabled(false), pressStep(wxID_OK)},
          {4, 1, false, true, 1, 0},
@@ -391,15 +405,20 @@ protected:
                        "#!/bin/sh\n{ echo \"$#\"; for a; do echo \"$a\"; done; } >> '" + m_log +
                            "'\n");
         chmod((bin + "/xdg-open").c_str(), 0755);
-        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (bin + ":" + m_path).c_str(), 1);
-        setenv("XDG_DATA_DIRS", empty.c_str(), 1);
-        setenv("XDG_DATA_HOME", empty.c_str(), 1);
+        for (const auto &[name, value] : {std::pair<const char *, std::string>{"PATH", bin},
+                                          {"XDG_DATA_DIRS", empty},
+                                          {"XDG_DATA_HOME", empty}}) {
+            const char *old = std::getenv(name);
+            m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            const std::string now = name == std::string("PATH") && old ? value + ":" + old : value;
+            setenv(name, now.c_str(), 1);
+        }
     }
     void TearDown() override
     {
-        setenv("PATH", m_path.c_str(), 1);
         PreferencesDialog::TearDown();
+        for (const auto &[name, old] : m_saved)
+            old ? setenv(name, old->c_str(), 1) : unsetenv(name);
     }
     // The calls so far, each as "count\nargument\n".
     std::string calls() const
@@ -417,7 +436,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_log;
-    std::string m_path;
+    std::vector<std::pair<const char *, std::optional<std::string>>> m_saved;
 };
 
 TEST_F(HelpPage, TheDialogsHelpF1AndTheWebSiteEachOpenOnePage)
