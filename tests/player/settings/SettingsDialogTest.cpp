@@ -248,6 +248,44 @@ TEST_F(PreferencesDialog, OpensOnGeneralFirstThenOnThePageLastShown)
     EXPECT_EQ(shown, 1);
 }
 
+std::vector<wxString> items(const wxItemContainerImmutable &control)
+{
+    std::vector<wxString> texts;
+    for (unsigned i = 0; i < control.GetCount(); ++i)
+        texts.push_back(control.GetString(i));
+    return texts;
+}
+
+TEST_F(PreferencesDialog, ShowsItsTitleButtonsAndControls)
+{
+    openWindow();
+    PreferencesRun run({once([](wxDialog &d) {
+        EXPECT_EQ(d.GetTitle(), "Preferences");
+        // Events the dialog leaves unhandled must not reach the main window.
+        EXPECT_TRUE(d.GetExtraStyle() & wxWS_EX_BLOCK_EVENTS);
+        for (int id : {wxID_OK, wxID_CANCEL, wxID_HELP})
+            EXPECT_NE(d.FindWindow(id), nullptr) << "button " << id;
+        EXPECT_EQ(checkBox(d, ID_OpenFullScreen)->GetLabel(), "Open in Full Screen mode");
+        EXPECT_EQ(checkBox(d, ID_UseLastWindowPos)->GetLabel(), "Open with Last Window Positions");
+        wxRadioBox *start = radioBox(d);
+        EXPECT_EQ(start->GetLabel(), "&Start playing from:");
+        EXPECT_EQ(items(*start),
+                  (std::vector<wxString>{"Beginning", "Last position", "Last bookmark"}));
+        EXPECT_EQ(start->GetRowCount(), 1u);
+        EXPECT_EQ(items(*choice(d, ID_SlowDownType)),
+                  (std::vector<wxString>{"Type 1", "Type 2", "Type 3", "Type 4", "Bypass"}));
+        EXPECT_EQ(items(*choice(d, ID_SlowDownQuality)),
+                  (std::vector<wxString>{"Good ", "Better ", "Best "}));
+        std::vector<wxString> seconds;
+        for (int n = 0; n <= 10; ++n)
+            seconds.push_back(wxString::Format("  %d", n));
+        EXPECT_EQ(items(*choice(d, ID_RewindSeconds)), seconds);
+        press(d, wxID_CANCEL);
+    })});
+    command(ID_Preferences);
+    EXPECT_EQ(run.runs(), 1);
+}
+
 struct DialogCase {
     const char *name;
     Settings before;
