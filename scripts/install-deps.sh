@@ -11,6 +11,7 @@ PACKAGES=(
     libx11-dev libxext-dev
     libgtest-dev
     ffmpeg dvdauthor xvfb xauth x11-utils
+    xdg-utils
     clang-format
 )
 # The benchmark peers, only when asked for.

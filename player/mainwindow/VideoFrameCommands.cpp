@@ -23,6 +23,7 @@
 #include "opendvd/VideoTsChoice.h"
 #include "platform/DvdDrives.h"
 #include "platform/WebBrowser.h"
+#include "settings/SettingsDialog.h"
 
 namespace {
 
@@ -215,6 +216,38 @@ void VideoFrame::OnFullScreen(wxCommandEvent &)
     ToggleFullScreen();
 }
 
+void VideoFrame::OnPreferences(wxCommandEvent &)
+{
+    SettingsDialog dialog(this);
+    dialog.m_slowDownType = m_pMediaController->iPvocType;
+    dialog.m_quality = m_pMediaController->iQualityFactor;
+    dialog.m_openFullScreen = OpenInFullScreenMode;
+    dialog.m_useLastWindowPos = UseLastWindowPos;
+    dialog.m_startPlayingFrom = StartPlayingDiscsFrom;
+    dialog.m_rewindSeconds = RewindOnPause / 1000;
+
+    m_bDialogOpen = true;
+    RestoreMouseCursor();
+    const int answer = dialog.ShowModal();
+    m_bDialogOpen = false;
+    if (answer != wxID_OK)
+        return;
+
+    m_pMediaController->SetPvocType(dialog.m_slowDownType);
+    m_pMediaController->SetQualityFactor(dialog.m_quality);
+    OpenInFullScreenMode = dialog.m_openFullScreen;
+    UseLastWindowPos = dialog.m_useLastWindowPos;
+    StartPlayingDiscsFrom = dialog.m_startPlayingFrom;
+    // Seconds the choice lacks were left as read from the file: keep its milliseconds.
+    if (dialog.m_rewindSeconds >= 0 && dialog.m_rewindSeconds <= 10)
+        RewindOnPause = dialog.m_rewindSeconds * 1000;
+}
+
+void VideoFrame::OnHelp(wxCommandEvent &)
+{
+    OpenHelpPage();
+}
+
 void VideoFrame::OnWebSite(wxCommandEvent &)
 {
     OpenWebPage(LYR_HOME_PAGE_URL);
@@ -244,11 +277,6 @@ void VideoFrame::OnAbout(wxCommandEvent &)
     }
     m_bDialogOpen = false;
 }
-
-// Commands whose windows and dialogs come with later pieces of the player:
-// each exists in the menu and does nothing yet.
-void VideoFrame::OnPreferences(wxCommandEvent &) {}
-void VideoFrame::OnHelp(wxCommandEvent &) {}
 
 void VideoFrame::OnEqualizer(wxCommandEvent &)
 {
