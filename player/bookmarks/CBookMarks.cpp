@@ -6,8 +6,7 @@
 #include <tinyxml.h>
 
 #include "data/DataFolder.h"
-#include "data/StringConvert.h"
-#include "data/XmlFile.h"
+#include "data/DiscFile.h"
 
 namespace {
 
@@ -16,50 +15,13 @@ namespace {
 constexpr int kMaxAudioOffsetMs = 500;
 
 // The six numbers of a record, in the file's attribute order.
-struct IntAttribute {
-    const char *name;
-    int BookmarkRecord::*field;
-};
-const IntAttribute kIntAttributes[] = {{"TitleNumber", &BookmarkRecord::TitleNumber},
-                                       {"ChapterNumber", &BookmarkRecord::ChapterNumber},
-                                       {"StartTime", &BookmarkRecord::StartTime},
-                                       {"SeekMode", &BookmarkRecord::SeekMode},
-                                       {"SPUChannel", &BookmarkRecord::SPUChannel},
-                                       {"AudioChannel", &BookmarkRecord::AudioChannel}};
-
-std::string rootNameOf(const std::string &key)
-{
-    std::string name = key;
-    for (char &c : name) {
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit)
-            c = '_';
-    }
-    return name;
-}
-
-// Name and the six numbers; false when the element has no "Name". A number
-// that does not read leaves the record's default.
-bool readRecord(const TiXmlElement &element, BookmarkRecord *record)
-{
-    const char *name = element.Attribute("Name");
-    if (!name)
-        return false;
-    record->Name = FromStdString(name);
-    for (const IntAttribute &a : kIntAttributes)
-        ReadIntAttribute(element, a.name, &(record->*a.field));
-    return true;
-}
-
-TiXmlElement recordElement(const std::string &value, const BookmarkRecord &record)
-{
-    TiXmlElement element(value);
-    element.SetAttribute("Name", ToStdString(record.Name));
-    for (const IntAttribute &a : kIntAttributes)
-        element.SetAttribute(a.name, record.*a.field);
-    return element;
-}
+const IntAttribute<BookmarkRecord> kIntAttributes[] = {
+    {"TitleNumber", &BookmarkRecord::TitleNumber},
+    {"ChapterNumber", &BookmarkRecord::ChapterNumber},
+    {"StartTime", &BookmarkRecord::StartTime},
+    {"SeekMode", &BookmarkRecord::SeekMode},
+    {"SPUChannel", &BookmarkRecord::SPUChannel},
+    {"AudioChannel", &BookmarkRecord::AudioChannel}};
 
 TiXmlElement intElement(const char *value, const char *attribute, int number)
 {
@@ -95,7 +57,7 @@ void CBookMarks::Load(const std::string &fileName)
         std::printf("CBookMarks::Load() fileName.size() == 0\n");
         return;
     }
-    m_rootName = rootNameOf(fileName);
+    m_rootName = DiscRootName(fileName);
     // Joined before the call, so that a missing folder gives "" and not a
     // file named ".xml".
     m_filePath = BookmarksFilePath(fileName + ".xml");
@@ -123,19 +85,11 @@ void CBookMarks::Load(const std::string &fileName)
         const TiXmlNode *first = location->FirstChild();
         if (first && first->ToElement()) {
             BookmarkRecord record;
-            if (readRecord(*first->ToElement(), &record))
+            if (ReadRecord(*first->ToElement(), kIntAttributes, &record))
                 m_lastLocation = record;
         }
     }
-    if (const TiXmlElement *bookmarks = root->FirstChildElement("Bookmarks")) {
-        const TiXmlNode *first = bookmarks->FirstChild();
-        for (const TiXmlElement *element = first ? first->ToElement() : nullptr; element;
-             element = element->NextSiblingElement()) {
-            BookmarkRecord record;
-            if (readRecord(*element, &record))
-                m_bookmarks.push_back(record);
-        }
-    }
+    m_bookmarks = ReadRecordList(root->FirstChildElement("Bookmarks"), kIntAttributes);
     if (m_lastSelected < 0 || m_lastSelected >= static_cast<int>(m_bookmarks.size()))
         m_lastSelected = -1;
 }
@@ -146,20 +100,12 @@ void CBookMarks::Save()
         return;
     m_saved = true;
 
-    TiXmlDocument document;
-    document.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
-    TiXmlElement root(m_rootName);
-    root.InsertEndChild(TiXmlComment(" Never edit this file!! "));
+    TiXmlElement root = DiscFileRoot(m_rootName);
     root.InsertEndChild(intElement("AudioOffset", "int", m_audioOffset));
     root.InsertEndChild(intElement("LastSelected", "Item", m_lastSelected));
     TiXmlElement location("LastLocation");
-    location.InsertEndChild(recordElement("Data", m_lastLocation));
+    location.InsertEndChild(RecordElement("Data", m_lastLocation, kIntAttributes));
     root.InsertEndChild(location);
-    TiXmlElement bookmarks("Bookmarks");
-    for (std::size_t i = 0; i < m_bookmarks.size(); ++i)
-        bookmarks.InsertEndChild(
-            recordElement("Bookmark_" + ToString(static_cast<unsigned>(i + 1)), m_bookmarks[i]));
-    root.InsertEndChild(bookmarks);
-    document.InsertEndChild(root);
-    SaveXmlFile(document, m_filePath);
+    root.InsertEndChild(RecordListElement("Bookmarks", "Bookmark_", m_bookmarks, kIntAttributes));
+    SaveDiscFile(root, m_filePath);
 }

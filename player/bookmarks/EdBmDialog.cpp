@@ -44,10 +44,7 @@ EdBmDialog::EdBmDialog(wxWindow *parent, const std::vector<BookmarkRecord> &book
 
     FillList();
 
-    Bind(wxEVT_UPDATE_UI, &EdBmDialog::OnUpdateButtons, this, ID_Delete);
-    Bind(wxEVT_UPDATE_UI, &EdBmDialog::OnUpdateButtons, this, ID_Rename);
-    Bind(wxEVT_BUTTON, &EdBmDialog::OnDelete, this, ID_Delete);
-    Bind(wxEVT_BUTTON, &EdBmDialog::OnRename, this, ID_Rename);
+    m_pListCtrl->BindEditButtons(this, ID_Delete, ID_Rename);
     CentreOnParent();
 }
 
@@ -63,21 +60,4 @@ void EdBmDialog::FillList()
     m_pListCtrl->SetColumnWidth(0, 280);
     m_pListCtrl->SetColumnWidth(1, 130);
     m_pListCtrl->SetColumnWidth(2, 130);
-}
-
-void EdBmDialog::OnUpdateButtons(wxUpdateUIEvent &event)
-{
-    event.Enable(!m_bookmarks.empty() && m_pListCtrl->GetSelectedItemCount() > 0);
-}
-
-void EdBmDialog::OnDelete(wxCommandEvent &)
-{
-    m_pListCtrl->DeleteSelected();
-}
-
-void EdBmDialog::OnRename(wxCommandEvent &)
-{
-    const long row = m_pListCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (row != -1)
-        m_pListCtrl->EditLabel(row);
 }

@@ -11,7 +11,6 @@
 #include "bookmarks/BookmarkRecord.h"
 
 class MyListCtrl;
-class wxUpdateUIEvent;
 
 class EdBmDialog : public wxDialog {
 public:
@@ -22,7 +21,4 @@ public:
 
 private:
     void FillList();
-    void OnUpdateButtons(wxUpdateUIEvent &event);
-    void OnDelete(wxCommandEvent &event);
-    void OnRename(wxCommandEvent &event);
 };

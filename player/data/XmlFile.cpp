@@ -143,7 +143,8 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
     return syncFolderOf(path);
 }
 
-bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value)
+bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value, int least,
+                      int most)
 {
     const char *text = element.Attribute(name);
     if (!text)
@@ -151,7 +152,7 @@ bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value)
     errno = 0;
     char *end = nullptr;
     const long number = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+    if (end == text || errno == ERANGE || number < least || number > most)
         return false;
     *value = static_cast<int>(number);
     return true;

@@ -5,6 +5,7 @@
 // write leaves the previous file whole. GUI thread only.
 #pragma once
 
+#include <climits>
 #include <string>
 
 class TiXmlDocument;
@@ -39,8 +40,9 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
 
 // The decimal integer at the start of the attribute's value ("2000ms" gives
 // 2000); false, leaving *value alone, when the attribute is missing, does not
-// start with a number or lies outside int's range.
-bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value);
+// start with a number or lies outside least..most (int's range by default).
+bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value,
+                      int least = INT_MIN, int most = INT_MAX);
 
 // The real number at the start of the attribute's value, read as the XML
 // library reads it ("1.5x" gives 1.5); false, leaving *value alone, when the

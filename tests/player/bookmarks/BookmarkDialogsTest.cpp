@@ -1,17 +1,13 @@
 // The bookmark dialogs on a real X display, driven by real key and mouse
 // events during their modal runs.
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "../GuiTestSupport.h"
@@ -34,22 +30,7 @@ BookmarkRecord record(const char *name, int title, int chapter, int ms)
     return r;
 }
 
-class BookmarkDialogs : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        parent = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(100, 100), wxSize(800, 600));
-        parent->Show();
-        pumpFor(100);
-    }
-    void TearDown() override
-    {
-        parent->Destroy();
-        pumpFor(50);
-    }
-
-    wxFrame *parent = nullptr;
-};
+using BookmarkDialogs = DialogTest;
 
 TEST_F(BookmarkDialogs, AddDialogShowsThePlaceAndEnterAcceptsTheName)
 {
@@ -111,40 +92,6 @@ std::vector<std::string> namesOf(const std::vector<BookmarkRecord> &list)
     return names;
 }
 
-std::vector<std::string> rowsOf(wxListCtrl *list)
-{
-    std::vector<std::string> rows;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-        rows.push_back(list->GetItemText(i).ToStdString());
-    return rows;
-}
-
-void select(wxListCtrl *list, std::initializer_list<long> rows)
-{
-    for (long i = 0; i < list->GetItemCount(); ++i)
-        list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    for (long row : rows)
-        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-}
-
-bool focusInList(wxListCtrl *list)
-{
-    const wxWindow *focus = wxWindow::FindFocus();
-    return focus && (focus == list || focus->GetParent() == list);
-}
-
-bool buttonsEnabled(EdBmDialog &dialog)
-{
-    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return dialog.FindWindow(5999)->IsEnabled() && dialog.FindWindow(6000)->IsEnabled();
-}
-
-bool buttonsDisabled(EdBmDialog &dialog)
-{
-    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return !dialog.FindWindow(5999)->IsEnabled() && !dialog.FindWindow(6000)->IsEnabled();
-}
-
 TEST_F(BookmarkDialogs, EditDialogListsTheCopy)
 {
     EdBmDialog dialog(parent, fourMarks());
@@ -154,22 +101,9 @@ TEST_F(BookmarkDialogs, EditDialogListsTheCopy)
     EXPECT_EQ(list->GetId(), 1000);
     EXPECT_TRUE(list->HasFlag(wxLC_REPORT) && list->HasFlag(wxLC_EDIT_LABELS));
     EXPECT_FALSE(list->HasFlag(wxLC_SINGLE_SEL));
-    const struct {
-        const char *text;
-        wxListColumnFormat format;
-        int width;
-    } columns[] = {{"Description", wxLIST_FORMAT_LEFT, 280},
-                   {"Title/Chapter", wxLIST_FORMAT_CENTRE, 130},
-                   {"Time", wxLIST_FORMAT_RIGHT, 130}};
-    ASSERT_EQ(list->GetColumnCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        wxListItem column;
-        column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
-        ASSERT_TRUE(list->GetColumn(i, column));
-        EXPECT_EQ(column.GetText(), columns[i].text);
-        EXPECT_EQ(column.GetAlign(), columns[i].format);
-        EXPECT_EQ(list->GetColumnWidth(i), columns[i].width);
-    }
+    expectColumns(list, {{"Description", wxLIST_FORMAT_LEFT, 280},
+                         {"Title/Chapter", wxLIST_FORMAT_CENTRE, 130},
+                         {"Time", wxLIST_FORMAT_RIGHT, 130}});
     const char *const cells[4][3] = {{"A", "1 / 1", "0:00:01"},
                                      {"B", "2 / 3", "0:12:35"},
                                      {"C", "3 / 1", "1:00:00"},
@@ -191,13 +125,13 @@ TEST_F(BookmarkDialogs, DeleteThenRenameThenEnter)
     MyListCtrl *list = dialog.m_pListCtrl;
     ModalScript script(
         dialog,
-        {{nullptr, [&] { return buttonsDisabled(dialog); }},
+        {{nullptr, [&] { return editButtonsAre(dialog, false); }},
          {[&] {
               select(list, {1, 3});
           },
-          [&] { return buttonsEnabled(dialog); }},
+          [&] { return editButtonsAre(dialog, true); }},
          {[&] { clickButton(dialog.FindWindow(5999)); }, [&] { return list->GetItemCount() == 2; }},
-         {[&] { select(list, {1}); }, [&] { return buttonsEnabled(dialog); }},
+         {[&] { select(list, {1}); }, [&] { return editButtonsAre(dialog, true); }},
          {[&] { clickButton(dialog.FindWindow(6000)); },
           [&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }},
          {[&] { typeText("zed"); }, [&] { return list->GetEditControl()->GetValue() == "zed"; }},
@@ -215,13 +149,13 @@ TEST_F(BookmarkDialogs, KeysSelectAllAndDeleteThenCancelKeepsTheCaller)
     const std::vector<BookmarkRecord> marks = fourMarks();
     EdBmDialog dialog(parent, marks);
     MyListCtrl *list = dialog.m_pListCtrl;
-    ModalScript script(
-        dialog,
-        {{[&] { list->SetFocus(); }, [&] { return focusInList(list) && buttonsDisabled(dialog); }},
-         {[&] { pressKey('A'); }, [&] { return list->GetSelectedItemCount() == 4; }},
-         {[&] { pressKey(WXK_DELETE); }, [&] { return list->GetItemCount() == 0; }},
-         {nullptr, [&] { return buttonsDisabled(dialog); }},
-         {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
+    ModalScript script(dialog,
+                       {{[&] { list->SetFocus(); },
+                         [&] { return focusInList(list) && editButtonsAre(dialog, false); }},
+                        {[&] { pressKey('A'); }, [&] { return list->GetSelectedItemCount() == 4; }},
+                        {[&] { pressKey(WXK_DELETE); }, [&] { return list->GetItemCount() == 0; }},
+                        {nullptr, [&] { return editButtonsAre(dialog, false); }},
+                        {[&] { clickButton(dialog.FindWindow(wxID_CANCEL)); }, nullptr}});
     EXPECT_EQ(script.run(), wxID_CANCEL);
     EXPECT_TRUE(dialog.m_bookmarks.empty());
     EXPECT_EQ(marks.size(), 4u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/DamagedFile.h"
 #include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
 #include "bookmarks/CBookMarks.h"
@@ -367,12 +368,7 @@ TEST_F(Bookmarks, DamagedFileIsKeptAsideAndReplacedAtTheNextSave)
         std::filesystem::remove_all(folder);
         const std::string path = BookmarksFilePath("Disc.xml");
         for (int round = 1; round <= 2; ++round) {
-            if (!c.content)
-                ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-            else if (std::string(c.content) == "fifo")
-                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            else
-                writeWholeFile(path, c.content);
+            ASSERT_TRUE(placeDamage(path, c.content));
             CBookMarks list;
             const std::string printed = loadQuietly(list, "Disc");
             EXPECT_EQ(printed.rfind("CBookMarks TinyXML ", 0) == 0, c.printsError) << printed;
@@ -380,7 +376,7 @@ TEST_F(Bookmarks, DamagedFileIsKeptAsideAndReplacedAtTheNextSave)
             const std::string aside = path + (round == 1 ? ".bad" : ".bad2");
             struct stat st;
             ASSERT_EQ(lstat(aside.c_str(), &st), 0) << aside;
-            if (c.content && std::string(c.content) != "fifo") {
+            if (isFileDamage(c.content)) {
                 EXPECT_EQ(readWholeFile(aside), c.content);
             }
             list.m_bookmarks.push_back(record("new", 0, 0, 0));
@@ -392,7 +388,7 @@ TEST_F(Bookmarks, DamagedFileIsKeptAsideAndReplacedAtTheNextSave)
             again.m_saved = true;
             unlink(path.c_str());
         }
-        if (c.content && std::string(c.content) != "fifo") {
+        if (isFileDamage(c.content)) {
             EXPECT_EQ(readWholeFile(path + ".bad"), c.content); // never replaced
         }
     }
@@ -402,9 +398,7 @@ TEST_F(Bookmarks, DamagedFileThatCannotBeMovedIsNotWritten)
 {
     const std::string path = BookmarksFilePath("Disc.xml");
     writeWholeFile(path, "garbage");
-    writeWholeFile(path + ".bad", "");
-    for (int n = 2; n <= 999; ++n)
-        writeWholeFile(path + ".bad" + std::to_string(n), "");
+    takeEveryAsideName(path);
     {
         CBookMarks list;
         loadQuietly(list, "Disc");

@@ -1,5 +1,6 @@
 // The XML file helper: numbers read from attributes, and saving that leaves
 // the old file whole when the write is cut.
+#include <climits>
 #include <csignal>
 #include <string>
 
@@ -18,6 +19,8 @@ struct IntCase {
     const char *text; // null: no attribute
     bool read;
     int value;
+    int least = INT_MIN;
+    int most = INT_MAX;
 };
 
 TEST(XmlFile, IntegersReadWithinRangeOnly)
@@ -34,13 +37,19 @@ TEST(XmlFile, IntegersReadWithinRangeOnly)
         {"abc", false, 0},
         {"", false, 0},
         {nullptr, false, 0},
+        {"0", true, 0, 0, 5},
+        {"5", true, 5, 0, 5},
+        {"6", false, 0, 0, 5},
+        {"-1", false, 0, 0, 5},
+        {"-1", true, -1, -1, 998},
     };
     for (const IntCase &c : cases) {
         TiXmlElement element("E");
         if (c.text)
             element.SetAttribute("n", c.text);
         int value = 42;
-        EXPECT_EQ(ReadIntAttribute(element, "n", &value), c.read) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(ReadIntAttribute(element, "n", &value, c.least, c.most), c.read)
+            << (c.text ? c.text : "(none)");
         EXPECT_EQ(value, c.read ? c.value : 42) << (c.text ? c.text : "(none)");
     }
 }
