@@ -132,7 +132,7 @@ TEST(HarnessSmoke, OursAndRubberBandMakeAReport)
         if (p.stretches && peers.empty())
             peers.push_back(p);
     if (peers.empty())
-        GTEST_SKIP() << "no stretching engine in this build";
+        FAIL() << "no stretching engine in this build";
     peers.push_back(*Peers::find(Peers::rubberBand(), Peers::kReference));
 
     BenchResults results;

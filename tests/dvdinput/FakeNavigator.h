@@ -59,7 +59,7 @@ public:
     }
     bool partPlay(int t, int c) override
     {
-        return note("part " + std::to_string(t) + "." + std::to_string(c));
+        return note("part_play " + std::to_string(t) + "." + std::to_string(c));
     }
     bool currentHighlight(int *button) override
     {

@@ -126,14 +126,14 @@ struct SkipCase {
 TEST_F(UserEvents, SkipsFromThePlaceShown)
 {
     const SkipCase cases[] = {
-        {0, 115, 2, {"part 2.3"}},
-        {0, 116, 2, {"part 2.1"}},
-        {0, 115, 4, {"part 2.4", "next program"}},
-        {0, 116, 1, {"part 2.1", "previous program"}},
-        {1, 115, 2, {"part 2.3"}},
-        {1, 116, 2, {"part 2.1"}},
-        {2, 115, 2, {"part 3.1"}},
-        {2, 116, 2, {"part 1.1"}},
+        {0, 115, 2, {"part_play 2.3"}},
+        {0, 116, 2, {"part_play 2.1"}},
+        {0, 115, 4, {"part_play 2.4", "next program"}},
+        {0, 116, 1, {"part_play 2.1", "previous program"}},
+        {1, 115, 2, {"part_play 2.3"}},
+        {1, 116, 2, {"part_play 2.1"}},
+        {2, 115, 2, {"part_play 3.1"}},
+        {2, 116, 2, {"part_play 1.1"}},
     };
     navigator.title = 3;
     navigator.chapter = 1;

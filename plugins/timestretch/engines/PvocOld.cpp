@@ -278,10 +278,10 @@ void PvocOld::fold(int c)
 void PvocOld::analyseAndResynthesise(int c)
 {
     const int bins = m_halfSize + 1;
-    float *spec = m_workBuffers[c];
+    float *spectrum = m_workBuffers[c];
     for (int b = 0; b < bins; ++b) {
-        const float re = spec[2 * b];
-        const float im = spec[2 * b + 1];
+        const float re = spectrum[2 * b];
+        const float im = spectrum[2 * b + 1];
         m_magnitude[b] = std::sqrt(re * re + im * im);
         if (c != 0)
             continue;
@@ -316,8 +316,8 @@ void PvocOld::analyseAndResynthesise(int c)
     }
     for (int b = 0; b < bins; ++b) {
         const float theta = out[b] * m_phaseFactor;
-        spec[2 * b] = m_magnitude[b] * std::cos(theta);
-        spec[2 * b + 1] = m_magnitude[b] * std::sin(theta);
+        spectrum[2 * b] = m_magnitude[b] * std::cos(theta);
+        spectrum[2 * b + 1] = m_magnitude[b] * std::sin(theta);
     }
 }
 
