@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "../../support/RunInChild.h"
+#include "../../support/DamagedFile.h"
 #include "../../support/TempFolder.h"
 #include "../media/FakeTarvex.h"
 #include "PreferencesTexts.h"
@@ -286,7 +287,7 @@ TEST_F(Preferences, WhatWasReadIsWhatIsWrittenNext)
 
 struct DamageCase {
     const char *what;
-    const char *content; // null: a folder; "fifo": a FIFO
+    const char *content; // as placeDamage takes it
 };
 
 TEST_F(Preferences, DamagedFileIsKeptAsideAndTheDefaultsWrittenInItsPlace)
@@ -306,13 +307,8 @@ TEST_F(Preferences, DamagedFileIsKeptAsideAndTheDefaultsWrittenInItsPlace)
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(temp.path());
         std::filesystem::create_directory(temp.path());
-        const bool regular = c.content && std::string(c.content) != "fifo";
-        if (!c.content)
-            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-        else if (!regular)
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        else
-            writeWholeFile(path, c.content);
+        const bool regular = isFileDamage(c.content);
+        ASSERT_TRUE(placeDamage(path, c.content));
         loadFile();
         expectDefaults();
         save();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/DamagedFile.h"
 #include "../../support/TempFolder.h"
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
@@ -177,7 +178,7 @@ TEST_F(PreferencesWindow, HostileValuesAreLimitedBeforeTheWindowsUseThem)
 
 struct DamageCase {
     const char *what;
-    const char *content; // null: a folder; "fifo": a FIFO
+    const char *content; // as placeDamage takes it
 };
 
 TEST_F(PreferencesWindow, DamagedFileIsKeptAsideAndAValidOneWrittenAtTheEnd)
@@ -190,13 +191,8 @@ TEST_F(PreferencesWindow, DamagedFileIsKeptAsideAndAValidOneWrittenAtTheEnd)
     for (const DamageCase &c : cases) {
         SCOPED_TRACE(c.what);
         removePreferenceFiles();
-        const bool regular = c.content && std::string(c.content) != "fifo";
-        if (!c.content)
-            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-        else if (!regular)
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        else
-            writeWholeFile(path, c.content);
+        const bool regular = isFileDamage(c.content);
+        ASSERT_TRUE(placeDamage(path, c.content));
         openWindow();
         EXPECT_FALSE(controller().loopMode);
         closeWindow();
