@@ -1,8 +1,9 @@
 // Rubber Band behind the kit's operations.
 // 1. Create: channels, rate and initial transposition from the argument vector; a stretcher
-//    in real-time mode with the finer engine and a logger that drops everything; planar
+//    in real-time mode with the finer engine, channels apart (together, a tone at a factor
+//    of 4 came out 18 dB down), and a logger that drops everything; planar
 //    input arrays of one block and output arrays of kPlanarFrames, made here.
-// 2. Before the first feed (or flush): the preferred start pad of silence, then the start
+// 2. Before the first feed: the preferred start pad of silence, then the start
 //    delay is owed as output to drop.
 // 3. Feed: de-interleave block by block into the planar arrays, process, drop what is owed.
 // 4. Fetch: retrieve into the planar arrays, interleave; add each piece's input time.
@@ -181,12 +182,12 @@ int RubberBandKit::SvpFetch(SvpInstance *kit, float *out, int count)
 int RubberBandKit::SvpFlush(SvpInstance *kit)
 {
     RubberBandInstance &k = *self(kit);
-    if (!k.ended) {
-        padOnce(k);
+    // An instance that was never fed has nothing to end.
+    if (!k.ended && k.padded) {
         k.rb->process(k.inPtr, 0, true);
-        k.ended = true;
         dropOwed(k);
     }
+    k.ended = true;
     return ready(k);
 }
 
