@@ -277,7 +277,11 @@ TEST(EndToEnd, DefaultEngineAtFactor13328PlaysLongerAtThePitchThroughTheEqualise
     ASSERT_TRUE(IsEngineAvailable(kPvocTransPre)) << "PvocTransPre (engine type 3) is missing";
     const double factor = 1.3328;
     const EqGains eq = {1, 1, 0.25, 1, 1, 1, 1};
-    const double given = soundingSeconds(bypassRun().wav) - heldAtEndSeconds(kPvocTransPre, factor);
+    // The engine counts what it holds from what it fetched, so a bound on it keeps a kit that
+    // does not stretch from passing as one that does.
+    const double held = heldAtEndSeconds(kPvocTransPre, factor);
+    EXPECT_LT(held, 0.15);
+    const double given = soundingSeconds(bypassRun().wav) - held;
     const Result r = play(-1, factor, eq);
     ASSERT_GT(r.wav.rate, 0) << "no WAV written";
     EXPECT_NEAR(soundingSeconds(r.wav), given * factor, 0.06);

@@ -602,7 +602,7 @@ class TransPreTone : public ::testing::TestWithParam<ToneCase> {};
 
 // A 440 Hz tone keeps its pitch (or moves by the semitones asked for) and its level at every
 // speed, the right channel stays a radian ahead of the left, and the output is as long as
-// the input times the factor, less what the unit holds.
+// the input times the factor, less what the unit holds (under 1/6 s).
 TEST_P(TransPreTone, KeepsPitchLevelStereoImageAndLength)
 {
     const ToneCase c = GetParam();
@@ -631,8 +631,12 @@ TEST_P(TransPreTone, KeepsPitchLevelStereoImageAndLength)
     EXPECT_NEAR(image, 1.0, c.factor < 4.0f ? 0.05 : 0.2);
     const Mark &end = r.marks.back();
     const double expected = (end.in - end.latency) * static_cast<double>(r.ratio);
-    std::printf(", image %.3f rad, %lld out of %.0f\n", image, end.out, expected);
+    std::printf(", image %.3f rad, %lld out of %.0f, latency %d\n", image, end.out, expected,
+                end.latency);
     EXPECT_NEAR(static_cast<double>(end.out), expected, 0.002 * kRate * r.ratio);
+    // What is held is the library's delay and a block or two, not a share of the stream: a
+    // count that grew with it would hide a kit that does not stretch.
+    EXPECT_LT(end.latency, kRate / 6);
 }
 
 std::vector<ToneCase> toneCases()
