@@ -1,16 +1,14 @@
-// The kit-driven engine against a recording fake kit (what it asks the kit for, in which
-// order, and what it does with the answers), then over Rubber Band through the slow-down
-// unit as the component drives it: 48 kHz stereo 16-bit audio in 20 ms blocks.
+// The kit-driven engine against a recording fake kit: what it asks the kit for, in which
+// order, and what it does with the answers. Over Rubber Band it runs in the engines' tone and
+// click tables (PvocMultiTest).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,7 @@
 #include "engines/PvocTransPre.h"
 #include "engines/SvpKit.h"
 #include "dsp/SampleFormat.h"
+#include "EngineParams.h"
 
 namespace {
 
@@ -153,23 +152,6 @@ std::unique_ptr<Rig> makeRig(bool refuse = false)
     return rig;
 }
 
-PvocInitParams params(int rate, int channels, int quality, float factor, float semitones,
-                      int bits = 16)
-{
-    PvocInitParams p;
-    p.reinit = 1;
-    p.unityTime = 1;
-    p.timeFactor = factor;
-    p.pitchSemitones = semitones;
-    p.bitsPerSample = bits;
-    p.sampleRate = rate;
-    p.quality = quality;
-    p.channels = channels;
-    const int32_t options[6] = {3, 2, 2, 2, 1, 2};
-    std::copy(options, options + 6, p.engineOptions);
-    return p;
-}
-
 std::vector<std::string> words(const SvpArgs &args)
 {
     return std::vector<std::string>(args.words, args.words + SvpArgs::kWords);
@@ -234,7 +216,7 @@ TEST_P(TransPreVector, FullResetCreatesFromTheVectorThenSetsStretchAndTransposit
 {
     const VectorCase c = GetParam();
     auto rig = makeRig();
-    rig->engine->InitFull(params(c.rate, c.channels, c.quality, c.factor, c.semitones));
+    rig->engine->InitFull(engineParams(c.rate, c.quality, c.factor, c.semitones, c.channels));
     ASSERT_EQ(rig->log.created.size(), 2u); // the constructor's instance, then the stream's
     EXPECT_EQ(words(rig->log.created[1]), c.args);
     EXPECT_EQ(rig->log.createdBlocks[1], c.block);
@@ -273,9 +255,9 @@ TEST(TransPre, FullResetDestroysBeforeCreating)
     EXPECT_EQ(words(rig->log.created.at(0)),
               vector("-N4096", "-M3500", "2", "4.000000", "3000", "100.000000", "-R44100"));
     EXPECT_EQ(rig->log.createdBlocks.at(0), 218);
-    rig->engine->InitFull(params(48000, 2, 2, 1.5f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.5f, 0.0f));
     rig->engine->Flush();
-    rig->engine->InitFull(params(44100, 2, 2, 1.5f, 0.0f));
+    rig->engine->InitFull(engineParams(44100, 2, 1.5f, 0.0f));
     const std::vector<std::string> want = {
         "create 1", "destroy 1", "create 2", "stretch 2", "transposition 2",
         "flush 2",  "destroy 2", "create 3", "stretch 3", "transposition 3"};
@@ -287,9 +269,9 @@ TEST(TransPre, FullResetDestroysBeforeCreating)
 TEST(TransPre, LivePitchChangeOnlySetsTheTransposition)
 {
     auto rig = makeRig();
-    rig->engine->InitFull(params(48000, 2, 2, 1.5f, 3.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.5f, 3.0f));
     rig->log.calls.clear();
-    rig->engine->Update(params(48000, 2, 2, 1.5f, -1.0f));
+    rig->engine->Update(engineParams(48000, 2, 1.5f, -1.0f));
     EXPECT_TRUE(rig->log.calls.empty());
     std::vector<int16_t> out(100000);
     process(*rig->engine, pcm(218, 2, [](int i) { return i; }), &out, 200000);
@@ -313,7 +295,7 @@ TEST_P(TransPreRatio, IsTheTimeFactor)
 {
     const RatioCase c = GetParam();
     auto rig = makeRig();
-    rig->engine->InitFull(params(48000, 2, 2, c.factor, c.semitones));
+    rig->engine->InitFull(engineParams(48000, 2, c.factor, c.semitones));
     EXPECT_EQ(rig->engine->CurrentRatio(), c.ratio);
     EXPECT_EQ(rig->log.stretch, c.ratio);
 }
@@ -336,7 +318,7 @@ TEST(TransPre, MoreReadyThanTheBufferHoldsIsFetchedInPortions)
 {
     auto rig = makeRig();
     rig->kit->extraFrames = 60000;
-    rig->engine->InitFull(params(48000, 2, 2, 1.0f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
     std::vector<int16_t> out(2 * 70000);
     const auto in = pcm(218, 2, [](int i) { return -1000 - i; });
     const ProcessResult r = process(*rig->engine, in, &out, static_cast<int>(out.size() * 2));
@@ -357,7 +339,7 @@ TEST(TransPre, MoreReadyThanTheBufferHoldsIsFetchedInPortions)
 TEST(TransPre, FullDestinationKeepsTheRestInTheKit)
 {
     auto rig = makeRig();
-    rig->engine->InitFull(params(48000, 2, 2, 1.0f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
     const auto in = pcm(3 * 218, 2, [](int i) { return i; });
     std::vector<int16_t> out(2 * 1000);
     std::vector<uint8_t> leftover;
@@ -383,7 +365,7 @@ TEST(TransPre, FlushDrainsOnceInPortions)
 {
     auto rig = makeRig();
     rig->kit->flushFrames = 70000;
-    rig->engine->InitFull(params(48000, 2, 2, 1.0f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
     rig->log.calls.clear();
     rig->engine->Flush();
     rig->engine->Flush();
@@ -421,7 +403,7 @@ TEST_P(TransPreSilentChannel, IsFedAsAQuietCopyOnlyWhenAllZero)
 {
     const SilenceCase c = GetParam();
     auto rig = makeRig();
-    rig->engine->InitFull(params(48000, 2, 2, 1.0f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
     std::vector<int16_t> in(2 * 218);
     for (int f = 0; f < 218; ++f) {
         in[2 * f] = sampleOf(c.left, f);
@@ -486,242 +468,8 @@ TEST(TransPre, LatencyIsTheKits)
 {
     auto rig = makeRig();
     rig->kit->latency = 3456;
-    rig->engine->InitFull(params(48000, 2, 2, 1.0f, 0.0f));
+    rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
     EXPECT_EQ(rig->engine->Latency(), 3456);
-}
-
-// --- Over Rubber Band ----------------------------------------------------------------------
-
-constexpr int kRate = 48000;
-constexpr int kBlock = 960;
-constexpr double kPi = 3.141592653589793;
-
-using Stereo = std::vector<float>; // interleaved L, R
-
-Stereo sine(double hz, int frames, double amplitude, double rightPhase = 0.0)
-{
-    Stereo s(2 * static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double w = 2.0 * kPi * hz * i / kRate;
-        s[2 * i] = static_cast<float>(amplitude * std::sin(w));
-        s[2 * i + 1] = static_cast<float>(amplitude * std::sin(w + rightPhase));
-    }
-    return s;
-}
-
-struct Mark {
-    long long in;
-    long long out;
-    int latency;
-};
-
-struct Stretched {
-    Stereo out;
-    float ratio = 0.0f;
-    std::vector<Mark> marks; // after each block
-};
-
-// The input through a type-3 unit in 16-bit blocks; eqGains: seven band gains for an enabled
-// equaliser (preamp 1), or null.
-Stretched stretch(const Stereo &in, float factor, float semitones, const float *eqGains = nullptr)
-{
-    DVDSlowDown unit(kPvocTransPre, 2);
-    EXPECT_TRUE(unit.Init(1, kRate, 16, 2, factor, semitones));
-    if (eqGains)
-        unit.SetEQ(true, 1.0f, eqGains);
-    Stretched r;
-    r.ratio = unit.CurrentRatio();
-    std::vector<int16_t> block(2 * kBlock);
-    std::vector<int16_t> out(50000);
-    const int frames = static_cast<int>(in.size() / 2);
-    for (int start = 0; start + kBlock <= frames; start += kBlock) {
-        for (int i = 0; i < 2 * kBlock; ++i)
-            block[i] = FloatToS16(in[2 * start + i]);
-        int outFrames = 0;
-        unit.ProcessSamples(block.data(), kBlock, out.data(), 100000, &outFrames);
-        for (int i = 0; i < 2 * outFrames; ++i)
-            r.out.push_back(S16ToFloat(out[i]));
-        r.marks.push_back(
-            {start + kBlock, static_cast<long long>(r.out.size() / 2), unit.Latency()});
-    }
-    return r;
-}
-
-std::vector<double> channel(const Stereo &s, int c, size_t from, size_t to)
-{
-    std::vector<double> v;
-    for (size_t i = from; i < to; ++i)
-        v.push_back(s[2 * i + c]);
-    return v;
-}
-
-// Frequency from the rising zero crossings, each placed by linear interpolation.
-double frequencyOf(const std::vector<double> &x)
-{
-    double first = -1.0;
-    double last = -1.0;
-    int crossings = 0;
-    for (size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0 && x[i] >= 0.0) {
-            const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : (crossings - 1) / (last - first) * kRate;
-}
-
-// Amplitude and phase of the hz component of x.
-std::pair<double, double> toneAt(const std::vector<double> &x, double hz)
-{
-    double re = 0.0;
-    double im = 0.0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double w = 2.0 * kPi * hz * i / kRate;
-        re += x[i] * std::cos(w);
-        im -= x[i] * std::sin(w);
-    }
-    return {2.0 * std::hypot(re, im) / static_cast<double>(x.size()), std::atan2(im, re)};
-}
-
-// The part of the output after the start-up and before the end.
-std::pair<size_t, size_t> steadyPart(const Stretched &r)
-{
-    return {static_cast<size_t>(0.25 * kRate * std::max(r.ratio, 1.0f)),
-            r.out.size() / 2 - kRate / 20};
-}
-
-struct ToneCase {
-    float factor;
-    float semitones;
-};
-
-class TransPreTone : public ::testing::TestWithParam<ToneCase> {};
-
-// A 440 Hz tone keeps its pitch (or moves by the semitones asked for) and its level at every
-// speed, the right channel stays a radian ahead of the left, and the output is as long as
-// the input times the factor, less what the unit holds (under 1/6 s).
-TEST_P(TransPreTone, KeepsPitchLevelStereoImageAndLength)
-{
-    const ToneCase c = GetParam();
-    const int frames = kRate * 3 / 2 / kBlock * kBlock;
-    const double amplitude = 0.5;
-    const Stretched r = stretch(sine(440.0, frames, amplitude, 1.0), c.factor, c.semitones);
-    EXPECT_EQ(r.ratio, c.factor);
-    const double wantHz = 440.0 * std::pow(2.0, c.semitones / 12.0);
-    const auto [from, to] = steadyPart(r);
-    ASSERT_GT(to, from + kRate / 4);
-    double phase[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        const std::vector<double> x = channel(r.out, ch, from, to);
-        const double hz = frequencyOf(x);
-        const auto [level, ph] = toneAt(x, wantHz);
-        phase[ch] = ph;
-        const double levelDb = 20.0 * std::log10(level / amplitude);
-        if (ch == 0)
-            std::printf("factor %.4f pitch %+.0f: %.4f Hz (%+.4f %%), %+.2f dB", c.factor,
-                        c.semitones, hz, (hz / wantHz - 1.0) * 100.0, levelDb);
-        EXPECT_NEAR(hz, wantHz, wantHz * 0.0005) << "channel " << ch;
-        EXPECT_NEAR(levelDb, 0.0, 1.0) << "channel " << ch;
-    }
-    // At a factor of 4 the finer engine moves the image by about 0.15 rad.
-    const double image = std::remainder(phase[1] - phase[0], 2 * kPi);
-    EXPECT_NEAR(image, 1.0, c.factor < 4.0f ? 0.05 : 0.2);
-    const Mark &end = r.marks.back();
-    const double expected = (end.in - end.latency) * static_cast<double>(r.ratio);
-    std::printf(", image %.3f rad, %lld out of %.0f, latency %d\n", image, end.out, expected,
-                end.latency);
-    EXPECT_NEAR(static_cast<double>(end.out), expected, 0.002 * kRate * r.ratio);
-    // What is held is the library's delay and a block or two, not a share of the stream: a
-    // count that grew with it would hide a kit that does not stretch.
-    EXPECT_LT(end.latency, kRate / 6);
-}
-
-std::vector<ToneCase> toneCases()
-{
-    std::vector<ToneCase> cases;
-    for (float semitones : {0.0f, 2.0f, -2.0f})
-        for (float factor : {0.5f, 0.75f, 1.3328f, 2.0f, 4.0f})
-            cases.push_back({factor, semitones});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Speeds, TransPreTone, ::testing::ValuesIn(toneCases()));
-
-struct ClickCase {
-    float factor;
-    double toleranceMs; // of input time
-};
-
-class TransPreClicks : public ::testing::TestWithParam<ClickCase> {};
-
-// Clicks come out where the unit's latency says: the energy centre of each click in the
-// output, taken back to input time, lies within the tolerance (on the mean) of the click.
-// Above a factor of about 1.5 Rubber Band's finer engine puts clicks up to about 2 ms of
-// input early against the count of what it holds.
-TEST_P(TransPreClicks, ComeOutWhereTheLatencySays)
-{
-    const ClickCase c = GetParam();
-    const int spacing = 14400; // 300 ms
-    const int clicks = 20;
-    const int frames = (clicks + 1) * spacing / kBlock * kBlock;
-    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
-    for (int k = 1; k <= clicks; ++k)
-        in[2 * k * spacing] = in[2 * k * spacing + 1] = 0.9f;
-    const Stretched r = stretch(in, c.factor, 0.0f);
-    const std::vector<double> left = channel(r.out, 0, 0, r.out.size() / 2);
-    const double half = 0.1 * kRate * c.factor; // a third of the spacing either side
-    double sum = 0.0;
-    double worst = 0.0;
-    int measured = 0;
-    for (int k = 1; k <= clicks; ++k) {
-        // The output front after a block shows the input the latency before that block's end.
-        const long long t = static_cast<long long>(k) * spacing;
-        const Mark &m = r.marks[static_cast<size_t>(t / kBlock)];
-        const double expected = m.out + c.factor * (t - (m.in - m.latency));
-        const long long a = static_cast<long long>(expected - half);
-        const long long b = static_cast<long long>(expected + half);
-        if (a < 0 || b > static_cast<long long>(left.size()))
-            continue;
-        double energy = 0.0;
-        double moment = 0.0;
-        for (long long i = a; i < b; ++i) {
-            energy += left[i] * left[i];
-            moment += left[i] * left[i] * static_cast<double>(i);
-        }
-        ASSERT_GT(energy, 0.0) << "click " << k;
-        const double offsetMs = (moment / energy - expected) / c.factor * 1000.0 / kRate;
-        sum += offsetMs;
-        worst = std::max(worst, std::fabs(offsetMs));
-        ++measured;
-    }
-    ASSERT_GE(measured, clicks - 3);
-    std::printf("factor %.4f: %+.2f ms of input from the place, one click up to %.2f ms\n",
-                c.factor, sum / measured, worst);
-    EXPECT_NEAR(sum / measured, 0.0, c.toleranceMs);
-}
-
-INSTANTIATE_TEST_SUITE_P(Factors, TransPreClicks,
-                         ::testing::Values(ClickCase{0.5f, 2.0}, ClickCase{0.75f, 2.0},
-                                           ClickCase{1.0f, 2.0}, ClickCase{1.3328f, 2.0},
-                                           ClickCase{2.0f, 2.5}, ClickCase{4.0f, 2.5}));
-
-// The equaliser works on the stretched sound: band 4 at gain 2 raises a 1 kHz tone by about
-// 6 dB against the equaliser off.
-TEST(TransPreEq, BandFourAtGainTwoRaisesOneKilohertz)
-{
-    const int frames = kRate / kBlock * kBlock;
-    const Stereo in = sine(1000.0, frames, 0.1);
-    const float gains[7] = {1, 1, 1, 2, 1, 1, 1};
-    const Stretched flat = stretch(in, 1.3328f, 0.0f);
-    const Stretched shaped = stretch(in, 1.3328f, 0.0f, gains);
-    const auto [from, to] = steadyPart(flat);
-    const double a = toneAt(channel(flat.out, 0, from, to), 1000.0).first;
-    const double b = toneAt(channel(shaped.out, 0, from, to), 1000.0).first;
-    std::printf("1 kHz: %+.2f dB\n", 20.0 * std::log10(b / a));
-    EXPECT_NEAR(20.0 * std::log10(b / a), 6.0, 1.0);
 }
 
 } // namespace
