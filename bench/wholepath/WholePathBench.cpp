@@ -155,6 +155,8 @@ int main(int argc, char **argv)
         setups.push_back({"PvocNew q2", kPvocNew, 2, 0.75});
     if (IsEngineAvailable(kPvocOld))
         setups.push_back({"PvocOld q2", kPvocOld, 2, 0.75});
+    if (IsEngineAvailable(kPvocTransPre))
+        setups.push_back({"PvocTransPre q2", kPvocTransPre, 2, 0.75});
     std::vector<std::vector<double>> cpu(setups.size()), speed(setups.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < setups.size(); ++i) {

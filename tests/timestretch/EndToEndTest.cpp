@@ -19,6 +19,7 @@
 #include "../support/ProcessorParameters.h"
 #include "engines/DVDSlowDown.h"
 #include "engines/EngineFactory.h"
+#include "dsp/IirEq.h"
 #include "Wav.h"
 
 namespace {
@@ -58,6 +59,21 @@ double soundingSeconds(const Recording &wav, size_t *first = nullptr)
     if (first)
         *first = a;
     return wav.rate ? static_cast<double>(b - a) / wav.rate : 0.0;
+}
+
+// RMS of one second from the middle of the sound.
+double middleRms(const Recording &wav)
+{
+    size_t first = 0;
+    const double seconds = soundingSeconds(wav, &first);
+    const size_t n = static_cast<size_t>(wav.rate);
+    if (seconds < 1.5)
+        return 0.0;
+    const float *x = wav.left.data() + first + static_cast<size_t>((seconds - 1.0) / 2 * wav.rate);
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(sum / static_cast<double>(n));
 }
 
 // The strongest frequency of one second from the middle of the sound, to 0.25 Hz.
@@ -103,7 +119,11 @@ struct Result {
     double readBack = NAN; // dTCValue while playing
 };
 
-Result play(int type, double factor)
+// The equaliser of a run: enabled with these seven band gains, or off (empty).
+using EqGains = std::vector<double>;
+
+// type -1: the component's default engine.
+Result play(int type, double factor, const EqGains &eq = {})
 {
     char folder[] = "/tmp/lyrandel-e2e-XXXXXX";
     EXPECT_NE(mkdtemp(folder), nullptr);
@@ -120,8 +140,14 @@ Result play(int type, double factor)
         EXPECT_NE(p, nullptr);
         if (!p)
             return result;
-        setParameterByName(p, "iPvocType", type);
+        if (type >= 0)
+            setParameterByName(p, "iPvocType", type);
         setParameterByName(p, "iQualityFactor", 2);
+        if (!eq.empty()) {
+            setParameterByName(p, "iEnableEQ", 1);
+            for (size_t i = 0; i < eq.size(); ++i)
+                setParameterByName(p, ("dEQValue" + std::to_string(i + 1)).c_str(), eq[i]);
+        }
         setParameterByName(p, "dTCValue", factor);
         TarvexProcessorInput *in = TarvexProcessorGetInput(p, TarvexGetInputNameForProcessor(p)[0]);
         EXPECT_TRUE(TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in));
@@ -224,5 +250,48 @@ std::string engineTypeName(const ::testing::TestParamInfo<int> &info)
 
 INSTANTIATE_TEST_SUITE_P(Engines, EndToEndStretch,
                          ::testing::Values(kPvocMulti, kPvocNew, kPvocOld), engineTypeName);
+
+// Gain in dB of the band-pass equaliser with these band gains on a steady tone of hz.
+double equaliserGainDb(const EqGains &gains, double hz, int rate)
+{
+    IirEq eq;
+    for (size_t i = 0; i < gains.size(); ++i)
+        eq.SetGain(static_cast<int>(i), static_cast<float>(gains[i]));
+    std::vector<float> tone(static_cast<size_t>(rate));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<float>(0.1 * std::sin(2 * M_PI * hz * i / rate));
+    std::vector<float> shaped = tone;
+    eq.Process(rate, shaped.data(), static_cast<int>(shaped.size() * 4));
+    double a = 0.0, b = 0.0;
+    for (size_t i = tone.size() / 2; i < tone.size(); ++i) {
+        a += static_cast<double>(tone[i]) * tone[i];
+        b += static_cast<double>(shaped[i]) * shaped[i];
+    }
+    return 10.0 * std::log10(b / a);
+}
+
+// The component's default engine (PvocTransPre over Rubber Band) stretches: 1.3328 times the
+// sound, at the pitch, with the equaliser acting on it as its bands say (band 3 holds 440 Hz).
+TEST(EndToEnd, DefaultEngineAtFactor13328PlaysLongerAtThePitchThroughTheEqualiser)
+{
+    ASSERT_TRUE(IsEngineAvailable(kPvocTransPre)) << "PvocTransPre (engine type 3) is missing";
+    const double factor = 1.3328;
+    const EqGains eq = {1, 1, 0.25, 1, 1, 1, 1};
+    // The engine counts what it holds from what it fetched, so a bound on it keeps a kit that
+    // does not stretch from passing as one that does.
+    const double held = heldAtEndSeconds(kPvocTransPre, factor);
+    EXPECT_LT(held, 0.15);
+    const double given = soundingSeconds(bypassRun().wav) - held;
+    const Result r = play(-1, factor, eq);
+    ASSERT_GT(r.wav.rate, 0) << "no WAV written";
+    EXPECT_NEAR(soundingSeconds(r.wav), given * factor, 0.06);
+    EXPECT_NEAR(dominantHz(r.wav), kSourceHz, kSourceHz * 0.01);
+    EXPECT_NEAR(r.readBack, factor, 0.01);
+    const double wantDb = equaliserGainDb(eq, kSourceHz, r.wav.rate);
+    const double gotDb = 20.0 * std::log10(middleRms(r.wav) / middleRms(bypassRun().wav));
+    std::printf("equaliser: %+.2f dB, expected %+.2f dB\n", gotDb, wantDb);
+    EXPECT_LT(wantDb, -3.0);
+    EXPECT_NEAR(gotDb, wantDb, 1.0);
+}
 
 } // namespace

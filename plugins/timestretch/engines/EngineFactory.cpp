@@ -6,6 +6,7 @@
 #include "engines/PvocMulti.h"
 #include "engines/PvocNew.h"
 #include "engines/PvocOld.h"
+#include "engines/PvocTransPre.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ template <class Engine> std::unique_ptr<PvocBase> make()
     return std::make_unique<Engine>();
 }
 
-// The one place an engine joins: PvocTransPre gets its case here when it is built.
+// The one place an engine joins.
 EngineMaker makerFor(int type)
 {
     switch (type) {
@@ -26,6 +27,8 @@ EngineMaker makerFor(int type)
         return &make<PvocNew>;
     case kPvocMulti:
         return &make<PvocMulti>;
+    case kPvocTransPre:
+        return &make<PvocTransPre>;
     case kPvocBypass:
         return &make<PvocBypass>;
     default:

@@ -269,8 +269,7 @@ TEST(DVDSlowDown, OnlyBuiltEnginesCanBeChosen)
 {
     const int types[] = {-1, kPvocOld, kPvocNew, kPvocMulti, kPvocTransPre, kPvocBypass, 5};
     for (int type : types) {
-        const bool built =
-            type == kPvocBypass || type == kPvocMulti || type == kPvocNew || type == kPvocOld;
+        const bool built = type >= kPvocOld && type <= kPvocBypass;
         EXPECT_EQ(IsEngineAvailable(type), built) << type;
         DVDSlowDown unit(type, 2);
         EXPECT_EQ(unit.hasEngine(), built) << type;

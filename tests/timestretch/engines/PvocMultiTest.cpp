@@ -61,7 +61,7 @@ struct Speed {
 };
 
 // The engines the tone and click tables run.
-const int kSignalEngines[] = {kPvocMulti, kPvocNew, kPvocOld};
+const int kSignalEngines[] = {kPvocMulti, kPvocNew, kPvocOld, kPvocTransPre};
 
 const char *engineName(int type)
 {
@@ -77,7 +77,8 @@ float lowestStretch(int type, int quality)
     switch (type) {
     case kPvocNew: // Ha <= N, Hs = N / overlap (2, 3, 4)
         return 1.0f / static_cast<float>(quality == 0 ? 2 : (quality == 2 ? 4 : 3));
-    case kPvocOld: // the synthesis hop follows the analysis hop down
+    case kPvocOld:      // the synthesis hop follows the analysis hop down
+    case kPvocTransPre: // Rubber Band takes any factor
         return 0.0f;
     default:
         return 0.5f;
@@ -91,6 +92,13 @@ double keptImage(int type, double rightPhase)
     return type == kPvocOld ? 0.0 : rightPhase;
 }
 
+// How far the image may move: at a factor of 4 Rubber Band's finer engine moves it by about
+// 0.15 rad.
+double imageToleranceRad(int type, float factor)
+{
+    return type == kPvocTransPre && factor >= 4.0f ? 0.2 : 0.05;
+}
+
 // How far a steady tone's level may move. PvocOld's analysis hop passes half its frame at
 // quality 0 above 125 % speed, where the bins' phase differences alias: the level drops by
 // up to 1.8 dB there.
@@ -99,12 +107,28 @@ double levelToleranceDb(int type, int quality)
     return type == kPvocOld && quality == 0 ? 2.0 : 1.5;
 }
 
+// Rubber Band's finer engine, above a factor of about 1.5, puts clicks up to 2 ms of input
+// early against the count of what it holds, and its high band earlier than its low one (about
+// 2.4 ms of input at 4): 2.5 ms of input there, in ms of output time.
+double rubberBandClickToleranceMs(float factor)
+{
+    return factor > 1.5f ? 2.5 * factor : 2.0;
+}
+
 // How far the mean click may land from its place. PvocOld has no phase locking: it smears a
 // click over its window of 2N samples (up to 9 ms for one click), and the mean moves by up
 // to 2.4 ms where its hops pass half the frame.
-double clickToleranceMs(int type)
+double clickToleranceMs(int type, float factor)
 {
+    if (type == kPvocTransPre)
+        return rubberBandClickToleranceMs(factor);
     return type == kPvocOld ? 2.5 : 2.0;
+}
+
+// How far the mean click of one band may land from band 0's.
+double bandSkewToleranceMs(int type, float factor)
+{
+    return type == kPvocTransPre ? rubberBandClickToleranceMs(factor) : 2.0;
 }
 
 // Feeds input through a unit of `type` in 16-bit blocks of kBlock frames, as the component
@@ -279,7 +303,7 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
         EXPECT_NEAR(levelDb, 0.0, levelToleranceDb(c.type, c.quality)) << "channel " << ch;
     }
     const double image = std::remainder(phaseAt(x[1], wantHz) - phaseAt(x[0], wantHz), 2 * kPi);
-    EXPECT_NEAR(image, keptImage(c.type, rightPhase), 0.05);
+    EXPECT_NEAR(image, keptImage(c.type, rightPhase), imageToleranceRad(c.type, c.factor));
 
     const double expected = static_cast<double>(frames) * r.ratio;
     const double outFrames = static_cast<double>(r.out.size() / 2);
@@ -289,6 +313,9 @@ TEST_P(ToneThroughUnit, KeepsPitchLevelStereoImageAndLength)
     // The latencies reported are whole input frames and the resampling for the pitch may owe
     // a fraction of an output frame: allow one of each.
     EXPECT_GE(outFrames, expected - (r.latency + 1) * r.ratio - 1.0);
+    // An engine that counts what it holds from what it fetched would pass the check above
+    // without stretching; what is held stays a delay, not a share of the stream.
+    EXPECT_LT(r.latency, kRate / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ToneThroughUnit, ::testing::ValuesIn(toneCases()), toneCaseName);
@@ -461,7 +488,8 @@ struct ClickCase {
 class ClicksThroughUnit : public ::testing::TestWithParam<ClickCase> {};
 
 // Clicks come out of every band at the same moment and at the place the unit's latency gives
-// for them: within 2 ms of output time, on the mean over the hop grid. The bands are
+// for them: within 2 ms of output time (more where the tolerances above say), on the mean over
+// the hop grid. The bands are
 // PvocMulti's; an engine with one frame size must keep them together all the same.
 TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
 {
@@ -473,10 +501,10 @@ TEST_P(ClicksThroughUnit, BandsStayAlignedAndLatencyHolds)
     std::printf("%s factor %.4f quality %d: band 0 %+.2f ms from its place (one click up to "
                 "%.1f ms);",
                 engineName(c.type), c.factor, c.quality, timing.place, timing.worst[0]);
-    EXPECT_NEAR(timing.place, 0.0, clickToleranceMs(c.type));
+    EXPECT_NEAR(timing.place, 0.0, clickToleranceMs(c.type, c.factor));
     for (size_t b = 1; b < timing.skew.size(); ++b) {
         std::printf(" band %zu %+.2f ms (%.1f)", b, timing.skew[b], timing.worst[b]);
-        EXPECT_NEAR(timing.skew[b], 0.0, 2.0) << "band " << b;
+        EXPECT_NEAR(timing.skew[b], 0.0, bandSkewToleranceMs(c.type, c.factor)) << "band " << b;
     }
     std::printf("\n");
 }
@@ -549,6 +577,22 @@ TEST(PvocMultiEq, ActsInEveryBand)
         EXPECT_NEAR(20.0 * std::log10(amplitudeAt(b, hz) / amplitudeAt(a, hz)), -6.02, 0.3)
             << hz << " Hz";
     }
+}
+
+// PvocTransPre's equaliser is the band-pass bank on the stretched sound: band 4 at gain 2
+// raises a 1 kHz tone by about 6 dB.
+TEST(PvocTransPreEq, BandFourAtGainTwoRaisesOneKilohertz)
+{
+    const int frames = kRate / kBlock * kBlock;
+    const Stereo in = sine(1000.0, frames, 0.1);
+    const float gains[7] = {1, 1, 1, 2, 1, 1, 1};
+    const Stretched flat = stretch(kPvocTransPre, in, {1.3328f}, 2);
+    const Stretched shaped = stretch(kPvocTransPre, in, {1.3328f}, 2, gains);
+    const Steady st = steadyPart(flat);
+    const double a = amplitudeAt(channel(flat.out, 0, st.from, st.to), 1000.0);
+    const double b = amplitudeAt(channel(shaped.out, 0, st.from, st.to), 1000.0);
+    EXPECT_NEAR(20.0 * std::log10(a / 0.1), 0.0, 0.5);
+    EXPECT_NEAR(20.0 * std::log10(b / a), 6.0, 1.0);
 }
 
 // --- The engine on its own ----------------------------------------------------------------
