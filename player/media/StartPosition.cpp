@@ -29,21 +29,8 @@ bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
 
     const bool stored = rec.TitleNumber != -1 && rec.ChapterNumber != -1;
     if ((startFrom == kStartFromLastPosition || startFrom == kStartFromLastBookmark) &&
-        (stored || isFile)) {
-        int title = rec.TitleNumber;
-        int chapter = rec.ChapterNumber;
-        if (!target.HasTitleChapter(title, chapter))
-            title = chapter = 0;
-        target.SetCurrentTitle(title, chapter);
-        target.SetSeekStyle(rec.SeekMode);
-        const int start = rec.StartTime < 0 ? 0 : rec.StartTime;
-        if (!target.OpenMedia(title, chapter))
-            return false;
-        target.SetSubtitleStream(rec.SPUChannel);
-        target.SetAudioStream(rec.AudioChannel);
-        target.StartAtTime(start);
-        return true;
-    }
+        (stored || isFile))
+        return StartAtStoredPlace(target, rec);
 
     target.Play();
     if (target.Duration() < 1000)
