@@ -70,10 +70,19 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
 
     bool finished = false;
     while (!finished) {
-        HandleUserEvents();
+        if (HandleUserEvents())
+            m_discEnded = false;
         if (block != own) {
             DvdNavigator::giveBack(m_navigator.handle(), block);
             block = own;
+        }
+        // Asked for a block again, a stopped navigator starts the disc over.
+        if (m_discEnded) {
+            if (engineDrained())
+                return end();
+            packet->type = BUF_CONTROL_NOP;
+            pause();
+            break;
         }
         int event = 0, length = 0;
         if (!m_navigator.nextBlock(&block, &event, &length)) {
@@ -160,7 +169,13 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             finished = true;
             break;
         case DVDNAV_STOP:
-            return end();
+            // A disc that ends after its title: the engine still plays what it
+            // has of the title, and a seek meanwhile is meant for it. The
+            // stream ends once that is played; a demuxer that has ended
+            // takes no seek.
+            noteTitleLeft();
+            m_discEnded = true;
+            break;
         case DVDNAV_HIGHLIGHT:
             UpdateButton(0);
             break;
@@ -231,6 +246,18 @@ void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)
         delete reader;
 }
 
+// Left the title by playing on, ahead of the picture.
+void DvdReader::noteTitleLeft()
+{
+    if (m_readTitle < 1 || m_titleBehind)
+        return;
+    m_titleBehind = m_readTitle;
+    m_chapterBehind = m_readChapter;
+    m_chainBehind = m_chainLength;
+    m_programBehind = m_programLength;
+    m_sectorsBehind = m_readSectors;
+}
+
 // Chain length comes with the event in 90 kHz; libdvdnav gives the starts and
 // the program length in sectors, so times come from the navigator's clock and
 // the title's chapter table instead.
@@ -247,13 +274,8 @@ void DvdReader::noteCellChange(const void *event)
         m_titleBehind = 0;
         uint32_t position = 0;
         m_navigator.position(&position, &m_readSectors);
-    } else if (m_readTitle >= 1 && !m_titleBehind) {
-        // Left the title by playing on, ahead of the picture.
-        m_titleBehind = m_readTitle;
-        m_chapterBehind = m_readChapter;
-        m_chainBehind = m_chainLength;
-        m_programBehind = m_programLength;
-        m_sectorsBehind = m_readSectors;
+    } else {
+        noteTitleLeft();
     }
     m_chainLength = cell->pgc_length;
     m_cellStart = m_navigator.currentTime();

@@ -101,6 +101,7 @@ void DvdReader::forgetPosition()
 {
     m_hasPosition = false;
     m_holding = false;
+    m_discEnded = false;
     m_readTitle = 0;
     m_titleBehind = 0;
     m_cellTitle = -1;
@@ -289,7 +290,10 @@ bool DvdReader::returnToTitleBehind()
     m_titleBehind = 0;
     m_stillTimer = 0;
     m_holding = false;
-    return m_navigator.partPlay(title, chapter) && m_navigator.restartProgram();
+    if (!m_navigator.partPlay(title, chapter) || !m_navigator.restartProgram())
+        return false;
+    m_discEnded = false;
+    return true;
 }
 
 // A still has no times to seek to; playing its program again brings its

@@ -109,6 +109,7 @@ private:
     bool playTitlePart(const std::string &titlePart);
     void rebuildBrowseList();
     void noteCellChange(const void *event);
+    void noteTitleLeft();
     bool engineDrained();
     void waitForEngineToDrain();
     void noteEngineCaughtUp();
@@ -165,6 +166,7 @@ private:
     bool m_seekable = false;
     bool m_hasPosition = false; // a block has been read since the disc was opened
     bool m_holding = false;     // at a still, or waiting for the engine before one
+    bool m_discEnded = false;   // the navigator stopped at the end of the disc
 
     // The reader runs ahead of the picture. The title it last read in since
     // the engine last dropped its queues, and, once the navigator has left that
