@@ -174,23 +174,35 @@ TEST_F(DiscMenus, BookmarksAreAddedListedAndStartedAtTheirTime)
     // The start may show the title's first picture before it is sought; it
     // must then reach the mark, not play on from there. Whatever time has
     // passed since the command may have been played on from the mark.
-    const auto started = std::chrono::steady_clock::now();
-    choose(ID_BookmarkFirst);
-    EXPECT_EQ(frame->m_discBookmarks.m_lastSelected, 0);
-    int last = -1;
-    const bool landed = pumpUntil(
-        [&] {
-            int ms = 0;
-            if (mc->CurrentTitle() != 0 || !mc->GetPosition(&ms))
-                return false;
-            last = ms;
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
-            return ms >= mark.StartTime - 600 &&
-                   ms <= mark.StartTime + 600 + static_cast<int>(elapsed.count());
-        },
-        4000);
-    EXPECT_TRUE(landed) << "last position " << last;
+    auto landsOn = [&](int index, const BookmarkRecord &target) {
+        const auto started = std::chrono::steady_clock::now();
+        choose(ID_BookmarkFirst + index);
+        EXPECT_EQ(frame->m_discBookmarks.m_lastSelected, index);
+        int last = -1;
+        const bool landed = pumpUntil(
+            [&] {
+                int ms = 0;
+                if (mc->CurrentTitle() != target.TitleNumber || !mc->GetPosition(&ms))
+                    return false;
+                last = ms;
+                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
+                return ms >= target.StartTime - 600 &&
+                       ms <= target.StartTime + 600 + static_cast<int>(elapsed.count());
+            },
+            4000);
+        EXPECT_TRUE(landed) << "mark " << index << ": last position " << last;
+    };
+    landsOn(0, mark);
+
+    // In the last chapter: the disc ends there, and the reader has reached
+    // that end before the start is sought.
+    BookmarkRecord inLastChapter = mark;
+    inLastChapter.ChapterNumber = 2;
+    frame->m_discBookmarks.m_bookmarks[1] = inLastChapter;
+    choose(ID_TitleFirst + 1);
+    ASSERT_TRUE(playsTitle(1));
+    landsOn(1, inLastChapter);
 }
 
 } // namespace
