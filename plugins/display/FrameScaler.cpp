@@ -3,8 +3,6 @@
 #include <cstdio>
 
 extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -18,11 +16,6 @@ void FrameScaler::release()
     if (m_context)
         sws_freeContext(m_context);
     m_context = nullptr;
-    av_freep(&m_planes[0]);
-    for (int i = 0; i < 4; ++i) {
-        m_planes[i] = nullptr;
-        m_strides[i] = 0;
-    }
 }
 
 bool FrameScaler::configure(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat,
@@ -31,20 +24,20 @@ bool FrameScaler::configure(int sourceWidth, int sourceHeight, AVPixelFormat sou
     release();
     m_context = sws_getContext(sourceWidth, sourceHeight, sourceFormat, targetWidth, targetHeight,
                                targetFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    // Aligned lines let libswscale use its vector code; copies use the surface's widths.
-    if (!m_context ||
-        av_image_alloc(m_planes, m_strides, targetWidth, targetHeight, targetFormat, 32) < 0) {
+    if (!m_context) {
         std::printf("Could not initialize conversion context!\n");
-        release();
         return false;
     }
     m_sourceHeight = sourceHeight;
     return true;
 }
 
-void FrameScaler::scale(const uint8_t *const planes[3], const int pitches[3])
+void FrameScaler::scale(const uint8_t *const planes[3], const int pitches[3],
+                        uint8_t *const target[3], const int targetPitches[3])
 {
     const uint8_t *const source[4] = {planes[0], planes[1], planes[2], nullptr};
     const int strides[4] = {pitches[0], pitches[1], pitches[2], 0};
-    sws_scale(m_context, source, strides, 0, m_sourceHeight, m_planes, m_strides);
+    uint8_t *const to[4] = {target[0], target[1], target[2], nullptr};
+    const int toStrides[4] = {targetPitches[0], targetPitches[1], targetPitches[2], 0};
+    sws_scale(m_context, source, strides, 0, m_sourceHeight, to, toStrides);
 }

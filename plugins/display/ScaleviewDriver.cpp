@@ -1,7 +1,6 @@
 #include "ScaleviewDriver.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "ErrorReport.h"
 #include "FrameLayout.h"
@@ -221,26 +220,17 @@ bool ScaleviewDriver::lockSecondary(uint8_t **pixels, int *pitch)
 
 void ScaleviewDriver::fillSurface(const DisplayFrameData &frame, uint8_t *pixels, int pitch)
 {
-    m_scaler.scale(frame.planes, frame.pitches);
-    const int w = m_surfaceWidth, h = m_surfaceHeight;
-    auto copyLines = [](uint8_t *to, int toPitch, const uint8_t *from, int fromPitch, int lines,
-                        int bytes) {
-        for (int y = 0; y < lines; ++y)
-            std::memcpy(to + static_cast<long>(y) * toPitch,
-                        from + static_cast<long>(y) * fromPitch, static_cast<size_t>(bytes));
-    };
-    if (m_surfaceFormat == kRgbSurface) {
-        copyLines(pixels, pitch, m_scaler.plane(0), m_scaler.stride(0), h, w * m_bytesPerPixel);
-    } else if (m_surfaceFormat == kFourccYv12) {
+    // Converted straight into the surface: no staging copy.
+    uint8_t *planes[3] = {pixels, nullptr, nullptr};
+    int pitches[3] = {pitch, 0, 0};
+    if (m_surfaceFormat == kFourccYv12) {
         // The overlay holds Y, then V, then U, the chroma lines at half the pitch.
-        uint8_t *v = pixels + static_cast<long>(pitch) * h;
-        uint8_t *u = v + static_cast<long>(pitch / 2) * (h / 2);
-        copyLines(pixels, pitch, m_scaler.plane(0), m_scaler.stride(0), h, w);
-        copyLines(v, pitch / 2, m_scaler.plane(2), m_scaler.stride(2), h / 2, w / 2);
-        copyLines(u, pitch / 2, m_scaler.plane(1), m_scaler.stride(1), h / 2, w / 2);
-    } else {
-        copyLines(pixels, pitch, m_scaler.plane(0), m_scaler.stride(0), h, w * 2);
+        uint8_t *v = pixels + static_cast<long>(pitch) * m_surfaceHeight;
+        planes[1] = v + static_cast<long>(pitch / 2) * ((m_surfaceHeight + 1) / 2);
+        planes[2] = v;
+        pitches[1] = pitches[2] = pitch / 2;
     }
+    m_scaler.scale(frame.planes, frame.pitches, planes, pitches);
 }
 
 bool ScaleviewDriver::blitPicture()

@@ -160,8 +160,11 @@ TEST(ScreenFormat, RedStaysRedInMemory)
         FrameScaler scaler;
         ASSERT_TRUE(scaler.configure(16, 16, AV_PIX_FMT_YUV420P, 16, 16,
                                      rgbSurfaceFormat(screenModeFor(c.bits, c.redMask))));
-        scaler.scale(red.data.planes, red.data.pitches);
-        const uint8_t *pixel = scaler.plane(0) + scaler.stride(0) * 8 + (c.bits / 8) * 8;
+        std::vector<uint8_t> image(64 * 16);
+        uint8_t *const target[3] = {image.data(), nullptr, nullptr};
+        const int pitches[3] = {64, 0, 0};
+        scaler.scale(red.data.planes, red.data.pitches, target, pitches);
+        const uint8_t *pixel = image.data() + 64 * 8 + (c.bits / 8) * 8;
         EXPECT_GT(pixel[c.redByte], 220);
         EXPECT_LT(pixel[c.blueByte], 35);
         EXPECT_LT(pixel[1], 35);

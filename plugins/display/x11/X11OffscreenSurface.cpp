@@ -7,8 +7,20 @@
 
 #include "x11/X11ErrorTrap.h"
 
-X11OffscreenSurface::X11OffscreenSurface(Display *display, XImage *image, bool shared)
-    : m_display(display), m_image(image), m_shared(shared)
+namespace {
+
+// Lines of a multiple of 16 pixels start on 16-byte boundaries at every pixel size, which
+// keeps libswscale, writing straight into the image, on its vector code.
+unsigned imageWidthFor(int width)
+{
+    return static_cast<unsigned>((width + 15) & ~15);
+}
+
+} // namespace
+
+X11OffscreenSurface::X11OffscreenSurface(Display *display, XImage *image, bool shared, int width,
+                                         int height)
+    : m_display(display), m_image(image), m_shared(shared), m_width(width), m_height(height)
 {
 }
 
@@ -21,11 +33,11 @@ std::unique_ptr<X11OffscreenSurface> X11OffscreenSurface::createShared(Display *
     if (!XShmQueryExtension(display))
         return nullptr;
     // The image keeps a pointer to its segment record: it must live in the surface.
-    std::unique_ptr<X11OffscreenSurface> surface(new X11OffscreenSurface(display, nullptr, true));
+    std::unique_ptr<X11OffscreenSurface> surface(
+        new X11OffscreenSurface(display, nullptr, true, width, height));
     XShmSegmentInfo &segment = surface->m_segment;
-    XImage *image =
-        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XImage *image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                    &segment, imageWidthFor(width), static_cast<unsigned>(height));
     if (!image)
         return nullptr;
     segment.shmid =
@@ -66,9 +78,8 @@ std::unique_ptr<X11OffscreenSurface> X11OffscreenSurface::createPlain(Display *d
                                                                       SurfaceResult *result)
 {
     *result = SurfaceResult::Failed;
-    XImage *image =
-        XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    XImage *image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 imageWidthFor(width), static_cast<unsigned>(height), 32, 0);
     if (!image)
         return nullptr;
     // XDestroyImage frees the data with free().
@@ -80,7 +91,8 @@ std::unique_ptr<X11OffscreenSurface> X11OffscreenSurface::createPlain(Display *d
         return nullptr;
     }
     *result = SurfaceResult::Ok;
-    return std::unique_ptr<X11OffscreenSurface>(new X11OffscreenSurface(display, image, false));
+    return std::unique_ptr<X11OffscreenSurface>(
+        new X11OffscreenSurface(display, image, false, width, height));
 }
 
 X11OffscreenSurface::~X11OffscreenSurface()
@@ -100,12 +112,12 @@ X11OffscreenSurface::~X11OffscreenSurface()
 
 int X11OffscreenSurface::width() const
 {
-    return m_image->width;
+    return m_width;
 }
 
 int X11OffscreenSurface::height() const
 {
-    return m_image->height;
+    return m_height;
 }
 
 SurfaceResult X11OffscreenSurface::lock(uint8_t **pixels, int *pitch)

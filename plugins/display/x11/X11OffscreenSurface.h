@@ -1,6 +1,7 @@
 // An off-screen surface on X11: a client-side XImage in the target window's format,
 // in memory shared with the X server (MIT-SHM) when the server allows it, else in
-// ordinary memory sent with each put. Never lost.
+// ordinary memory sent with each put. The image's lines may be longer than the
+// surface's width. Never lost.
 #pragma once
 
 #include <memory>
@@ -35,10 +36,12 @@ public:
     int bytesPerPixel() const;
 
 private:
-    X11OffscreenSurface(Display *display, XImage *image, bool shared);
+    X11OffscreenSurface(Display *display, XImage *image, bool shared, int width, int height);
 
     Display *m_display;
     XImage *m_image;
     bool m_shared;
+    int m_width;
+    int m_height;
     XShmSegmentInfo m_segment{};
 };
