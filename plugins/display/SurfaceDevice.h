@@ -33,20 +33,25 @@ public:
     virtual SurfaceResult pixelFormat(PixelFormat *format) = 0;
 
     // An off-screen surface of width x height. fourcc names the YUV layout of an
-    // overlay and is ignored for the RGB kinds, which take the primary's format.
+    // overlay and is ignored for the RGB kinds, which take the primary's format. A YV12
+    // overlay holds the Y lines, then (height + 1) / 2 lines of V, then as many of U, the
+    // chroma lines at half the pitch.
     virtual std::unique_ptr<OffscreenSurface> createSurface(int width, int height, SurfaceKind kind,
                                                             uint32_t fourcc,
                                                             SurfaceResult *result) = 0;
-    // Copies source (surface pixels) to destination (screen coordinates) in the target
-    // window, scaled when the sizes differ; drawing is clipped to the window.
+    // Copies source (surface pixels) to destination (screen coordinates, placed by the
+    // remembered window place) in the target window, scaled when the sizes differ; drawing
+    // is clipped to the window. On return the surface may be written again.
     virtual SurfaceResult blit(OffscreenSurface &surface, const SurfaceRect &source,
                                const SurfaceRect &destination) = 0;
     // Gives the primary surface back after it was lost.
     virtual SurfaceResult restore() = 0;
 
-    // The target window's client area in screen coordinates.
+    // The target window's client area in screen coordinates, read from the display. The
+    // window's place is remembered for screenToClient and blit, which do not ask the
+    // display again: call this after the window moved (and setTargetWindow after a new one).
     virtual SurfaceResult clientRectOnScreen(SurfaceRect *rect) = 0;
-    // Translates a point between screen and target-window coordinates.
+    // Translates a point from screen to target-window coordinates (the remembered place).
     virtual SurfaceResult screenToClient(int *x, int *y) = 0;
     virtual ScreenMetrics screenMetrics() = 0;
     // The rectangle of the monitor nearest to a screen point.

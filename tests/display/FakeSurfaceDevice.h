@@ -1,7 +1,9 @@
 // A surface device in memory, for testing the display driver without a display:
 // a configurable screen format, overlay support, monitors and window geometry; it
 // records blits and fills, can report surfaces as lost, and counts calls that
-// overlap (which the driver's lock must prevent).
+// overlap (which the driver's lock must prevent). Like a real device it remembers the
+// window's place when asked for the client area and translates with that place, so a
+// driver that misses a move draws in the old place.
 #pragma once
 
 #include <atomic>
@@ -24,7 +26,8 @@ struct FakeScreen {
 
     struct Blit {
         SurfaceRect source;
-        SurfaceRect destination;
+        SurfaceRect destination;   // screen coordinates
+        int clientLeft, clientTop; // the destination's corner in the window
     };
     std::vector<Blit> blits;
     std::vector<SurfaceRect> fills;
@@ -32,6 +35,8 @@ struct FakeScreen {
     int surfaceRestores = 0;
     int primaryRestores = 0;
     unsigned long target = 0;
+    int geometryReads = 0; // clientRectOnScreen calls
+    int rememberedLeft = 0, rememberedTop = 0;
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
 };
@@ -97,6 +102,8 @@ public:
         if (!known(window))
             return SurfaceResult::NoWindow;
         m_screen.target = window;
+        m_screen.rememberedLeft = m_screen.client.left;
+        m_screen.rememberedTop = m_screen.client.top;
         return SurfaceResult::Ok;
     }
     SurfaceResult pixelFormat(PixelFormat *format) override
@@ -128,7 +135,8 @@ public:
             --m_screen.loseBlits;
             return SurfaceResult::Lost;
         }
-        m_screen.blits.push_back({source, destination});
+        m_screen.blits.push_back({source, destination, destination.left - m_screen.rememberedLeft,
+                                  destination.top - m_screen.rememberedTop});
         return SurfaceResult::Ok;
     }
     SurfaceResult restore() override
@@ -140,14 +148,17 @@ public:
     SurfaceResult clientRectOnScreen(SurfaceRect *rect) override
     {
         Call c(m_screen);
+        ++m_screen.geometryReads;
+        m_screen.rememberedLeft = m_screen.client.left;
+        m_screen.rememberedTop = m_screen.client.top;
         *rect = m_screen.client;
         return SurfaceResult::Ok;
     }
     SurfaceResult screenToClient(int *x, int *y) override
     {
         Call c(m_screen);
-        *x -= m_screen.client.left;
-        *y -= m_screen.client.top;
+        *x -= m_screen.rememberedLeft;
+        *y -= m_screen.rememberedTop;
         return SurfaceResult::Ok;
     }
     ScreenMetrics screenMetrics() override

@@ -26,6 +26,14 @@ int trapHandler(Display *display, XErrorEvent *event)
     return previous ? previous(display, event) : 0;
 }
 
+// A round trip only when the server has not yet answered for every request sent: after
+// one, their errors have all been read.
+void syncIfPending(Display *display)
+{
+    if (XLastKnownRequestProcessed(display) != XNextRequest(display) - 1)
+        XSync(display, False);
+}
+
 } // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display *display) : m_display(display)
@@ -38,13 +46,13 @@ X11ErrorTrap::X11ErrorTrap(Display *display) : m_display(display)
     if (previous != trapHandler)
         g_previous.store(previous);
     // Errors of requests sent before the trap are not this scope's.
-    XSync(display, False);
+    syncIfPending(display);
     g_errors.store(0);
 }
 
 X11ErrorTrap::~X11ErrorTrap()
 {
-    XSync(m_display, False);
+    syncIfPending(m_display);
     XSetErrorHandler(g_previous.load());
     g_trapped.store(nullptr);
     g_trapMutex.unlock();

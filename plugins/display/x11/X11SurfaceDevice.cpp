@@ -58,6 +58,7 @@ SurfaceResult X11SurfaceDevice::setTargetWindow(unsigned long window)
     m_window = window;
     m_visual = attributes.visual;
     m_depth = attributes.depth;
+    readOrigin();
     return trap.failed() ? SurfaceResult::Failed : SurfaceResult::Ok;
 }
 
@@ -132,11 +133,8 @@ SurfaceResult X11SurfaceDevice::blit(OffscreenSurface &surface, const SurfaceRec
         if (result != SurfaceResult::Ok)
             return result;
     }
+    const int x = destination.left - m_originX, y = destination.top - m_originY;
     X11ErrorTrap trap(m_display);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(m_display, RootWindow(m_display, m_screen), m_window, destination.left,
-                          destination.top, &x, &y, &child);
     if (scaled)
         m_scratch->put(m_window, m_gc, 0, 0, x, y, destination.width(), destination.height());
     else
@@ -194,14 +192,10 @@ SurfaceResult X11SurfaceDevice::clientRectOnScreen(SurfaceRect *rect)
         return SurfaceResult::NoWindow;
     X11ErrorTrap trap(m_display);
     XWindowAttributes attributes;
-    int x = 0, y = 0;
-    Window child;
-    if (!XGetWindowAttributes(m_display, m_window, &attributes) ||
-        !XTranslateCoordinates(m_display, m_window, RootWindow(m_display, m_screen), 0, 0, &x, &y,
-                               &child) ||
-        trap.failed())
+    if (!XGetWindowAttributes(m_display, m_window, &attributes) || !readOrigin() || trap.failed())
         return SurfaceResult::NoWindow;
-    *rect = SurfaceRect{x, y, x + attributes.width, y + attributes.height};
+    *rect = SurfaceRect{m_originX, m_originY, m_originX + attributes.width,
+                        m_originY + attributes.height};
     return SurfaceResult::Ok;
 }
 
@@ -209,16 +203,21 @@ SurfaceResult X11SurfaceDevice::screenToClient(int *x, int *y)
 {
     if (!m_window)
         return SurfaceResult::NoWindow;
-    X11ErrorTrap trap(m_display);
-    int cx = 0, cy = 0;
-    Window child;
-    if (!XTranslateCoordinates(m_display, RootWindow(m_display, m_screen), m_window, *x, *y, &cx,
-                               &cy, &child) ||
-        trap.failed())
-        return SurfaceResult::NoWindow;
-    *x = cx;
-    *y = cy;
+    *x -= m_originX;
+    *y -= m_originY;
     return SurfaceResult::Ok;
+}
+
+bool X11SurfaceDevice::readOrigin()
+{
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(m_display, m_window, RootWindow(m_display, m_screen), 0, 0, &x, &y,
+                               &child))
+        return false;
+    m_originX = x;
+    m_originY = y;
+    return true;
 }
 
 ScreenMetrics X11SurfaceDevice::screenMetrics()

@@ -3,6 +3,11 @@
 // X has no YUV overlay here, so that kind always answers NotAvailable. Blits that
 // change the size go through a scratch image scaled by nearest neighbour; X clips
 // every drawing to the window. The X screen counts as one monitor.
+//
+// The window's place on the screen is read by setTargetWindow and clientRectOnScreen
+// and remembered; screenToClient and blit use it without a round trip. A blit makes one
+// round trip, which also keeps a shared image from being rewritten while the server
+// still reads it.
 #pragma once
 
 #include <memory>
@@ -38,9 +43,14 @@ private:
     SurfaceResult scaleIntoScratch(X11OffscreenSurface &surface, const SurfaceRect &source,
                                    int width, int height);
 
+    // Reads the target window's place on the screen into m_originX/Y; call under a trap.
+    bool readOrigin();
+
     Display *m_display;
     int m_screen;
     Window m_window = 0;
+    int m_originX = 0; // the target window's top-left corner, screen coordinates
+    int m_originY = 0;
     GC m_gc = nullptr;
     Visual *m_visual = nullptr;
     int m_depth = 0;
