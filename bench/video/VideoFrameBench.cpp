@@ -46,12 +46,13 @@ struct WindowSize {
     int height;
 };
 
-// The case (the picture fills the window), the player's default window on a
-// 1920x1080 screen less its panel, and a window smaller than the source.
+// The picture filling the window exactly, the player's default window on a 1920x1080
+// screen, a window smaller than the source, and a picture of odd width.
 const WindowSize kSizes[] = {
     {"exact", 768, 576},
     {"player", 1008, 756},
     {"smaller", 640, 480},
+    {"odd", 1001, 751}, // a picture of odd width, wider than the source
 };
 
 double seconds(clockid_t clock)

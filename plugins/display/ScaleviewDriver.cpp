@@ -1,5 +1,6 @@
 #include "ScaleviewDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ErrorReport.h"
@@ -104,11 +105,19 @@ bool ScaleviewDriver::createSecondarySurface(int width, int height, uint32_t fou
         const AVPixelFormat format = sourceFormatOf(fourcc);
         if (!m_scaler.configure(width, height, format, m_surfaceWidth, m_surfaceHeight, format))
             return false;
+        // The overlay's blit scales in the display hardware.
+        m_contentWidth = m_surfaceWidth;
+        m_contentHeight = m_surfaceHeight;
         m_surfaceFormat = fourcc;
         m_secondary = std::move(surface);
         return true;
     }
-    if (!createRgbConversion(fourcc, m_surfaceWidth, m_surfaceHeight))
+    // An RGB blit that changes the size costs more than the conversion itself, so the frame
+    // is converted at the picture's size wherever the surface holds it, and the blit copies.
+    m_contentWidth = m_pictureWidth > 0 ? std::min(m_pictureWidth, m_surfaceWidth) : m_surfaceWidth;
+    m_contentHeight =
+        m_pictureHeight > 0 ? std::min(m_pictureHeight, m_surfaceHeight) : m_surfaceHeight;
+    if (!createRgbConversion(fourcc, m_contentWidth, m_contentHeight))
         return false;
     m_surfaceFormat = kRgbSurface;
     surface = m_device->createSurface(m_surfaceWidth, m_surfaceHeight, SurfaceKind::RgbVideoMemory,
@@ -172,7 +181,7 @@ bool ScaleviewDriver::fit(PictureFit *result)
                                                  metrics.virtualLeft + metrics.virtualWidth,
                                                  metrics.virtualTop + metrics.virtualHeight};
     PictureFit f;
-    if (!fitPicture(m_windowRect, m_ratio, bounds, m_surfaceWidth, m_surfaceHeight, &f))
+    if (!fitPicture(m_windowRect, m_ratio, bounds, m_contentWidth, m_contentHeight, &f))
         return false;
     m_pictureWidth = f.pictureWidth;
     m_pictureHeight = f.pictureHeight;
@@ -238,11 +247,16 @@ bool ScaleviewDriver::blitPicture()
     PictureFit f;
     if (!m_secondary || !fit(&f) || !f.valid)
         return false;
-    SurfaceResult r = m_device->blit(*m_secondary, f.source, f.destination);
+    // A picture of odd width wider than the source has a surface one pixel narrower (its
+    // width is even): the last column is left to the border rather than scaling the blit.
+    SurfaceRect destination = f.destination;
+    if (f.source.width() == m_contentWidth && destination.width() == m_contentWidth + 1)
+        destination.right -= 1;
+    SurfaceResult r = m_device->blit(*m_secondary, f.source, destination);
     if (r == SurfaceResult::Lost) {
         m_secondary->restore();
         m_device->restore();
-        r = m_device->blit(*m_secondary, f.source, f.destination);
+        r = m_device->blit(*m_secondary, f.source, destination);
     }
     return r == SurfaceResult::Ok;
 }

@@ -1,8 +1,13 @@
 // The work of the "DirectX Vista" video output, free of engine types: fits each frame
 // to the picture's aspect inside the player's window, converts and scales it with
-// libswscale into an off-screen surface of the surface layer, blits it, writes the
-// picture rectangle back into the player's window record and keeps the window's
-// borders black on window changes.
+// libswscale straight into an off-screen surface of the surface layer, blits it, writes
+// the picture rectangle back into the player's window record and keeps the window's
+// borders black on window changes. The surface is sized by surfaceSizeFor; an RGB one
+// gets the frame at the picture's size in its top left (so a window smaller than the
+// source costs no scaled blit), an overlay the frame at its own size.
+//
+// Per frame the driver asks the display nothing: the window's place and size are read
+// on the move and size notifications (guiDataExchange) and kept until the next one.
 //
 // Threads: displayFrame runs on the engine's video output thread, guiDataExchange on
 // the player's GUI thread. Both take the driver's lock, and every call into the
@@ -80,6 +85,14 @@ public:
     {
         return m_surfaceHeight;
     }
+    int contentWidth() const
+    {
+        return m_contentWidth;
+    }
+    int contentHeight() const
+    {
+        return m_contentHeight;
+    }
     ScreenMode screenMode() const
     {
         return m_screenMode;
@@ -118,6 +131,8 @@ private:
     uint32_t m_surfaceFormat = 0;
     int m_surfaceWidth = 0;
     int m_surfaceHeight = 0;
+    int m_contentWidth = 0; // the frame's size once converted into the surface (its top left)
+    int m_contentHeight = 0;
     double m_ratio = 0.0;
     ScreenMode m_screenMode = ScreenModeOther;
     int m_bytesPerPixel = 0;

@@ -1,7 +1,10 @@
 #include "x11/X11SurfaceDevice.h"
 
 #include <algorithm>
-#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include "x11/X11ErrorTrap.h"
 
@@ -23,6 +26,7 @@ X11SurfaceDevice::X11SurfaceDevice(Display *display)
 
 X11SurfaceDevice::~X11SurfaceDevice()
 {
+    sws_freeContext(m_scaler);
     m_scratch.reset();
     if (m_gc)
         XFreeGC(m_display, m_gc);
@@ -158,27 +162,53 @@ SurfaceResult X11SurfaceDevice::scaleIntoScratch(X11OffscreenSurface &surface,
         if (!m_scratch)
             return result;
     }
-    const int bytes = surface.bytesPerPixel();
-    m_columnOffsets.resize(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x)
-        m_columnOffsets[x] =
-            (source.left + static_cast<int>(static_cast<long long>(x) * source.width() / width)) *
-            bytes;
+    const AVPixelFormat format = imageFormat(surface.bytesPerPixel());
+    if (format == AV_PIX_FMT_NONE)
+        return SurfaceResult::Failed;
+    // Shrinking averages what falls on a pixel; enlarging (only the last picture drawn again
+    // after a window change, until the next frame comes at the new size) repeats pixels.
+    // Full chroma keeps colours exact through libswscale's YUV in between.
+    const bool shrinks = width < source.width() || height < source.height();
+    const int flags = (shrinks ? SWS_AREA : SWS_POINT) | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP |
+                      SWS_ACCURATE_RND;
+    m_scaler = sws_getCachedContext(m_scaler, source.width(), source.height(), format, width,
+                                    height, format, flags, nullptr, nullptr, nullptr);
+    if (!m_scaler)
+        return SurfaceResult::Failed;
     uint8_t *from = nullptr, *to = nullptr;
     int fromPitch = 0, toPitch = 0;
     surface.lock(&from, &fromPitch);
     m_scratch->lock(&to, &toPitch);
-    for (int y = 0; y < height; ++y) {
-        const int sy =
-            source.top + static_cast<int>(static_cast<long long>(y) * source.height() / height);
-        const uint8_t *line = from + static_cast<long>(sy) * fromPitch;
-        uint8_t *out = to + static_cast<long>(y) * toPitch;
-        for (int x = 0; x < width; ++x, out += bytes)
-            std::memcpy(out, line + m_columnOffsets[x], static_cast<size_t>(bytes));
-    }
+    const uint8_t *const in[4] = {from + static_cast<long>(source.top) * fromPitch +
+                                      source.left * surface.bytesPerPixel(),
+                                  nullptr, nullptr, nullptr};
+    const int inPitches[4] = {fromPitch, 0, 0, 0};
+    uint8_t *const out[4] = {to, nullptr, nullptr, nullptr};
+    const int outPitches[4] = {toPitch, 0, 0, 0};
+    sws_scale(m_scaler, in, inPitches, 0, source.height(), out, outPitches);
     m_scratch->unlock();
     surface.unlock();
     return SurfaceResult::Ok;
+}
+
+AVPixelFormat X11SurfaceDevice::imageFormat(int bytesPerPixel) const
+{
+    const bool redHigh = m_visual->red_mask > m_visual->blue_mask;
+    const bool lsbFirst = ImageByteOrder(m_display) == LSBFirst;
+    switch (bytesPerPixel) {
+    case 4:
+        if (lsbFirst)
+            return redHigh ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGB0;
+        return redHigh ? AV_PIX_FMT_0RGB : AV_PIX_FMT_0BGR;
+    case 3:
+        return redHigh == lsbFirst ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB24;
+    case 2:
+        if (m_depth == 15)
+            return lsbFirst ? AV_PIX_FMT_RGB555LE : AV_PIX_FMT_RGB555BE;
+        return lsbFirst ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB565BE;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
 }
 
 SurfaceResult X11SurfaceDevice::restore()

@@ -1,8 +1,9 @@
 // The surface layer on X11 (Xlib and MIT-SHM): a display connection of its own, the
 // target window as the primary surface, shared-memory images as off-screen surfaces.
 // X has no YUV overlay here, so that kind always answers NotAvailable. Blits that
-// change the size go through a scratch image scaled by nearest neighbour; X clips
-// every drawing to the window. The X screen counts as one monitor.
+// change the size go through a scratch image scaled by libswscale (averaging when it
+// shrinks, repeating pixels when it enlarges); X clips every drawing to the window. The X screen
+// counts as one monitor.
 //
 // The window's place on the screen is read by setTargetWindow and clientRectOnScreen
 // and remembered; screenToClient and blit use it without a round trip. A blit makes one
@@ -11,12 +12,17 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <X11/Xlib.h>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "SurfaceDevice.h"
 #include "x11/X11OffscreenSurface.h"
+
+struct SwsContext;
 
 class X11SurfaceDevice : public SurfaceDevice {
 public:
@@ -54,6 +60,9 @@ private:
     GC m_gc = nullptr;
     Visual *m_visual = nullptr;
     int m_depth = 0;
+    // The libswscale layout of the window's pixels of that size; NONE when there is none.
+    AVPixelFormat imageFormat(int bytesPerPixel) const;
+
     std::unique_ptr<X11OffscreenSurface> m_scratch;
-    std::vector<int> m_columnOffsets;
+    SwsContext *m_scaler = nullptr; // for the scaled blits, remade when their sizes change
 };
