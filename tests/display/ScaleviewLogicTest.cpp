@@ -586,6 +586,127 @@ TEST_F(DriverTest, DrawableChangeTakesOnlyAWindowThatExists)
     EXPECT_EQ(screen.target, 2u);
 }
 
+// Red in the left half, blue in the right, converted straight into the surface: an RGB
+// surface gets the frame at the picture's size in its top left, and the blit copies it
+// without scaling, also when the window is smaller than the source.
+TEST_F(DriverTest, ConvertsAtThePicturesSizeAndBlitsWithoutScaling)
+{
+    struct Case {
+        const char *name;
+        int clientWidth, clientHeight;
+        int surfaceWidth, surfaceHeight; // by the surface size rule
+        int width, height;               // the picture, and what of it is drawn
+        int drawnWidth;
+    };
+    const Case cases[] = {
+        {"exact, even", 768, 576, 768, 576, 768, 576, 768},
+        {"smaller, even", 640, 480, 720, 576, 640, 480, 640},
+        {"smaller, odd", 641, 481, 720, 576, 641, 480, 641},
+        // The surface's width is made even: the last column is left to the border.
+        {"wider, odd", 1001, 751, 1000, 750, 1001, 750, 1000},
+    };
+    TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, kRed.y, kRed.u, kRed.v);
+    frame.paintRightHalf(kBlue.y, kBlue.u, kBlue.v);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.client = SurfaceRect{0, 0, c.clientWidth, c.clientHeight};
+        screen.blits.clear();
+        auto driver = create();
+        ASSERT_NE(driver, nullptr);
+        ASSERT_TRUE(driver->displayFrame(frame.data));
+        EXPECT_EQ(pictureRect(), (SurfaceRect{0, 0, c.width, c.height}));
+        EXPECT_EQ(driver->surfaceWidth(), c.surfaceWidth);
+        EXPECT_EQ(driver->surfaceHeight(), c.surfaceHeight);
+        ASSERT_EQ(screen.blits.size(), 1u);
+        EXPECT_EQ(screen.blits[0].source, (SurfaceRect{0, 0, c.drawnWidth, c.height}));
+        EXPECT_EQ(screen.blits[0].destination, (SurfaceRect{0, 0, c.drawnWidth, c.height}));
+
+        const FakeSurface *s = device->lastSurface;
+        auto pixel = [&](int x, int y) { return s->pixels().data() + s->pitch() * y + 4 * x; };
+        auto isRed = [](const uint8_t *p) { return p[2] > 220 && p[1] < 35 && p[0] < 35; };
+        auto isBlue = [](const uint8_t *p) { return p[0] > 220 && p[1] < 35 && p[2] < 35; };
+        const int half = c.drawnWidth / 2, last = c.drawnWidth - 1;
+        for (int y : {0, c.height / 2, c.height - 1}) {
+            SCOPED_TRACE(testing::Message() << "line " << y);
+            EXPECT_TRUE(isRed(pixel(0, y)));
+            EXPECT_TRUE(isRed(pixel(half - 4, y)));
+            EXPECT_TRUE(isBlue(pixel(half + 4, y)));
+            EXPECT_TRUE(isBlue(pixel(last, y)));
+            // Nothing beyond the picture is written.
+            if (last + 1 < c.surfaceWidth) {
+                EXPECT_EQ(pixel(last + 1, y)[0], 0);
+            }
+        }
+        if (c.height < c.surfaceHeight) {
+            EXPECT_EQ(pixel(0, c.height)[2], 0);
+        }
+    }
+}
+
+// The window's place and size are read on the move and size notifications only; frames
+// ask the display nothing and use what was read last.
+TEST_F(DriverTest, WindowGeometryIsReadOnNotificationsNotPerFrame)
+{
+    struct Case {
+        const char *name;
+        SurfaceRect client;  // on screen, after the change
+        SurfaceRect picture; // client coordinates
+        SurfaceRect source, destination;
+        int clientLeft; // where the blit lands in the window
+    };
+    const Case cases[] = {
+        {"moved",
+         {400, 300, 1680, 1020},
+         {160, 0, 1120, 720},
+         {0, 0, 960, 720},
+         {560, 300, 1520, 1020},
+         160},
+        {"resized",
+         {400, 300, 1200, 900},
+         {0, 0, 800, 600},
+         {0, 0, 800, 600},
+         {400, 300, 1200, 900},
+         0},
+        // The picture starts 140 pixels left of the screen: that much of it is cut.
+        {"partly off the screen",
+         {-300, 0, 980, 720},
+         {160, 0, 1120, 720},
+         {140, 0, 960, 720},
+         {0, 0, 820, 720},
+         300},
+    };
+    const TestFrame frame(kFourccYv12, 720, 576, 4.0 / 3.0, 16, 128, 128);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.client = SurfaceRect{100, 50, 1380, 770};
+        screen.blits.clear();
+        auto driver = create();
+        ASSERT_NE(driver, nullptr);
+        ASSERT_TRUE(driver->displayFrame(frame.data));
+        const SurfaceRect before = pictureRect();
+        ASSERT_EQ(before, (SurfaceRect{160, 0, 1120, 720}));
+        const int reads = screen.geometryReads;
+
+        screen.client = c.client;
+        ASSERT_TRUE(driver->displayFrame(frame.data));
+        EXPECT_EQ(screen.geometryReads, reads);
+        EXPECT_EQ(pictureRect(), before) << "no notification yet";
+
+        driver->guiDataExchange(ScaleviewDriver::GuiWindowMoved, nullptr);
+        EXPECT_GT(screen.geometryReads, reads);
+        const int afterNotification = screen.geometryReads;
+        screen.blits.clear();
+        ASSERT_TRUE(driver->displayFrame(frame.data));
+        ASSERT_TRUE(driver->displayFrame(frame.data));
+        EXPECT_EQ(screen.geometryReads, afterNotification);
+        EXPECT_EQ(pictureRect(), c.picture);
+        ASSERT_EQ(screen.blits.size(), 2u);
+        EXPECT_EQ(screen.blits[1].source, c.source);
+        EXPECT_EQ(screen.blits[1].destination, c.destination);
+        EXPECT_EQ(screen.blits[1].clientLeft, c.clientLeft);
+    }
+}
+
 TEST_F(DriverTest, FullScreenUsesTheMonitorUnderTheWindowsCentre)
 {
     fullScreen = 1;

@@ -1,5 +1,5 @@
-// Frames of one flat colour for the display tests, in the engine's YV12 and YUY2
-// layouts (FrameLayout).
+// Frames of one flat colour (or two halves) for the display tests, in the engine's YV12
+// and YUY2 layouts (FrameLayout).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,20 @@ struct TestFrame {
         }
         for (int i = 0; i < 3; ++i)
             data.planes[i] = planes[i].empty() ? nullptr : planes[i].data();
+    }
+
+    // Paints the right half of a YV12 frame (from column width / 2) another colour.
+    void paintRightHalf(uint8_t y, uint8_t u, uint8_t v)
+    {
+        const int w = data.width, h = data.height;
+        for (int row = 0; row < h; ++row)
+            for (int x = w / 2; x < w; ++x)
+                planes[0][static_cast<size_t>(row) * data.pitches[0] + x] = y;
+        for (int row = 0; row < (h + 1) / 2; ++row)
+            for (int x = w / 4; x < (w + 1) / 2; ++x) {
+                planes[1][static_cast<size_t>(row) * data.pitches[1] + x] = u;
+                planes[2][static_cast<size_t>(row) * data.pitches[2] + x] = v;
+            }
     }
 };
 
