@@ -102,6 +102,33 @@ TEST_F(X11SurfaceDeviceTest, ReportsTheWindowsFormatAndGeometry)
     EXPECT_EQ(monitor, (SurfaceRect{0, 0, m.screenWidth, m.screenHeight}));
 }
 
+// Translations use the place read with the client area, without a round trip of their
+// own; after a move the client area is read again and the blits follow the window.
+TEST_F(X11SurfaceDeviceTest, TheWindowsPlaceIsReadWithItsClientArea)
+{
+    XMoveWindow(display, window, 200, 100);
+    XSync(display, False);
+    int x = 235, y = 150;
+    ASSERT_EQ(device->screenToClient(&x, &y), SurfaceResult::Ok);
+    EXPECT_EQ(x, 205) << "the place read before the move";
+    EXPECT_EQ(y, 110);
+
+    SurfaceRect client{};
+    ASSERT_EQ(device->clientRectOnScreen(&client), SurfaceResult::Ok);
+    EXPECT_EQ(client, (SurfaceRect{200, 100, 520, 340}));
+    x = 235, y = 150;
+    ASSERT_EQ(device->screenToClient(&x, &y), SurfaceResult::Ok);
+    EXPECT_EQ(x, 35);
+    EXPECT_EQ(y, 50);
+    auto surface = halfAndHalf(20, 10);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(device->blit(*surface, SurfaceRect{0, 0, 20, 10}, SurfaceRect{205, 103, 225, 113}),
+              SurfaceResult::Ok);
+    EXPECT_EQ(pixelAt(5, 3), kRedPixel);
+    EXPECT_EQ(pixelAt(24, 12), kBluePixel);
+    EXPECT_EQ(pixelAt(25, 12), 0xFFFFFFu);
+}
+
 TEST_F(X11SurfaceDeviceTest, OffersRgbSurfacesButNoOverlay)
 {
     SurfaceResult r;
