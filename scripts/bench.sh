@@ -34,3 +34,9 @@ fi
 
 mkdir -p "$root/bench/results"
 "$build/lyr_bench" --out "$root/bench/results" "${whole[@]}" "$@"
+
+# The video path per frame against a bare sws_scale of the same sizes (bench/video), under
+# a private Xvfb; the table goes to bench/results/<date>-<host>-video.md.
+cmake --build "$build" -j"$(nproc)" --target lyr_bench_video &&
+    xvfb-run -a -n 7 -s "-screen 0 1920x1080x24 -nolisten tcp" "$build/lyr_bench_video" |
+    tee "$root/bench/results/$(date +%F)-$(hostname -s)-video.md"

@@ -2,14 +2,14 @@
 //
 // For each window size, a 720x576 YV12 test picture (4:3) is shown through the driver on
 // the X11 surface layer into a mapped window, and the same frame is converted by a bare
-// bicubic sws_scale straight to the picture's size in the screen's format. The two
+// bicubic sws_scale straight to the size the driver converts to. The two
 // alternate frame by frame, so both see the same load on a shared machine. Per frame it
 // takes the calling thread's CPU time (the X server's work is not in it) and the wall time
 // (which is: each blit waits for the server). Prints a markdown table: medians over the
 // frames and their ratio, ours / bare. Needs DISPLAY; the surfaces use MIT-SHM when the
 // server offers it, which the table says.
 //
-//   lyr_bench_video [--frames N]
+//   lyr_bench_video [--frames N] [--size exact|player|smaller|odd]
 #include <time.h>
 
 #include <algorithm>
@@ -97,6 +97,7 @@ struct Picture {
 struct Row {
     WindowSize size;
     int pictureWidth, pictureHeight;
+    int width, height; // converted to
     double oursCpu, bareCpu, oursWall, bareWall;
     int shown;
 };
@@ -137,14 +138,17 @@ bool runSize(Display *display, const WindowSize &size, int frames,
     row->size = size;
     row->pictureWidth = picture[2] - picture[0];
     row->pictureHeight = picture[3] - picture[1];
+    // What the driver converts to (an odd picture width loses a column).
+    row->width = driver->contentWidth();
+    row->height = driver->contentHeight();
 
-    SwsContext *bare = sws_getContext(
-        kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, row->pictureWidth, row->pictureHeight,
-        rgbSurfaceFormat(driver->screenMode()), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext *bare = sws_getContext(kSourceWidth, kSourceHeight, AV_PIX_FMT_YUV420P, row->width,
+                                      row->height, rgbSurfaceFormat(driver->screenMode()),
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
     uint8_t *out[4] = {};
     int outPitches[4] = {};
-    av_image_alloc(out, outPitches, row->pictureWidth, row->pictureHeight,
-                   rgbSurfaceFormat(driver->screenMode()), 32);
+    av_image_alloc(out, outPitches, row->width, row->height, rgbSurfaceFormat(driver->screenMode()),
+                   32);
 
     std::vector<double> oursCpu, bareCpu, oursWall, bareWall;
     int shown = 0;
@@ -183,11 +187,14 @@ bool runSize(Display *display, const WindowSize &size, int frames,
 int main(int argc, char **argv)
 {
     int frames = 600;
+    const char *only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: lyr_bench_video [--frames N]\n");
+            std::fprintf(stderr, "usage: lyr_bench_video [--frames N] [--size NAME]\n");
             return 2;
         }
     }
@@ -206,15 +213,19 @@ int main(int argc, char **argv)
 
     std::printf("## Video path per frame\n\n");
     std::printf("720x576 YV12 (4:3) shown in a window of each size; bare: one bicubic sws_scale "
-                "to the picture's size in the screen's format. Medians of %d frames; CPU of the "
+                "to the size the driver converts to, in the screen's format. Medians of %d frames; "
+                "CPU of the "
                 "calling thread (X server apart), wall with the wait for the server. MIT-SHM: "
                 "%s.\n\n",
                 frames, shm ? "yes" : "no");
-    std::printf("| window | picture | ours CPU ms | bare CPU ms | ratio CPU | ours wall ms | bare "
+    std::printf("| window | picture | converted | ours CPU ms | bare CPU ms | ratio CPU | ours "
+                "wall ms | bare "
                 "wall ms | ratio wall |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|\n");
     int failures = 0;
     for (const WindowSize &size : kSizes) {
+        if (only && std::strcmp(only, size.name))
+            continue;
         Row row{};
         if (!runSize(display, size, frames, pictures, &row) || row.shown != frames) {
             std::fprintf(stderr, "lyr_bench_video: the driver did not show every frame (%s)\n",
@@ -222,10 +233,11 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        std::printf("| %s %dx%d | %dx%d | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", size.name,
-                    size.width, size.height, row.pictureWidth, row.pictureHeight, row.oursCpu * 1e3,
-                    row.bareCpu * 1e3, row.oursCpu / row.bareCpu, row.oursWall * 1e3,
-                    row.bareWall * 1e3, row.oursWall / row.bareWall);
+        std::printf("| %s %dx%d | %dx%d | %dx%d | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n",
+                    size.name, size.width, size.height, row.pictureWidth, row.pictureHeight,
+                    row.width, row.height, row.oursCpu * 1e3, row.bareCpu * 1e3,
+                    row.oursCpu / row.bareCpu, row.oursWall * 1e3, row.bareWall * 1e3,
+                    row.oursWall / row.bareWall);
         std::fflush(stdout);
     }
     XCloseDisplay(display);
