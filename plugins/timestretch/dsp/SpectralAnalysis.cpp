@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/VectorMath.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -90,12 +92,8 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
 
 void RectToPolarInBand(int lo, int hi, const float *spectrum, float *magnitude, float *phase)
 {
-    for (int k = lo; k <= hi; ++k) {
-        const float re = spectrum[2 * k];
-        const float im = spectrum[2 * k + 1];
-        phase[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
-        magnitude[k] = std::sqrt(re * re + im * im);
-    }
+    if (hi >= lo)
+        PolarFromRect(spectrum + 2 * lo, hi - lo + 1, magnitude + lo, phase + lo);
 }
 
 void RectToPolar(const float *spectrum, float *magnitude, float *phase, int n)
@@ -106,11 +104,9 @@ void RectToPolar(const float *spectrum, float *magnitude, float *phase, int n)
 void PolarToRectInBand(int lo, int hi, float *spectrum, const float *magnitude, const float *phase,
                        int n)
 {
-    for (int k = lo; k <= hi; ++k) {
-        const double m = magnitude[k];
-        spectrum[2 * k] = static_cast<float>(m * std::cos(static_cast<double>(phase[k])));
-        spectrum[2 * k + 1] = static_cast<float>(m * std::sin(static_cast<double>(phase[k])));
-    }
+    // Bin hi is cleared below, so the band's own bins end before it.
+    if (hi > lo)
+        RectFromPolar(magnitude + lo, phase + lo, hi - lo, spectrum + 2 * lo);
     for (int k = 0; k < lo; ++k)
         spectrum[2 * k] = spectrum[2 * k + 1] = 0.0f;
     for (int k = hi; k <= n / 2; ++k)
@@ -119,11 +115,9 @@ void PolarToRectInBand(int lo, int hi, float *spectrum, const float *magnitude, 
 
 void PolarToRect(float *spectrum, const float *magnitude, const float *phase, int n)
 {
+    // Bin N/2 lies at spectrum[N], so the clearing goes first.
     std::memset(spectrum + n, 0, sizeof(float) * n);
-    for (int k = 0; k <= n / 2; ++k) {
-        spectrum[2 * k] = magnitude[k] * std::cos(phase[k]);
-        spectrum[2 * k + 1] = magnitude[k] * std::sin(phase[k]);
-    }
+    RectFromPolar(magnitude, phase, n / 2 + 1, spectrum);
 }
 
 int FindPeaksInBand(int lo, int hi, const float *magnitude, int *peaks)

@@ -7,5 +7,15 @@
 // out may not alias y or x.
 void Atan2x4(const float *y, const float *x, float *out);
 
+// Magnitude and phase of count bins of an interleaved spectrum (bin k at spectrum[2k],
+// spectrum[2k + 1]). The magnitude is sqrt(re^2 + im^2) in single precision; the phase
+// follows atan2 (signed zeros included) to within 3e-7 rad, a few units in the last place.
+void PolarFromRect(const float *spectrum, int count, float *magnitude, float *phase);
+
+// The inverse: spectrum[2k] = magnitude[k] cos(phase[k]), spectrum[2k + 1] = magnitude[k]
+// sin(phase[k]) for k < count, to within a few units in the last place of the magnitude for
+// phases up to a few thousand radians.
+void RectFromPolar(const float *magnitude, const float *phase, int count, float *spectrum);
+
 // values[i] *= factors[i] for i < count; nothing when count <= 0.
 void MultiplyInPlace(const float *factors, int count, float *values);

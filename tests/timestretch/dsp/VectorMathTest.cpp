@@ -48,6 +48,84 @@ TEST(Atan2x4, FollowsAtan2OverTheCircle)
     }
 }
 
+// Every bin count from 0 to 9 (the whole groups of four and each remainder), scales from
+// the faint to the loud, and the edges of atan2: signed zeros, the axes, the diagonals.
+TEST(PolarFromRect, FollowsAtan2AndHypotForEveryCount)
+{
+    struct Case {
+        float re, im;
+    };
+    const std::vector<Case> edges = {
+        {0.0f, 0.0f},    {-0.0f, 0.0f},  {0.0f, -0.0f},       {-0.0f, -0.0f},      {1.0f, 0.0f},
+        {-1.0f, 0.0f},   {-1.0f, -0.0f}, {0.0f, 2.0f},        {0.0f, -2.0f},       {-0.0f, 3.0f},
+        {1.0f, 1.0f},    {-1.0f, 1.0f},  {-1.0f, -1.0f},      {1.0f, -1.0f},       {1e-30f, 1.0f},
+        {-1.0f, 1e-30f}, {3e5f, -2e-3f}, {0.41421356f, 1.0f}, {1.0f, 0.41421356f},
+    };
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-20, 6);
+    for (int count = 0; count <= 9; ++count) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<float> spectrum(2 * count + 2, 7.0f);
+            for (int k = 0; k < count; ++k) {
+                const size_t e = static_cast<size_t>(round * count + k);
+                const Case c = e < edges.size() ? edges[e]
+                                                : Case{std::ldexp(mantissa(gen), exponent(gen)),
+                                                       std::ldexp(mantissa(gen), exponent(gen))};
+                spectrum[2 * k] = c.re;
+                spectrum[2 * k + 1] = c.im;
+            }
+            std::vector<float> mag(count + 1, 7.0f);
+            std::vector<float> phase(count + 1, 7.0f);
+            PolarFromRect(spectrum.data(), count, mag.data(), phase.data());
+            for (int k = 0; k < count; ++k) {
+                const double re = spectrum[2 * k];
+                const double im = spectrum[2 * k + 1];
+                const double want = std::atan2(im, re);
+                ASSERT_NEAR(phase[k], want, 3e-7) << re << ", " << im;
+                ASSERT_EQ(std::signbit(phase[k]), std::signbit(want)) << re << ", " << im;
+                ASSERT_EQ(mag[k], std::sqrt(spectrum[2 * k] * spectrum[2 * k] +
+                                            spectrum[2 * k + 1] * spectrum[2 * k + 1]));
+            }
+            ASSERT_EQ(mag[count], 7.0f) << "wrote past " << count;
+            ASSERT_EQ(phase[count], 7.0f) << "wrote past " << count;
+        }
+    }
+}
+
+// Phases over many turns either way, the quadrant boundaries and signed zero.
+TEST(RectFromPolar, FollowsCosAndSinForEveryCount)
+{
+    const std::vector<float> edges = {0.0f, -0.0f,       kPi / 4, kPi / 2, -kPi / 2, kPi,
+                                      -kPi, 3 * kPi / 4, 2 * kPi, -5.5f,   100.25f,  -2000.0f};
+    std::mt19937 gen(8);
+    std::uniform_real_distribution<float> angle(-30.0f, 30.0f);
+    std::uniform_real_distribution<float> level(0.0f, 1000.0f);
+    for (int count = 0; count <= 9; ++count) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<float> mag(count);
+            std::vector<float> phase(count);
+            for (int k = 0; k < count; ++k) {
+                const size_t e = static_cast<size_t>(round * count + k);
+                phase[k] = e < edges.size() ? edges[e] : angle(gen);
+                mag[k] = level(gen);
+            }
+            std::vector<float> spectrum(2 * count + 2, 7.0f);
+            RectFromPolar(mag.data(), phase.data(), count, spectrum.data());
+            for (int k = 0; k < count; ++k) {
+                const double m = mag[k];
+                const double a = phase[k];
+                // A few units in the last place of the magnitude; far turns lose more to the
+                // reduction of the angle.
+                const double tol = m * (std::fabs(a) > 100.0 ? 2e-6 : 3e-7);
+                ASSERT_NEAR(spectrum[2 * k], m * std::cos(a), tol) << a;
+                ASSERT_NEAR(spectrum[2 * k + 1], m * std::sin(a), tol) << a;
+            }
+            ASSERT_EQ(spectrum[2 * count], 7.0f) << "wrote past " << count;
+        }
+    }
+}
+
 TEST(MultiplyInPlace, MultipliesEveryElementUpToCount)
 {
     std::vector<float> values = {1, 2, 3, 4, 5, 6, 7, 8};
