@@ -249,6 +249,44 @@ TEST(PeakPhases, IdentityLockingKeepsOffsetsToThePeak)
     EXPECT_EQ(synth[7], 0.0f);
 }
 
+// Regions of every length from one bin up, at both locking factors the engines use, with
+// offsets that cross -pi and pi and land on odd and even counts of half turns: each bin is
+// WrapPhase of its offset to the peak plus the peak's output phase, to the bit.
+TEST(PeakPhases, LockingMatchesWrapPhaseToTheBitInRegionsOfEveryLength)
+{
+    const std::vector<int> lengths = {1, 2, 3, 4, 5, 1, 7, 2, 6, 1};
+    std::vector<int> peaks;
+    std::vector<int> regions = {0};
+    for (int len : lengths) {
+        peaks.push_back(regions.back() + len / 2);
+        regions.push_back(regions.back() + len);
+    }
+    const int bins = regions.back();
+    peaks.push_back(bins);
+    std::mt19937 gen(21);
+    std::uniform_real_distribution<float> phase(-3.1415926f, 3.1415926f);
+    for (double factor : {1.0, 0.75}) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<float> ana(bins + 1);
+            std::vector<float> synth(bins + 1);
+            for (int k = 0; k <= bins; ++k) {
+                ana[k] = phase(gen);
+                synth[k] = 2.0f * phase(gen);
+            }
+            std::vector<float> want = synth;
+            for (size_t i = 0; i < lengths.size(); ++i)
+                for (int j = regions[i]; j < regions[i + 1]; ++j)
+                    want[j] = static_cast<float>(
+                        WrapPhase((ana[j] - static_cast<double>(ana[peaks[i]])) * factor +
+                                  static_cast<double>(synth[peaks[i]])));
+            LockPhases(synth.data(), ana.data(), peaks.data(), regions.data(),
+                       static_cast<int>(lengths.size()), factor);
+            for (int k = 0; k <= bins; ++k)
+                ASSERT_EQ(synth[k], want[k]) << "bin " << k << ", factor " << factor;
+        }
+    }
+}
+
 TEST(Polar, RoundTripAndBandLimits)
 {
     const int n = 16;
