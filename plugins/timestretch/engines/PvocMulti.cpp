@@ -200,14 +200,16 @@ int PvocMulti::Process(void *dest, int destCapacity, const void *src, int bytes,
 
 void PvocMulti::gatherHop(int &inPos)
 {
-    for (int i = 0; i < m_analysisHop[0]; ++i) {
-        for (int c = 0; c < m_channels; ++c) {
-            float v;
-            ReadSample(&v, inPos);
-            inPos += m_bytesPerSample;
-            m_inputRing[c][m_ringWrite[c]] = v;
-            m_ringWrite[c] = (m_ringWrite[c] + 1) % kRingSize;
-        }
+    // The channels' write positions move together; a hop wraps the ring at most once.
+    for (int done = 0; done < m_analysisHop[0];) {
+        const int at = m_ringWrite[0];
+        const int run = std::min(m_analysisHop[0] - done, kRingSize - at);
+        float *const to[2] = {m_inputRing[0] + at, m_inputRing[1] + at};
+        ReadFrames(inPos, run, to);
+        inPos += run * m_channels * m_bytesPerSample;
+        done += run;
+        for (int c = 0; c < m_channels; ++c)
+            m_ringWrite[c] = (at + run) % kRingSize;
     }
 }
 
@@ -334,10 +336,7 @@ bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
         std::printf("PvocMulti::Process() dest buffer too small %d\n", destCapacity);
         return false;
     }
-    for (int i = 0; i < outFrames; ++i) {
-        for (int c = 0; c < m_channels; ++c)
-            WriteSample(out[c][i], *outPos * m_channels + c * m_bytesPerSample);
-        *outPos += m_bytesPerSample;
-    }
+    WriteFrames(out, outFrames, *outPos * m_channels);
+    *outPos += outFrames * m_bytesPerSample;
     return true;
 }
