@@ -19,6 +19,8 @@
 
 #include <fftw3.h>
 
+#include "dsp/VectorMath.h"
+
 namespace {
 
 std::once_flag g_plannerOnce;
@@ -151,7 +153,5 @@ void RealFft::FftInverse(float *buf, int n)
     m_spec[n] = ccsLayout ? buf[n] : buf[1];
     m_spec[n + 1] = 0.0f;
     fftwf_execute(m_inverse);
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
-        buf[i] = m_work[i] * scale;
+    MultiplyBy(m_work, 1.0f / static_cast<float>(n), n, buf);
 }

@@ -210,6 +210,32 @@ void MultiplyInPlace(const float *factors, int count, float *values)
         values[i] *= factors[i];
 }
 
+void MultiplyBy(const float *values, float factor, int count, float *out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 f = _mm_set1_ps(factor);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(values + i), f));
+#endif
+    for (; i < count; ++i)
+        out[i] = values[i] * factor;
+}
+
+void MultiplyAdd(const float *values, float factor, int count, float *acc)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 f = _mm_set1_ps(factor);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(values + i), f);
+        _mm_storeu_ps(acc + i, _mm_add_ps(_mm_loadu_ps(acc + i), v));
+    }
+#endif
+    for (; i < count; ++i)
+        acc[i] += values[i] * factor;
+}
+
 void PolarFromRect(const float *spectrum, int count, float *magnitude, float *phase)
 {
     int k = 0;

@@ -19,3 +19,9 @@ void RectFromPolar(const float *magnitude, const float *phase, int count, float 
 
 // values[i] *= factors[i] for i < count; nothing when count <= 0.
 void MultiplyInPlace(const float *factors, int count, float *values);
+
+// out[i] = values[i] x factor, and acc[i] += values[i] x factor, for i < count: the same
+// single-precision products and sums as the plain loops, four at a time. out and acc may
+// be values itself or not overlap it at all.
+void MultiplyBy(const float *values, float factor, int count, float *out);
+void MultiplyAdd(const float *values, float factor, int count, float *acc);

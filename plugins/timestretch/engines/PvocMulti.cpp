@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "dsp/SpectralAnalysis.h"
+#include "dsp/VectorMath.h"
 #include "dsp/Windows.h"
 
 namespace {
@@ -81,8 +82,8 @@ void PvocMulti::Init(const PvocInitParams &p)
         for (int c = 0; c < 2; ++c) {
             for (int b = 0; b < kMaxBands; ++b) {
                 m_skipCount[c][b] = dropFrames;
-                std::memset(m_bandFrame[c][b], 0, sizeof m_bandFrame[c][b]);
                 std::memset(m_overlapAdd[c][b], 0, sizeof m_overlapAdd[c][b]);
+                m_overlapStart[c][b] = 0;
                 m_phaseSeeded[c][b] = false;
                 m_bandRead[c][b] = 0;
             }
@@ -216,20 +217,12 @@ void PvocMulti::gatherHop(int &inPos)
 void PvocMulti::runBand(int b, int *outCount)
 {
     const BinLimits lim = BandBinLimits(m_bandCount, b, m_sampleRate, m_fftSize[b], m_pitchRatio);
-    const int n = m_fftSize[b];
     const int ha = m_analysisHop[b];
     outCount[0] = outCount[1] = 0;
     for (int taken = 0; taken < m_analysisHop[0]; taken += ha) {
         double analysisGain[2] = {1.0, 1.0};
         for (int c = 0; c < m_channels; ++c) {
-            float *frame = m_bandFrame[c][b];
-            std::memmove(frame, frame + ha, sizeof(float) * (n - ha));
-            int r = m_bandRead[c][b];
-            for (int i = n - ha; i < n; ++i) {
-                frame[i] = m_inputRing[c][r];
-                r = (r + 1) % kRingSize;
-            }
-            m_bandRead[c][b] = r;
+            m_bandRead[c][b] = (m_bandRead[c][b] + ha) % kRingSize;
             analyse(b, c, lim.lo, lim.hi, &analysisGain[c]);
         }
         if (m_channels == 2)
@@ -245,7 +238,11 @@ void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
 {
     const int n = m_fftSize[b];
     float *spectrum = m_workBuffers[c];
-    std::memcpy(spectrum, m_bandFrame[c][b], sizeof(float) * n);
+    // The frame: the n samples before the read position, in one or two pieces of the ring.
+    const int from = wrapRing(m_bandRead[c][b] - n);
+    const int first = std::min(n, kRingSize - from);
+    std::memcpy(spectrum, m_inputRing[c] + from, sizeof(float) * first);
+    std::memcpy(spectrum + first, m_inputRing[c], sizeof(float) * (n - first));
     *analysisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
     m_bandFft[b]->FftForward(spectrum, n);
 
@@ -297,8 +294,9 @@ void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
     const float scale = static_cast<float>(static_cast<double>(m_synthesisHop[b]) / n *
                                            (synthesisGain * analysisGain * 4.0));
     float *acc = m_overlapAdd[c][b];
-    for (int k = 0; k < n; ++k)
-        acc[k] += spectrum[k] * scale;
+    const int start = m_overlapStart[c][b] & (n - 1);
+    MultiplyAdd(spectrum, scale, n - start, acc + start);
+    MultiplyAdd(spectrum + (n - start), scale, start, acc);
 }
 
 void PvocMulti::emit(int b, int c, int *outCount)
@@ -306,15 +304,22 @@ void PvocMulti::emit(int b, int c, int *outCount)
     const int n = m_fftSize[b];
     const int hs = m_synthesisHop[b];
     float *acc = m_overlapAdd[c][b];
-    for (int j = 0; j < hs; ++j) {
-        if (--m_skipCount[c][b] >= 0)
-            continue;
-        m_skipCount[c][b] = 0;
-        if (m_skipCount[c][0] == 0 && outCount[c] < kBlockOut)
-            m_blockOut[c][outCount[c]++] += acc[j];
+    const int start = m_overlapStart[c][b] & (n - 1);
+    // The start-up drop counts this band's samples down first; the band adds to the block
+    // only once band 0 is past its own drop (band 0 itself is, for what it adds here).
+    int &skip = m_skipCount[c][b];
+    const int dropped = std::clamp(skip, 0, hs);
+    skip = std::max(skip - hs, 0);
+    if (b == 0 || m_skipCount[c][0] == 0) {
+        const int count = std::min(hs - dropped, kBlockOut - outCount[c]);
+        float *out = m_blockOut[c] + outCount[c];
+        for (int j = 0; j < count; ++j)
+            out[j] += acc[(start + dropped + j) & (n - 1)];
+        outCount[c] += count;
     }
-    std::memmove(acc, acc + hs, sizeof(float) * (n - hs));
-    std::memset(acc + (n - hs), 0, sizeof(float) * hs);
+    for (int j = 0; j < hs; ++j)
+        acc[(start + j) & (n - 1)] = 0.0f;
+    m_overlapStart[c][b] = (start + hs) & (n - 1);
 }
 
 bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)

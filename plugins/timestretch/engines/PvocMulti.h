@@ -95,8 +95,10 @@ private:
     float m_inputRing[2][kRingSize] = {};
     int m_ringWrite[2] = {};
     int m_bandRead[2][kMaxBands] = {};
-    float m_bandFrame[2][kMaxBands][kMaxFft] = {};
+    // Each band's frame is the N[b] ring samples before its read position. The overlap-add
+    // buffer is a ring of N[b] floats from m_overlapStart, the next output sample.
     float m_overlapAdd[2][kMaxBands][kMaxFft] = {};
+    int m_overlapStart[2][kMaxBands] = {};
     float m_magnitude[2][kMaxFft + 1] = {};
     float m_anaPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
     float m_prevPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};

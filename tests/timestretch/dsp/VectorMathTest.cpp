@@ -126,6 +126,37 @@ TEST(RectFromPolar, FollowsCosAndSinForEveryCount)
     }
 }
 
+// Each count from 0 to 9, into another array and in place: the same floats as the plain
+// loops, to the bit, and nothing written at count or beyond.
+TEST(MultiplyBy, AndMultiplyAddMatchThePlainLoopsForEveryCount)
+{
+    std::mt19937 gen(4);
+    std::uniform_real_distribution<float> dist(-3.0f, 3.0f);
+    for (int count = 0; count <= 9; ++count) {
+        std::vector<float> values(count + 1);
+        std::vector<float> acc(count + 1);
+        for (int i = 0; i <= count; ++i) {
+            values[i] = dist(gen);
+            acc[i] = dist(gen);
+        }
+        const float factor = dist(gen);
+        std::vector<float> product(count + 1, 7.0f);
+        MultiplyBy(values.data(), factor, count, product.data());
+        std::vector<float> inPlace = values;
+        MultiplyBy(inPlace.data(), factor, count, inPlace.data());
+        std::vector<float> sum = acc;
+        MultiplyAdd(values.data(), factor, count, sum.data());
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(product[i], values[i] * factor) << count;
+            ASSERT_EQ(inPlace[i], values[i] * factor) << count;
+            ASSERT_EQ(sum[i], acc[i] + values[i] * factor) << count;
+        }
+        EXPECT_EQ(product[count], 7.0f) << count;
+        EXPECT_EQ(inPlace[count], values[count]) << count;
+        EXPECT_EQ(sum[count], acc[count]) << count;
+    }
+}
+
 TEST(MultiplyInPlace, MultipliesEveryElementUpToCount)
 {
     std::vector<float> values = {1, 2, 3, 4, 5, 6, 7, 8};
