@@ -312,13 +312,16 @@ void PvocMulti::emit(int b, int c, int *outCount)
     skip = std::max(skip - hs, 0);
     if (b == 0 || m_skipCount[c][0] == 0) {
         const int count = std::min(hs - dropped, kBlockOut - outCount[c]);
-        float *out = m_blockOut[c] + outCount[c];
-        for (int j = 0; j < count; ++j)
-            out[j] += acc[(start + dropped + j) & (n - 1)];
+        const int from = (start + dropped) & (n - 1);
+        const int first = std::min(count, n - from);
+        // Adding x 1 is adding: the same sums as a plain loop.
+        MultiplyAdd(acc + from, 1.0f, first, m_blockOut[c] + outCount[c]);
+        MultiplyAdd(acc, 1.0f, count - first, m_blockOut[c] + outCount[c] + first);
         outCount[c] += count;
     }
-    for (int j = 0; j < hs; ++j)
-        acc[(start + j) & (n - 1)] = 0.0f;
+    const int cleared = std::min(hs, n - start);
+    std::memset(acc + start, 0, sizeof(float) * cleared);
+    std::memset(acc, 0, sizeof(float) * (hs - cleared));
     m_overlapStart[c][b] = (start + hs) & (n - 1);
 }
 
