@@ -131,8 +131,7 @@ void PvocMulti::prepareTransforms()
     for (int b = 0; b < m_bandCount; ++b) {
         std::memset(buf, 0, sizeof(float) * (m_fftSize[b] + 2));
         ApplyBandWindow(buf, m_fftSize[b], m_fftSize[0]);
-        if (m_bandFft[b]->planSize() != m_fftSize[b])
-            m_bandFft[b]->FftForward(buf, m_fftSize[b]);
+        m_bandFft[b]->prepare(m_fftSize[b]);
     }
 }
 
@@ -237,14 +236,18 @@ void PvocMulti::runBand(int b, int *outCount)
 void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
 {
     const int n = m_fftSize[b];
-    float *spectrum = m_workBuffers[c];
-    // The frame: the n samples before the read position, in one or two pieces of the ring.
+    RealFft &fft = *m_bandFft[b];
+    fft.prepare(n);
+    // The frame: the n samples before the read position, in one or two pieces of the ring,
+    // straight into the transform's input.
+    float *frame = fft.timeData();
     const int from = wrapRing(m_bandRead[c][b] - n);
     const int first = std::min(n, kRingSize - from);
-    std::memcpy(spectrum, m_inputRing[c] + from, sizeof(float) * first);
-    std::memcpy(spectrum + first, m_inputRing[c], sizeof(float) * (n - first));
-    *analysisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
-    m_bandFft[b]->FftForward(spectrum, n);
+    std::memcpy(frame, m_inputRing[c] + from, sizeof(float) * first);
+    std::memcpy(frame + first, m_inputRing[c], sizeof(float) * (n - first));
+    *analysisGain = ApplyBandWindow(frame, n, m_fftSize[0]);
+    fft.ExecuteForward();
+    const float *spectrum = fft.spectrumData();
 
     float *mag = m_magnitude[c];
     float *ana = m_anaPhase[c][b];
@@ -287,16 +290,18 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
 {
     const int n = m_fftSize[b];
-    float *spectrum = m_workBuffers[c];
-    PolarToRectInBand(lo, hi, spectrum, m_magnitude[c], m_synthPhase[c][b], n);
-    m_bandFft[b]->FftInverse(spectrum, n);
-    const double synthesisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
+    RealFft &fft = *m_bandFft[b];
+    PolarToRectInBand(lo, hi, fft.spectrumData(), m_magnitude[c], m_synthPhase[c][b], n);
+    fft.ExecuteInverse();
+    float *frame = fft.timeData();
+    MultiplyBy(frame, 1.0f / static_cast<float>(n), n, frame);
+    const double synthesisGain = ApplyBandWindow(frame, n, m_fftSize[0]);
     const float scale = static_cast<float>(static_cast<double>(m_synthesisHop[b]) / n *
                                            (synthesisGain * analysisGain * 4.0));
     float *acc = m_overlapAdd[c][b];
     const int start = m_overlapStart[c][b] & (n - 1);
-    MultiplyAdd(spectrum, scale, n - start, acc + start);
-    MultiplyAdd(spectrum + (n - start), scale, start, acc);
+    MultiplyAdd(frame, scale, n - start, acc + start);
+    MultiplyAdd(frame + (n - start), scale, start, acc);
 }
 
 void PvocMulti::emit(int b, int c, int *outCount)
