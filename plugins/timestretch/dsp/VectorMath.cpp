@@ -236,6 +236,34 @@ void MultiplyAdd(const float *values, float factor, int count, float *acc)
         acc[i] += values[i] * factor;
 }
 
+void MultiplyInto(const float *values, const float *factors, int count, float *out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(values + i), _mm_loadu_ps(factors + i)));
+#endif
+    for (; i < count; ++i)
+        out[i] = values[i] * factors[i];
+}
+
+void MultiplyAddScaled(const float *values, float first, const float *factors, float last,
+                       int count, float *acc)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 f = _mm_set1_ps(first);
+    const __m128 l = _mm_set1_ps(last);
+    for (; i + 4 <= count; i += 4) {
+        __m128 v = _mm_mul_ps(_mm_loadu_ps(values + i), f);
+        v = _mm_mul_ps(_mm_mul_ps(v, _mm_loadu_ps(factors + i)), l);
+        _mm_storeu_ps(acc + i, _mm_add_ps(_mm_loadu_ps(acc + i), v));
+    }
+#endif
+    for (; i < count; ++i)
+        acc[i] += ((values[i] * first) * factors[i]) * last;
+}
+
 void PolarFromRect(const float *spectrum, int count, float *magnitude, float *phase)
 {
     int k = 0;

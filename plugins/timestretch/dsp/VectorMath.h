@@ -25,3 +25,12 @@ void MultiplyInPlace(const float *factors, int count, float *values);
 // be values itself or not overlap it at all.
 void MultiplyBy(const float *values, float factor, int count, float *out);
 void MultiplyAdd(const float *values, float factor, int count, float *acc);
+
+// out[i] = values[i] x factors[i] for i < count (out not overlapping either input).
+void MultiplyInto(const float *values, const float *factors, int count, float *out);
+
+// acc[i] += ((values[i] x first) x factors[i]) x last for i < count, rounded step by step
+// as written: scaling, windowing and weighting an inverse transform into an overlap-add in
+// one pass, with the floats of three.
+void MultiplyAddScaled(const float *values, float first, const float *factors, float last,
+                       int count, float *acc);

@@ -239,13 +239,13 @@ void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
     RealFft &fft = *m_bandFft[b];
     fft.prepare(n);
     // The frame: the n samples before the read position, in one or two pieces of the ring,
-    // straight into the transform's input.
+    // windowed straight into the transform's input.
     float *frame = fft.timeData();
     const int from = wrapRing(m_bandRead[c][b] - n);
     const int first = std::min(n, kRingSize - from);
-    std::memcpy(frame, m_inputRing[c] + from, sizeof(float) * first);
-    std::memcpy(frame + first, m_inputRing[c], sizeof(float) * (n - first));
-    *analysisGain = ApplyBandWindow(frame, n, m_fftSize[0]);
+    const float *window = BandWindow(n, m_fftSize[0], analysisGain);
+    MultiplyInto(m_inputRing[c] + from, window, first, frame);
+    MultiplyInto(m_inputRing[c], window + first, n - first, frame + first);
     fft.ExecuteForward();
     const float *spectrum = fft.spectrumData();
 
@@ -272,10 +272,12 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 {
     const int n = m_fftSize[b];
     const int half = m_halfSize[b];
-    std::memcpy(m_savedPhase[0], m_synthPhase[0][b], sizeof(float) * (half + 1));
-    std::memcpy(m_savedPhase[1], m_synthPhase[1][b], sizeof(float) * (half + 1));
     const int lim = std::min(
         {static_cast<int>((kCoherenceHz / m_sampleRate) * static_cast<float>(n)), half, hi});
+    // Only bins lo .. lim are read crosswise.
+    const int kept = std::max(lim - lo + 1, 0);
+    std::memcpy(m_savedPhase[0] + lo, m_synthPhase[0][b] + lo, sizeof(float) * kept);
+    std::memcpy(m_savedPhase[1] + lo, m_synthPhase[1][b] + lo, sizeof(float) * kept);
     for (int c = 0; c < 2; ++c) {
         const int o = 1 - c;
         for (int k = lo; k <= lim; ++k) {
@@ -293,15 +295,17 @@ void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
     RealFft &fft = *m_bandFft[b];
     PolarToRectInBand(lo, hi, fft.spectrumData(), m_magnitude[c], m_synthPhase[c][b], n);
     fft.ExecuteInverse();
-    float *frame = fft.timeData();
-    MultiplyBy(frame, 1.0f / static_cast<float>(n), n, frame);
-    const double synthesisGain = ApplyBandWindow(frame, n, m_fftSize[0]);
+    // The inverse's 1/N, the window and the weight in one pass into the overlap-add ring.
+    double synthesisGain;
+    const float *window = BandWindow(n, m_fftSize[0], &synthesisGain);
     const float scale = static_cast<float>(static_cast<double>(m_synthesisHop[b]) / n *
                                            (synthesisGain * analysisGain * 4.0));
+    const float *frame = fft.timeData();
+    const float unscale = 1.0f / static_cast<float>(n);
     float *acc = m_overlapAdd[c][b];
     const int start = m_overlapStart[c][b] & (n - 1);
-    MultiplyAdd(frame, scale, n - start, acc + start);
-    MultiplyAdd(frame + (n - start), scale, start, acc);
+    MultiplyAddScaled(frame, unscale, window, scale, n - start, acc + start);
+    MultiplyAddScaled(frame + (n - start), unscale, window + (n - start), scale, start, acc);
 }
 
 void PvocMulti::emit(int b, int c, int *outCount)

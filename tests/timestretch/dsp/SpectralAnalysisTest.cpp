@@ -85,6 +85,20 @@ TEST(Windows, BandWindowKeepsOneTablePerBandSize)
     EXPECT_EQ(c, a);
     std::vector<float> d(2048, 1.0f);
     EXPECT_EQ(ApplyWelchWindow(d.data(), 2048), mean2048);
+
+    // The table itself, for the engines that window while they copy: the same floats and
+    // mean for each band, a band of another size in between or not.
+    double gain = 0.0;
+    const float *t1 = BandWindow(2048, 4096, &gain);
+    EXPECT_EQ(gain, g1);
+    EXPECT_EQ(std::vector<float>(t1, t1 + 2048), table);
+    const float *t0 = BandWindow(4096, 4096, &gain);
+    EXPECT_EQ(gain, g0);
+    EXPECT_EQ(std::vector<float>(t0, t0 + 4096), a);
+    const float *t2 = BandWindow(1024, 2048, &gain); // band 1 of a smaller split
+    std::vector<float> small(1024);
+    EXPECT_EQ(gain, WelchWindow(small.data(), 1024));
+    EXPECT_EQ(std::vector<float>(t2, t2 + 1024), small);
 }
 
 TEST(BandBinLimits, TwoBandsAt44100)

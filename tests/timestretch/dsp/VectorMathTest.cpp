@@ -128,32 +128,43 @@ TEST(RectFromPolar, FollowsCosAndSinForEveryCount)
 
 // Each count from 0 to 9, into another array and in place: the same floats as the plain
 // loops, to the bit, and nothing written at count or beyond.
-TEST(MultiplyBy, AndMultiplyAddMatchThePlainLoopsForEveryCount)
+TEST(MultiplyBy, AndTheOtherProductsMatchThePlainLoopsForEveryCount)
 {
     std::mt19937 gen(4);
     std::uniform_real_distribution<float> dist(-3.0f, 3.0f);
     for (int count = 0; count <= 9; ++count) {
         std::vector<float> values(count + 1);
+        std::vector<float> factors(count + 1);
         std::vector<float> acc(count + 1);
         for (int i = 0; i <= count; ++i) {
             values[i] = dist(gen);
+            factors[i] = dist(gen);
             acc[i] = dist(gen);
         }
-        const float factor = dist(gen);
+        const float first = dist(gen);
+        const float last = dist(gen);
         std::vector<float> product(count + 1, 7.0f);
-        MultiplyBy(values.data(), factor, count, product.data());
+        MultiplyBy(values.data(), first, count, product.data());
         std::vector<float> inPlace = values;
-        MultiplyBy(inPlace.data(), factor, count, inPlace.data());
+        MultiplyBy(inPlace.data(), first, count, inPlace.data());
         std::vector<float> sum = acc;
-        MultiplyAdd(values.data(), factor, count, sum.data());
+        MultiplyAdd(values.data(), first, count, sum.data());
+        std::vector<float> into(count + 1, 7.0f);
+        MultiplyInto(values.data(), factors.data(), count, into.data());
+        std::vector<float> scaled = acc;
+        MultiplyAddScaled(values.data(), first, factors.data(), last, count, scaled.data());
         for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(product[i], values[i] * factor) << count;
-            ASSERT_EQ(inPlace[i], values[i] * factor) << count;
-            ASSERT_EQ(sum[i], acc[i] + values[i] * factor) << count;
+            ASSERT_EQ(product[i], values[i] * first) << count;
+            ASSERT_EQ(inPlace[i], values[i] * first) << count;
+            ASSERT_EQ(sum[i], acc[i] + values[i] * first) << count;
+            ASSERT_EQ(into[i], values[i] * factors[i]) << count;
+            ASSERT_EQ(scaled[i], acc[i] + ((values[i] * first) * factors[i]) * last) << count;
         }
         EXPECT_EQ(product[count], 7.0f) << count;
         EXPECT_EQ(inPlace[count], values[count]) << count;
         EXPECT_EQ(sum[count], acc[count]) << count;
+        EXPECT_EQ(into[count], 7.0f) << count;
+        EXPECT_EQ(scaled[count], acc[count]) << count;
     }
 }
 
