@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "dsp/SampleFormat.h"
 
 namespace {
 
@@ -104,6 +107,22 @@ inline void sinCosPs(__m128 x, __m128 *sinOut, __m128 *cosOut)
         _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(j, _mm_set1_epi32(2)), _mm_set1_epi32(4)), 29));
     *sinOut = _mm_xor_ps(selectPs(swap, c, s), sinSign);
     *cosOut = _mm_xor_ps(selectPs(swap, s, c), cosSign);
+}
+
+// FloatToS16 on four lanes, as 32-bit integers: the bias puts the rounded sample in the
+// low 16 bits, which are sign-extended; the clamps overwrite.
+inline __m128i floatToS16Epi32(__m128 v)
+{
+    const __m128 biased = _mm_add_ps(v, _mm_set1_ps(384.0f));
+    const __m128i bits = _mm_castps_si128(biased);
+    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(bits, 16), 16);
+    const __m128 high = _mm_cmpgt_ps(biased, _mm_set1_ps(384.0f + 32767.0f / 32768.0f));
+    const __m128 under = _mm_cmplt_ps(biased, _mm_set1_ps(383.0f));
+    __m128i r = _mm_castps_si128(
+        selectPs(under, _mm_castsi128_ps(_mm_set1_epi32(-32768)), _mm_castsi128_ps(low)));
+    r = _mm_castps_si128(
+        selectPs(high, _mm_castsi128_ps(_mm_set1_epi32(32767)), _mm_castsi128_ps(r)));
+    return r;
 }
 
 // Four bins of an interleaved spectrum.
@@ -295,4 +314,31 @@ void RectFromPolar(const float *magnitude, const float *phase, int count, float 
     std::copy(phase + k, phase + count, ph);
     rectFromPolar4(mag, ph, out);
     std::copy(out, out + 2 * (count - k), spectrum + 2 * k);
+}
+
+void InterleaveToS16(const float *const *in, int channels, int frames, uint8_t *out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (channels == 2) {
+        for (; i + 4 <= frames; i += 4) {
+            const __m128i l = floatToS16Epi32(_mm_loadu_ps(in[0] + i));
+            const __m128i r = floatToS16Epi32(_mm_loadu_ps(in[1] + i));
+            const __m128i lr = _mm_unpacklo_epi16(_mm_packs_epi32(l, l), _mm_packs_epi32(r, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * i), lr);
+        }
+    } else if (channels == 1) {
+        for (; i + 8 <= frames; i += 8) {
+            const __m128i a = floatToS16Epi32(_mm_loadu_ps(in[0] + i));
+            const __m128i b = floatToS16Epi32(_mm_loadu_ps(in[0] + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * i), _mm_packs_epi32(a, b));
+        }
+    }
+#endif
+    for (; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const int16_t s = FloatToS16(in[c][i]);
+            std::memcpy(out + 2 * (i * channels + c), &s, sizeof s);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // Four-wide numeric helpers of the engines and the window routines.
 #pragma once
 
+#include <cstdint>
+
 // out[i] = the angle of (x[i], y[i]) in -pi .. pi, for i = 0 .. 3: a polynomial arctangent
 // (error below 1.7e-4 rad) from a refined reciprocal estimate. Exact cases: y = 0 gives pi
 // for x < 0 and 0 otherwise; x = 0 gives +-pi/2 by the sign of y, and 0 when y = 0 too.
@@ -34,3 +36,7 @@ void MultiplyInto(const float *values, const float *factors, int count, float *o
 // one pass, with the floats of three.
 void MultiplyAddScaled(const float *values, float first, const float *factors, float last,
                        int count, float *acc);
+
+// Interleaves `frames` frames of 1 or 2 channels (in[c][i]) into signed 16-bit samples at out
+// (any alignment, native byte order), each converted as FloatToS16 does.
+void InterleaveToS16(const float *const *in, int channels, int frames, uint8_t *out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dsp/SampleFormat.h"
+#include "dsp/VectorMath.h"
 
 PvocBase::PvocBase() : m_spectralEq(4096), m_fft(true)
 {
@@ -147,12 +148,7 @@ void PvocBase::WriteFrames(const float *const *in, int frames, int byteOffset)
     const int w = m_ioBytesPerSample;
     uint8_t *p = m_destData + byteOffset;
     if (w == 2) {
-        for (int i = 0; i < frames; ++i, p += 2 * channels) {
-            for (int c = 0; c < channels; ++c) {
-                const int16_t s = FloatToS16(in[c][i]);
-                std::memcpy(p + 2 * c, &s, sizeof s);
-            }
-        }
+        InterleaveToS16(in, channels, frames, p);
     } else if (w == 4) {
         for (int i = 0; i < frames; ++i, p += 4 * channels) {
             for (int c = 0; c < channels; ++c) {

@@ -1,9 +1,12 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dsp/SampleFormat.h"
 #include "dsp/VectorMath.h"
 
 namespace {
@@ -165,6 +168,43 @@ TEST(MultiplyBy, AndTheOtherProductsMatchThePlainLoopsForEveryCount)
         EXPECT_EQ(sum[count], acc[count]) << count;
         EXPECT_EQ(into[count], 7.0f) << count;
         EXPECT_EQ(scaled[count], acc[count]) << count;
+    }
+}
+
+// The 16-bit writer against the one-sample conversion, for mono and stereo and every frame
+// count up to 17 (whole groups and the rest), on full scale, the clamps either side, the
+// rounding ties and the odd values.
+TEST(InterleaveToS16, MatchesTheOneSampleConversion)
+{
+    const float step = 1.0f / 32768.0f;
+    const std::vector<float> edges = {
+        0.0f,        -0.0f,        0.5f,          -0.5f,        1.0f,
+        -1.0f,       1.5f,         -1.5f,         0.5f * step,  -0.5f * step,
+        1.5f * step, -1.5f * step, 1.0f - step,   -1.0f - step, 1.0f - 0.5f * step,
+        1e30f,       -1e30f,       std::nanf(""), 0.25f * step};
+    std::mt19937 gen(2);
+    std::uniform_real_distribution<float> dist(-1.2f, 1.2f);
+    for (int channels = 1; channels <= 2; ++channels) {
+        for (int frames = 0; frames <= 17; ++frames) {
+            std::vector<float> in[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+            // Every other sample from the edge list, from a different place for each count,
+            // so the edges fall in whole groups and in the rest.
+            size_t next = static_cast<size_t>(frames);
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    in[c][i] = (i + c) % 2 == 0 ? edges[next++ % edges.size()] : dist(gen);
+            const float *const planes[2] = {in[0].data(), in[1].data()};
+            std::vector<uint8_t> out(2 * channels * frames + 2, 0xAB);
+            InterleaveToS16(planes, channels, frames, out.data());
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    int16_t got;
+                    std::memcpy(&got, &out[2 * (i * channels + c)], sizeof got);
+                    ASSERT_EQ(got, FloatToS16(in[c][i]))
+                        << in[c][i] << ", " << channels << " channels, frame " << i;
+                }
+            EXPECT_EQ(out[2 * channels * frames], 0xAB) << "wrote past " << frames;
+        }
     }
 }
 
