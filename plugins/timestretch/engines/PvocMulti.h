@@ -11,7 +11,7 @@
 // frame, on which every band is aligned. After a full re-initialisation the output of the
 // first steps is dropped (N[0] - Ha[0] output frames).
 //
-// All buffers are members (the object is about 0.6 MB). A full Init makes the FFT plans and
+// All buffers are members (the object is about 0.7 MB). A full Init makes the FFT plans and
 // window tables for the band sizes; Process allocates nothing unless a live update changes
 // the rate. Everything runs on the audio thread that feeds the slow-down unit. Channels 1 or
 // 2; samples of 1, 2 or 4 bytes.
