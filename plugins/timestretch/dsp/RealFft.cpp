@@ -7,6 +7,7 @@
 //    moved into element 1.
 // 3. Inverse: unpack into the spectrum array with im(0) = im(N/2) = 0, execute, copy the N
 //    samples out scaled by 1/N (exact, N being a power of two).
+// 4. The Execute forms run the plans on the wrapper's arrays as they stand.
 // Plans are estimated, not measured: measuring the six usual sizes takes seconds at start-up
 // for transforms that already take microseconds. The first plan of a size in the process
 // costs a few milliseconds and later ones about 0.1 ms, so Setup makes each usual size once.
@@ -18,6 +19,8 @@
 #include <string>
 
 #include <fftw3.h>
+
+#include "dsp/VectorMath.h"
 
 namespace {
 
@@ -151,7 +154,19 @@ void RealFft::FftInverse(float *buf, int n)
     m_spec[n] = ccsLayout ? buf[n] : buf[1];
     m_spec[n + 1] = 0.0f;
     fftwf_execute(m_inverse);
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
-        buf[i] = m_work[i] * scale;
+    MultiplyBy(m_work, 1.0f / static_cast<float>(n), n, buf);
+}
+
+void RealFft::ExecuteForward()
+{
+    fftwf_execute(m_forward);
+    m_spec[1] = 0.0f;
+    m_spec[size + 1] = 0.0f;
+}
+
+void RealFft::ExecuteInverse()
+{
+    m_spec[1] = 0.0f;
+    m_spec[size + 1] = 0.0f;
+    fftwf_execute(m_inverse);
 }

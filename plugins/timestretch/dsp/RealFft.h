@@ -28,6 +28,28 @@ public:
     void FftForward(float *buf, int n);
     void FftInverse(float *buf, int n);
 
+    // The same transforms on the wrapper's own arrays, for callers that fill and read them
+    // and so skip the copies: prepare(n) plans for n as the transforms do; timeData() then
+    // holds N samples and spectrumData() N + 2 floats in the CCS layout, whatever the flag.
+    // ExecuteForward turns timeData into spectrumData with im(0) = im(N/2) = 0;
+    // ExecuteInverse reads spectrumData, which it overwrites, taking im(0) = im(N/2) = 0, and
+    // leaves N times the inverse in timeData (the caller applies the 1/N).
+    void prepare(int n)
+    {
+        if (n != size)
+            plan(n);
+    }
+    float *timeData()
+    {
+        return m_work;
+    }
+    float *spectrumData()
+    {
+        return m_spec;
+    }
+    void ExecuteForward();
+    void ExecuteInverse();
+
     bool isCcsLayout() const
     {
         return ccsLayout;

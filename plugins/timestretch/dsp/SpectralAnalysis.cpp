@@ -11,6 +11,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "dsp/VectorMath.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -49,17 +55,25 @@ int splitPeakPair(int a, int c, const float *magnitude)
     return index;
 }
 
-} // namespace
-
-double WrapPhase(double x)
+#if defined(__SSE2__)
+// Two bins of LockPhases with the same double arithmetic as WrapPhase, so the results are
+// the same to the bit. The truncation to 32 bits holds for phases below 6e9 rad.
+inline void lockPair(const float *ana, double a, double factor, double s, float *out)
 {
-    long long t = static_cast<long long>(x * 0.3183098861837907);
-    if (t == 0)
-        return x;
-    if (t & 1)
-        t += t > 0 ? 1 : -1;
-    return x - static_cast<double>(t) * kPi;
+    const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ana)));
+    __m128d x = _mm_cvtps_pd(pair);
+    x = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, _mm_set1_pd(a)), _mm_set1_pd(factor)), _mm_set1_pd(s));
+    __m128i t = _mm_cvttpd_epi32(_mm_mul_pd(x, _mm_set1_pd(0.3183098861837907)));
+    // An odd count of half turns moves one further from zero.
+    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(t, _mm_set1_epi32(1)));
+    const __m128i away = _mm_or_si128(_mm_srai_epi32(t, 31), _mm_set1_epi32(1));
+    t = _mm_add_epi32(t, _mm_and_si128(odd, away));
+    x = _mm_sub_pd(x, _mm_mul_pd(_mm_cvtepi32_pd(t), _mm_set1_pd(kPi)));
+    _mm_storel_pi(reinterpret_cast<__m64 *>(out), _mm_cvtpd_ps(x));
 }
+#endif
+
+} // namespace
 
 BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRatio)
 {
@@ -90,12 +104,8 @@ BinLimits BandBinLimits(int bandCount, int b, float rate, int n, float pitchRati
 
 void RectToPolarInBand(int lo, int hi, const float *spectrum, float *magnitude, float *phase)
 {
-    for (int k = lo; k <= hi; ++k) {
-        const float re = spectrum[2 * k];
-        const float im = spectrum[2 * k + 1];
-        phase[k] = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
-        magnitude[k] = std::sqrt(re * re + im * im);
-    }
+    if (hi >= lo)
+        PolarFromRect(spectrum + 2 * lo, hi - lo + 1, magnitude + lo, phase + lo);
 }
 
 void RectToPolar(const float *spectrum, float *magnitude, float *phase, int n)
@@ -106,11 +116,9 @@ void RectToPolar(const float *spectrum, float *magnitude, float *phase, int n)
 void PolarToRectInBand(int lo, int hi, float *spectrum, const float *magnitude, const float *phase,
                        int n)
 {
-    for (int k = lo; k <= hi; ++k) {
-        const double m = magnitude[k];
-        spectrum[2 * k] = static_cast<float>(m * std::cos(static_cast<double>(phase[k])));
-        spectrum[2 * k + 1] = static_cast<float>(m * std::sin(static_cast<double>(phase[k])));
-    }
+    // Bin hi is cleared below, so the band's own bins end before it.
+    if (hi > lo)
+        RectFromPolar(magnitude + lo, phase + lo, hi - lo, spectrum + 2 * lo);
     for (int k = 0; k < lo; ++k)
         spectrum[2 * k] = spectrum[2 * k + 1] = 0.0f;
     for (int k = hi; k <= n / 2; ++k)
@@ -119,11 +127,9 @@ void PolarToRectInBand(int lo, int hi, float *spectrum, const float *magnitude, 
 
 void PolarToRect(float *spectrum, const float *magnitude, const float *phase, int n)
 {
+    // Bin N/2 lies at spectrum[N], so the clearing goes first.
     std::memset(spectrum + n, 0, sizeof(float) * n);
-    for (int k = 0; k <= n / 2; ++k) {
-        spectrum[2 * k] = magnitude[k] * std::cos(phase[k]);
-        spectrum[2 * k + 1] = magnitude[k] * std::sin(phase[k]);
-    }
+    RectFromPolar(magnitude, phase, n / 2 + 1, spectrum);
 }
 
 int FindPeaksInBand(int lo, int hi, const float *magnitude, int *peaks)
@@ -203,7 +209,13 @@ void LockPhases(float *synthPhase, const float *anaPhase, const int *peaks, cons
         const int p = peaks[i];
         const double s = synthPhase[p];
         const double a = anaPhase[p];
-        for (int j = regions[i]; j < regions[i + 1]; ++j)
+        int j = regions[i];
+        const int end = regions[i + 1];
+#if defined(__SSE2__)
+        for (; j + 2 <= end; j += 2)
+            lockPair(anaPhase + j, a, factor, s, synthPhase + j);
+#endif
+        for (; j < end; ++j)
             synthPhase[j] = static_cast<float>(WrapPhase((anaPhase[j] - a) * factor + s));
     }
 }

@@ -10,8 +10,16 @@
 // not including, regions[i + 1].
 #pragma once
 
-// Wraps x into -pi .. pi by whole turns.
-double WrapPhase(double x);
+// Wraps x into -pi .. pi by whole turns. Inline: the engines call it per bin.
+inline double WrapPhase(double x)
+{
+    long long t = static_cast<long long>(x * 0.3183098861837907);
+    if (t == 0)
+        return x;
+    if (t & 1)
+        t += t > 0 ? 1 : -1;
+    return x - static_cast<double>(t) * 3.141592653589793;
+}
 
 struct BinLimits {
     int lo;

@@ -44,12 +44,23 @@ int floorLog2(int n)
     return k;
 }
 
-double applyWelchSlot(WindowSlot &slot, float *buf, int n)
+WindowSlot &welchSlot(WindowSlot &slot, int n)
 {
     if (slot.size != n) {
         slot.gain = WelchWindow(slot.table, n);
         slot.size = n;
     }
+    return slot;
+}
+
+WindowSlot &bandSlot(int n, int n0)
+{
+    return welchSlot(cache().band[floorLog2(n0) - floorLog2(n)], n);
+}
+
+double applyWelchSlot(WindowSlot &slot, float *buf, int n)
+{
+    welchSlot(slot, n);
     MultiplyInPlace(slot.table, n, buf);
     return slot.gain;
 }
@@ -81,8 +92,14 @@ double HannWindow(float *table, int n)
 
 double ApplyBandWindow(float *buf, int n, int n0)
 {
-    const int k = floorLog2(n0) - floorLog2(n);
-    return applyWelchSlot(cache().band[k], buf, n);
+    return applyWelchSlot(bandSlot(n, n0), buf, n);
+}
+
+const float *BandWindow(int n, int n0, double *gain)
+{
+    const WindowSlot &slot = bandSlot(n, n0);
+    *gain = slot.gain;
+    return slot.table;
 }
 
 double ApplyWelchWindow(float *buf, int n)

@@ -15,6 +15,10 @@ double HannWindow(float *table, int n);
 // is n, band 0 having size n0 (n = n0 / 2^k, k = 0 .. 3); answers that window's mean.
 double ApplyBandWindow(float *buf, int n, int n0);
 
+// The table ApplyBandWindow multiplies by (n floats, valid until the next call for the
+// same band slot on this thread), and its mean in *gain.
+const float *BandWindow(int n, int n0, double *gain);
+
 // Multiplies buf by the Welch window of size n; answers its mean.
 double ApplyWelchWindow(float *buf, int n);
 

@@ -1,8 +1,10 @@
 #include "engines/PvocBase.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dsp/SampleFormat.h"
+#include "dsp/VectorMath.h"
 
 PvocBase::PvocBase() : m_spectralEq(4096), m_fft(true)
 {
@@ -103,6 +105,61 @@ void PvocBase::WriteSample(float value, int byteOffset)
     } else if (m_ioBytesPerSample == 4) {
         const float v = ClampFloatSample(value);
         std::memcpy(p, &v, sizeof v);
+    }
+}
+
+void PvocBase::ReadFrames(int byteOffset, int frames, float *const *out) const
+{
+    const int channels = m_channels;
+    const int w = m_ioBytesPerSample;
+    const int frameBytes = channels * w;
+    // Whole frames inside the block; anything past them goes through ReadSample's checks.
+    int inside = 0;
+    if (byteOffset >= 0 && frameBytes > 0 && m_srcBytes > byteOffset)
+        inside = std::min(frames, (m_srcBytes - byteOffset) / frameBytes);
+    const uint8_t *p = m_srcData + byteOffset;
+    if (w == 2) {
+        for (int i = 0; i < inside; ++i, p += frameBytes) {
+            for (int c = 0; c < channels; ++c) {
+                int16_t s;
+                std::memcpy(&s, p + 2 * c, sizeof s);
+                out[c][i] = S16ToFloat(s);
+            }
+        }
+    } else if (w == 4) {
+        for (int i = 0; i < inside; ++i, p += frameBytes)
+            for (int c = 0; c < channels; ++c)
+                std::memcpy(&out[c][i], p + 4 * c, sizeof(float));
+    } else if (w == 1) {
+        for (int i = 0; i < inside; ++i, p += frameBytes)
+            for (int c = 0; c < channels; ++c)
+                out[c][i] = U8ToFloat(p[c]);
+    } else {
+        inside = 0;
+    }
+    for (int i = inside; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            ReadSample(&out[c][i], byteOffset + (i * channels + c) * w);
+}
+
+void PvocBase::WriteFrames(const float *const *in, int frames, int byteOffset)
+{
+    const int channels = m_channels;
+    const int w = m_ioBytesPerSample;
+    uint8_t *p = m_destData + byteOffset;
+    if (w == 2) {
+        InterleaveToS16(in, channels, frames, p);
+    } else if (w == 4) {
+        for (int i = 0; i < frames; ++i, p += 4 * channels) {
+            for (int c = 0; c < channels; ++c) {
+                const float v = ClampFloatSample(in[c][i]);
+                std::memcpy(p + 4 * c, &v, sizeof v);
+            }
+        }
+    } else if (w == 1) {
+        for (int i = 0; i < frames; ++i, p += channels)
+            for (int c = 0; c < channels; ++c)
+                p[c] = FloatToU8(in[c][i]);
     }
 }
 

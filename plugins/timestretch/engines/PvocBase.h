@@ -107,6 +107,12 @@ protected:
     // Converts and stores at destData + byteOffset; other widths store nothing. The caller
     // keeps the offset within the destination's capacity.
     void WriteSample(float value, int byteOffset);
+    // Block forms of the two for the engine's own format (m_channels, m_bytesPerSample):
+    // ReadFrames reads `frames` interleaved frames from byteOffset into out[0 .. channels-1],
+    // with the same conversions and 0 for samples outside the block; WriteFrames stores
+    // `frames` frames from in[c] interleaved at byteOffset, within the caller's capacity.
+    void ReadFrames(int byteOffset, int frames, float *const *out) const;
+    void WriteFrames(const float *const *in, int frames, int byteOffset);
     // The format the engine's Init took: 1, 2 or 4 bytes per sample and at least one
     // channel. Engines convert nothing otherwise.
     bool formatSupported() const;

@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "dsp/SpectralAnalysis.h"
+#include "dsp/VectorMath.h"
 #include "dsp/Windows.h"
 
 namespace {
@@ -81,8 +82,8 @@ void PvocMulti::Init(const PvocInitParams &p)
         for (int c = 0; c < 2; ++c) {
             for (int b = 0; b < kMaxBands; ++b) {
                 m_skipCount[c][b] = dropFrames;
-                std::memset(m_bandFrame[c][b], 0, sizeof m_bandFrame[c][b]);
                 std::memset(m_overlapAdd[c][b], 0, sizeof m_overlapAdd[c][b]);
+                m_overlapStart[c][b] = 0;
                 m_phaseSeeded[c][b] = false;
                 m_bandRead[c][b] = 0;
             }
@@ -130,8 +131,7 @@ void PvocMulti::prepareTransforms()
     for (int b = 0; b < m_bandCount; ++b) {
         std::memset(buf, 0, sizeof(float) * (m_fftSize[b] + 2));
         ApplyBandWindow(buf, m_fftSize[b], m_fftSize[0]);
-        if (m_bandFft[b]->planSize() != m_fftSize[b])
-            m_bandFft[b]->FftForward(buf, m_fftSize[b]);
+        m_bandFft[b]->prepare(m_fftSize[b]);
     }
 }
 
@@ -200,34 +200,28 @@ int PvocMulti::Process(void *dest, int destCapacity, const void *src, int bytes,
 
 void PvocMulti::gatherHop(int &inPos)
 {
-    for (int i = 0; i < m_analysisHop[0]; ++i) {
-        for (int c = 0; c < m_channels; ++c) {
-            float v;
-            ReadSample(&v, inPos);
-            inPos += m_bytesPerSample;
-            m_inputRing[c][m_ringWrite[c]] = v;
-            m_ringWrite[c] = (m_ringWrite[c] + 1) % kRingSize;
-        }
+    // The channels' write positions move together; a hop wraps the ring at most once.
+    for (int done = 0; done < m_analysisHop[0];) {
+        const int at = m_ringWrite[0];
+        const int run = std::min(m_analysisHop[0] - done, kRingSize - at);
+        float *const to[2] = {m_inputRing[0] + at, m_inputRing[1] + at};
+        ReadFrames(inPos, run, to);
+        inPos += run * m_channels * m_bytesPerSample;
+        done += run;
+        for (int c = 0; c < m_channels; ++c)
+            m_ringWrite[c] = (at + run) % kRingSize;
     }
 }
 
 void PvocMulti::runBand(int b, int *outCount)
 {
     const BinLimits lim = BandBinLimits(m_bandCount, b, m_sampleRate, m_fftSize[b], m_pitchRatio);
-    const int n = m_fftSize[b];
     const int ha = m_analysisHop[b];
     outCount[0] = outCount[1] = 0;
     for (int taken = 0; taken < m_analysisHop[0]; taken += ha) {
         double analysisGain[2] = {1.0, 1.0};
         for (int c = 0; c < m_channels; ++c) {
-            float *frame = m_bandFrame[c][b];
-            std::memmove(frame, frame + ha, sizeof(float) * (n - ha));
-            int r = m_bandRead[c][b];
-            for (int i = n - ha; i < n; ++i) {
-                frame[i] = m_inputRing[c][r];
-                r = (r + 1) % kRingSize;
-            }
-            m_bandRead[c][b] = r;
+            m_bandRead[c][b] = (m_bandRead[c][b] + ha) % kRingSize;
             analyse(b, c, lim.lo, lim.hi, &analysisGain[c]);
         }
         if (m_channels == 2)
@@ -242,10 +236,18 @@ void PvocMulti::runBand(int b, int *outCount)
 void PvocMulti::analyse(int b, int c, int lo, int hi, double *analysisGain)
 {
     const int n = m_fftSize[b];
-    float *spectrum = m_workBuffers[c];
-    std::memcpy(spectrum, m_bandFrame[c][b], sizeof(float) * n);
-    *analysisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
-    m_bandFft[b]->FftForward(spectrum, n);
+    RealFft &fft = *m_bandFft[b];
+    fft.prepare(n);
+    // The frame: the n samples before the read position, in one or two pieces of the ring,
+    // windowed straight into the transform's input.
+    float *frame = fft.timeData();
+    const int from = wrapRing(m_bandRead[c][b] - n);
+    const int first = std::min(n, kRingSize - from);
+    const float *window = BandWindow(n, m_fftSize[0], analysisGain);
+    MultiplyInto(m_inputRing[c] + from, window, first, frame);
+    MultiplyInto(m_inputRing[c], window + first, n - first, frame + first);
+    fft.ExecuteForward();
+    const float *spectrum = fft.spectrumData();
 
     float *mag = m_magnitude[c];
     float *ana = m_anaPhase[c][b];
@@ -270,10 +272,12 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 {
     const int n = m_fftSize[b];
     const int half = m_halfSize[b];
-    std::memcpy(m_savedPhase[0], m_synthPhase[0][b], sizeof(float) * (half + 1));
-    std::memcpy(m_savedPhase[1], m_synthPhase[1][b], sizeof(float) * (half + 1));
     const int lim = std::min(
         {static_cast<int>((kCoherenceHz / m_sampleRate) * static_cast<float>(n)), half, hi});
+    // Only bins lo .. lim are read crosswise.
+    const int kept = std::max(lim - lo + 1, 0);
+    std::memcpy(m_savedPhase[0] + lo, m_synthPhase[0][b] + lo, sizeof(float) * kept);
+    std::memcpy(m_savedPhase[1] + lo, m_synthPhase[1][b] + lo, sizeof(float) * kept);
     for (int c = 0; c < 2; ++c) {
         const int o = 1 - c;
         for (int k = lo; k <= lim; ++k) {
@@ -288,15 +292,20 @@ void PvocMulti::keepStereoImage(int b, int lo, int hi)
 void PvocMulti::synthesise(int b, int c, int lo, int hi, double analysisGain)
 {
     const int n = m_fftSize[b];
-    float *spectrum = m_workBuffers[c];
-    PolarToRectInBand(lo, hi, spectrum, m_magnitude[c], m_synthPhase[c][b], n);
-    m_bandFft[b]->FftInverse(spectrum, n);
-    const double synthesisGain = ApplyBandWindow(spectrum, n, m_fftSize[0]);
+    RealFft &fft = *m_bandFft[b];
+    PolarToRectInBand(lo, hi, fft.spectrumData(), m_magnitude[c], m_synthPhase[c][b], n);
+    fft.ExecuteInverse();
+    // The inverse's 1/N, the window and the weight in one pass into the overlap-add ring.
+    double synthesisGain;
+    const float *window = BandWindow(n, m_fftSize[0], &synthesisGain);
     const float scale = static_cast<float>(static_cast<double>(m_synthesisHop[b]) / n *
                                            (synthesisGain * analysisGain * 4.0));
+    const float *frame = fft.timeData();
+    const float unscale = 1.0f / static_cast<float>(n);
     float *acc = m_overlapAdd[c][b];
-    for (int k = 0; k < n; ++k)
-        acc[k] += spectrum[k] * scale;
+    const int start = m_overlapStart[c][b] & (n - 1);
+    MultiplyAddScaled(frame, unscale, window, scale, n - start, acc + start);
+    MultiplyAddScaled(frame + (n - start), unscale, window + (n - start), scale, start, acc);
 }
 
 void PvocMulti::emit(int b, int c, int *outCount)
@@ -304,15 +313,25 @@ void PvocMulti::emit(int b, int c, int *outCount)
     const int n = m_fftSize[b];
     const int hs = m_synthesisHop[b];
     float *acc = m_overlapAdd[c][b];
-    for (int j = 0; j < hs; ++j) {
-        if (--m_skipCount[c][b] >= 0)
-            continue;
-        m_skipCount[c][b] = 0;
-        if (m_skipCount[c][0] == 0 && outCount[c] < kBlockOut)
-            m_blockOut[c][outCount[c]++] += acc[j];
+    const int start = m_overlapStart[c][b] & (n - 1);
+    // The start-up drop counts this band's samples down first; the band adds to the block
+    // only once band 0 is past its own drop (band 0 itself is, for what it adds here).
+    int &skip = m_skipCount[c][b];
+    const int dropped = std::clamp(skip, 0, hs);
+    skip = std::max(skip - hs, 0);
+    if (b == 0 || m_skipCount[c][0] == 0) {
+        const int count = std::min(hs - dropped, kBlockOut - outCount[c]);
+        const int from = (start + dropped) & (n - 1);
+        const int first = std::min(count, n - from);
+        // Adding x 1 is adding: the same sums as a plain loop.
+        MultiplyAdd(acc + from, 1.0f, first, m_blockOut[c] + outCount[c]);
+        MultiplyAdd(acc, 1.0f, count - first, m_blockOut[c] + outCount[c] + first);
+        outCount[c] += count;
     }
-    std::memmove(acc, acc + hs, sizeof(float) * (n - hs));
-    std::memset(acc + (n - hs), 0, sizeof(float) * hs);
+    const int cleared = std::min(hs, n - start);
+    std::memset(acc + start, 0, sizeof(float) * cleared);
+    std::memset(acc, 0, sizeof(float) * (hs - cleared));
+    m_overlapStart[c][b] = (start + hs) & (n - 1);
 }
 
 bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
@@ -334,10 +353,7 @@ bool PvocMulti::writeBlock(int frames, int destCapacity, int *outPos)
         std::printf("PvocMulti::Process() dest buffer too small %d\n", destCapacity);
         return false;
     }
-    for (int i = 0; i < outFrames; ++i) {
-        for (int c = 0; c < m_channels; ++c)
-            WriteSample(out[c][i], *outPos * m_channels + c * m_bytesPerSample);
-        *outPos += m_bytesPerSample;
-    }
+    WriteFrames(out, outFrames, *outPos * m_channels);
+    *outPos += outFrames * m_bytesPerSample;
     return true;
 }

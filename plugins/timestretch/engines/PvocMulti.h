@@ -11,7 +11,7 @@
 // frame, on which every band is aligned. After a full re-initialisation the output of the
 // first steps is dropped (N[0] - Ha[0] output frames).
 //
-// All buffers are members (the object is about 0.6 MB). A full Init makes the FFT plans and
+// All buffers are members (the object is about 0.7 MB). A full Init makes the FFT plans and
 // window tables for the band sizes; Process allocates nothing unless a live update changes
 // the rate. Everything runs on the audio thread that feeds the slow-down unit. Channels 1 or
 // 2; samples of 1, 2 or 4 bytes.
@@ -95,8 +95,10 @@ private:
     float m_inputRing[2][kRingSize] = {};
     int m_ringWrite[2] = {};
     int m_bandRead[2][kMaxBands] = {};
-    float m_bandFrame[2][kMaxBands][kMaxFft] = {};
+    // Each band's frame is the N[b] ring samples before its read position. The overlap-add
+    // buffer is a ring of N[b] floats from m_overlapStart, the next output sample.
     float m_overlapAdd[2][kMaxBands][kMaxFft] = {};
+    int m_overlapStart[2][kMaxBands] = {};
     float m_magnitude[2][kMaxFft + 1] = {};
     float m_anaPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};
     float m_prevPhase[2][kMaxBands][kMaxFft / 2 + 1] = {};

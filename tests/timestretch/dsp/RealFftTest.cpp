@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -59,6 +60,34 @@ TEST_P(RealFftSizes, RandomRoundTripInBothLayouts)
         fft.FftInverse(buf.data(), n);
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR(buf[i], x[i], 2e-6f) << "layout " << ccsLayout << " sample " << i;
+    }
+}
+
+// The forms on the wrapper's own arrays give what the copying forms give, to the bit, in
+// either layout setting: the forward with its zero imaginary ends, the inverse unscaled and
+// deaf to whatever the imaginary parts of bins 0 and N/2 hold.
+TEST_P(RealFftSizes, OwnArrayFormsMatchTheCopyingForms)
+{
+    const int n = GetParam();
+    for (bool ccsLayout : {true, false}) {
+        RealFft copying(true);
+        RealFft direct(ccsLayout);
+        std::vector<float> buf = randomSignal(n, 3u + n);
+        direct.prepare(n);
+        std::copy(buf.begin(), buf.begin() + n, direct.timeData());
+        copying.FftForward(buf.data(), n);
+        direct.ExecuteForward();
+        for (int i = 0; i < n + 2; ++i)
+            ASSERT_EQ(direct.spectrumData()[i], buf[i]) << "layout " << ccsLayout << ", " << i;
+
+        buf[1] = 0.25f;
+        buf[n + 1] = -0.5f;
+        std::copy(buf.begin(), buf.end(), direct.spectrumData());
+        copying.FftInverse(buf.data(), n);
+        direct.ExecuteInverse();
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(direct.timeData()[i] * (1.0f / static_cast<float>(n)), buf[i])
+                << "layout " << ccsLayout << ", " << i;
     }
 }
 

@@ -85,6 +85,20 @@ TEST(Windows, BandWindowKeepsOneTablePerBandSize)
     EXPECT_EQ(c, a);
     std::vector<float> d(2048, 1.0f);
     EXPECT_EQ(ApplyWelchWindow(d.data(), 2048), mean2048);
+
+    // The table itself, for the engines that window while they copy: the same floats and
+    // mean for each band, a band of another size in between or not.
+    double gain = 0.0;
+    const float *t1 = BandWindow(2048, 4096, &gain);
+    EXPECT_EQ(gain, g1);
+    EXPECT_EQ(std::vector<float>(t1, t1 + 2048), table);
+    const float *t0 = BandWindow(4096, 4096, &gain);
+    EXPECT_EQ(gain, g0);
+    EXPECT_EQ(std::vector<float>(t0, t0 + 4096), a);
+    const float *t2 = BandWindow(1024, 2048, &gain); // band 1 of a smaller split
+    std::vector<float> small(1024);
+    EXPECT_EQ(gain, WelchWindow(small.data(), 1024));
+    EXPECT_EQ(std::vector<float>(t2, t2 + 1024), small);
 }
 
 TEST(BandBinLimits, TwoBandsAt44100)
@@ -247,6 +261,44 @@ TEST(PeakPhases, IdentityLockingKeepsOffsetsToThePeak)
     for (int j = 4; j < 7; ++j)
         EXPECT_NEAR(synth[j], WrapPhase(ana[j] - 3.0 - 1.0), 1e-6) << j;
     EXPECT_EQ(synth[7], 0.0f);
+}
+
+// Regions of every length from one bin up, at both locking factors the engines use, with
+// offsets that cross -pi and pi and land on odd and even counts of half turns: each bin is
+// WrapPhase of its offset to the peak plus the peak's output phase, to the bit.
+TEST(PeakPhases, LockingMatchesWrapPhaseToTheBitInRegionsOfEveryLength)
+{
+    const std::vector<int> lengths = {1, 2, 3, 4, 5, 1, 7, 2, 6, 1};
+    std::vector<int> peaks;
+    std::vector<int> regions = {0};
+    for (int len : lengths) {
+        peaks.push_back(regions.back() + len / 2);
+        regions.push_back(regions.back() + len);
+    }
+    const int bins = regions.back();
+    peaks.push_back(bins);
+    std::mt19937 gen(21);
+    std::uniform_real_distribution<float> phase(-3.1415926f, 3.1415926f);
+    for (double factor : {1.0, 0.75}) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<float> ana(bins + 1);
+            std::vector<float> synth(bins + 1);
+            for (int k = 0; k <= bins; ++k) {
+                ana[k] = phase(gen);
+                synth[k] = 2.0f * phase(gen);
+            }
+            std::vector<float> want = synth;
+            for (size_t i = 0; i < lengths.size(); ++i)
+                for (int j = regions[i]; j < regions[i + 1]; ++j)
+                    want[j] = static_cast<float>(
+                        WrapPhase((ana[j] - static_cast<double>(ana[peaks[i]])) * factor +
+                                  static_cast<double>(synth[peaks[i]])));
+            LockPhases(synth.data(), ana.data(), peaks.data(), regions.data(),
+                       static_cast<int>(lengths.size()), factor);
+            for (int k = 0; k <= bins; ++k)
+                ASSERT_EQ(synth[k], want[k]) << "bin " << k << ", factor " << factor;
+        }
+    }
 }
 
 TEST(Polar, RoundTripAndBandLimits)
