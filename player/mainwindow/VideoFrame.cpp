@@ -10,6 +10,7 @@
 #include "data/DataFolder.h"
 #include "mainwindow/ColourKey.h"
 #include "equaliser/EQWindow.h"
+#include "loops/LoopFrame.h"
 #include "panel/ControlFrame.h"
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
@@ -147,6 +148,9 @@ wxEND_EVENT_TABLE()
     m_pControlFrame =
         new ControlFrame(this, wxSize(kControlPanelWidth, kControlPanelHeight), m_pMediaController);
     m_pControlFrame->m_dTargetSpeed = m_pMediaController->dTCValue;
+    m_pLoopFrame =
+        new LoopFrame(this, wxSize(kLoopWindowWidth, kLoopWindowHeight), m_pMediaController);
+    m_pControlFrame->m_pLoopFrame = m_pLoopFrame;
     PlaceWindows();
     InitInput();
 }
@@ -301,6 +305,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         mc->audioOffset = -marks.m_audioOffset;
         m_pControlFrame->ResetAudioOffsetSlider();
         RebuildBookmarkMenu();
+        m_pLoopFrame->LoadLoops(mc->GetDiscName());
         const BookmarkRecord *selected =
             marks.m_lastSelected >= 0 ? &marks.m_bookmarks[marks.m_lastSelected] : nullptr;
         if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, marks.m_lastLocation,

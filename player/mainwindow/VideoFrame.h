@@ -21,6 +21,7 @@
 
 class ControlFrame;
 class EQWindow;
+class LoopFrame;
 class MediaController;
 class VideoCanvas;
 struct VideoPoint;
@@ -90,7 +91,7 @@ public:
     int m_nLastPosition; // ms
     // The tool windows (control panel and loop window) once they exist.
     ControlFrame *m_pControlFrame;
-    wxFrame *m_pLoopFrame;
+    LoopFrame *m_pLoopFrame;
     EQWindow *m_pEQWindow; // the equaliser window while it is open
     bool m_bFullScreen;
     uint32_t m_nLastActivity; // SteadyMilliseconds of the last mouse activity
@@ -110,9 +111,6 @@ public:
     WindowRect ControlWindowPos;
     WindowRect LoopWindowPos;
     int RewindOnPause; // ms
-    // Has the loop window follow the engine after a title or bookmark start;
-    // set by the loop window once it exists.
-    std::function<void(bool)> m_refreshLoopWindow;
 
 private:
     // The video area for the video output, and the colour key painted on it.

@@ -6,6 +6,7 @@
 #include "bookmarks/EdBmDialog.h"
 #include "data/StringConvert.h"
 #include "mainwindow/MenuIds.h"
+#include "loops/LoopFrame.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 #include "media/StartPosition.h"
@@ -124,8 +125,8 @@ void VideoFrame::RebuildBookmarkMenu()
 
 void VideoFrame::RefreshLoopWindow()
 {
-    if (m_refreshLoopWindow)
-        m_refreshLoopWindow(false);
+    if (m_pLoopFrame)
+        m_pLoopFrame->RefreshFromEngine(false);
 }
 
 void VideoFrame::OnTitleItem(wxCommandEvent &event)

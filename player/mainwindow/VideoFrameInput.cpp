@@ -16,6 +16,7 @@
 
 #include "mainwindow/AutoHide.h"
 #include "panel/ControlFrame.h"
+#include "loops/LoopFrame.h"
 #include "mainwindow/DnDFile.h"
 #include "mainwindow/KeyboardMap.h"
 #include "media/MediaController.h"
@@ -249,8 +250,7 @@ KeyContext VideoFrame::Context()
 {
     KeyContext context;
     context.loopMode = m_pMediaController && m_pMediaController->loopMode;
-    // The loop window's pending points join here once the loop window exists.
-    context.loopEditPending = false;
+    context.loopEditPending = m_pLoopFrame && m_pLoopFrame->editPending;
     return context;
 }
 
@@ -299,9 +299,23 @@ void VideoFrame::Perform(KeyAction action)
         break;
     case KeyAction::LoopApply:
     case KeyAction::LoopReset:
+        if (m_pLoopFrame) {
+            FocusHold hold(m_pLoopFrame->refocus);
+            wxCommandEvent click(wxEVT_BUTTON, m_pLoopFrame->applyButton->GetId());
+            click.SetEventObject(m_pLoopFrame->applyButton);
+            m_pLoopFrame->OnApply(click);
+        }
+        break;
     case KeyAction::LoopStartPoint:
     case KeyAction::LoopEndPoint:
-        // The loop window's keys: they act once the loop window exists.
+        if (m_pLoopFrame) {
+            FocusHold hold(m_pLoopFrame->refocus);
+            wxCommandEvent click(wxEVT_BUTTON);
+            if (action == KeyAction::LoopStartPoint)
+                m_pLoopFrame->OnStartPoint(click);
+            else
+                m_pLoopFrame->OnEndPoint(click);
+        }
         break;
     case KeyAction::Nothing:
         break;
@@ -455,9 +469,10 @@ void VideoFrame::ToggleFullScreen()
 
 void VideoFrame::AutoHideStep()
 {
-    // Nothing hides while another program has the focus or a dialog of ours
-    // is open; afterwards the first quiet pass hides at once.
-    if (!wxWindow::FindFocus() || m_bDialogOpen || m_bEQWindowOpen) {
+    // Nothing hides while another program has the focus, a dialog of ours is
+    // open or the loop list's drop-down is in use; afterwards the first quiet pass hides at once.
+    if (!wxWindow::FindFocus() || m_bDialogOpen || m_bEQWindowOpen ||
+        (m_pLoopFrame && m_pLoopFrame->mouseOverChoice)) {
         m_nLastActivity = kActivityLongAgo;
         return;
     }
