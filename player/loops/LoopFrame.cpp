@@ -81,15 +81,13 @@ wxEND_EVENT_TABLE()
     LoopFrame::LoopFrame(VideoFrame *mainWindow, const wxSize &size,
                          MediaController *mediaController)
     : wxFrame(mainWindow, wxID_ANY, "Loop control", wxPoint(200, 100), size,
-              wxCLIP_CHILDREN | wxCAPTION | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT,
-              "frame"),
+              wxCLIP_CHILDREN | wxCAPTION | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "frame"),
       refocus(true), mainWindow(mainWindow), m_pMediaController(mediaController),
       loopChoice(nullptr), applyButton(nullptr), timer(this, ID_LoopTimer), loopStart(0),
-      loopEnd(36000), duration(36000), title(-1), chapter(-1), selectedLoop(-1),
-      editPending(false), rangeSaved(true), minLoopLength(kStartMinLoopLength),
-      mouseOverChoice(false), timeFields{}, focusSink(nullptr), wasUnusable(true),
-      m_pStartSlider(nullptr), m_pEndSlider(nullptr), m_pSaveButton(nullptr),
-      m_pSaveAsButton(nullptr), m_pEditButton(nullptr)
+      loopEnd(36000), duration(36000), title(-1), chapter(-1), selectedLoop(-1), editPending(false),
+      rangeSaved(true), minLoopLength(kStartMinLoopLength), mouseOverChoice(false), timeFields{},
+      focusSink(nullptr), wasUnusable(true), m_pStartSlider(nullptr), m_pEndSlider(nullptr),
+      m_pSaveButton(nullptr), m_pSaveAsButton(nullptr), m_pEditButton(nullptr)
 {
     // Menu commands of the main window; the events climb to it as the parent.
     wxAcceleratorEntry keys[] = {
@@ -189,7 +187,8 @@ void LoopFrame::SetTimeFields(bool isStart, int seconds)
     const LoopClock clock = LoopClockOf(seconds);
     const int values[3] = {clock.hours, clock.minutes, clock.seconds};
     for (int i = 0; i < 3; ++i)
-        timeFields[(isStart ? 0 : 3) + i]->textField->ChangeValue(wxString::Format("%d", values[i]));
+        timeFields[(isStart ? 0 : 3) + i]->textField->ChangeValue(
+            wxString::Format("%d", values[i]));
 }
 
 void LoopFrame::PlaceSlider(bool isStart, int seconds)

@@ -85,22 +85,22 @@ public:
     wxChoice *loopChoice;
     wxButton *applyButton;
     wxTimer timer;
-    int loopStart; // s
-    int loopEnd;   // s
-    int duration;  // s, of the title or chapter
-    int title;     // from 0; -1 none
-    int chapter;   // from 0 when seeking by chapter; -1 the whole title
-    int selectedLoop; // index into loopLists.current; -1 none
-    bool editPending; // the range was edited and not applied
-    bool rangeSaved;  // nothing to save
+    int loopStart;     // s
+    int loopEnd;       // s
+    int duration;      // s, of the title or chapter
+    int title;         // from 0; -1 none
+    int chapter;       // from 0 when seeking by chapter; -1 the whole title
+    int selectedLoop;  // index into loopLists.current; -1 none
+    bool editPending;  // the range was edited and not applied
+    bool rangeSaved;   // nothing to save
     int minLoopLength; // s; 10 until open media was seen, then 2
     // The pointer left the window over the loop list (its drop-down list):
     // the auto-hide waits meanwhile.
     bool mouseOverChoice;
     // Start hours, minutes, seconds; end hours, minutes, seconds.
     MyLoopSpinCtrl *timeFields[6];
-    CLoops loops;         // every saved loop of the disc
-    LoopLists loopLists;  // those of the playing title, the others, and whether edited
+    CLoops loops;                     // every saved loop of the disc
+    LoopLists loopLists;              // those of the playing title, the others, and whether edited
     MyNumericLoopTextCtrl *focusSink; // holds the keyboard focus
     // The first usable update-UI pass after an unusable one re-reads the title.
     bool wasUnusable;

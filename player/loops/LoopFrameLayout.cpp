@@ -47,9 +47,9 @@ void LoopFrame::CreateControls(int height)
     int x = kMargin;
     for (int i = 0; i < 3; ++i) {
         columnX[i] = x;
-        timeFields[i] = new MyLoopSpinCtrl(this, ID_LoopStartHourSpin + i,
-                                           ID_LoopStartHourField + i, wxPoint(x, row1),
-                                           wxSize(kFieldWidth, -1));
+        timeFields[i] =
+            new MyLoopSpinCtrl(this, ID_LoopStartHourSpin + i, ID_LoopStartHourField + i,
+                               wxPoint(x, row1), wxSize(kFieldWidth, -1));
         x += timeFields[i]->width + kColumnGap;
     }
     const int fieldHeight = timeFields[0]->height;
@@ -82,8 +82,8 @@ void LoopFrame::CreateControls(int height)
     m_pEndSlider->SetSize(kMargin, slider2, rowRight - kMargin, sliderHeight);
 
     // The saved loops, right of a vertical line.
-    const int clientHeight = std::max(height - (GetSize().y - GetClientSize().y),
-                                      slider2 + sliderHeight + kGap + 3);
+    const int clientHeight =
+        std::max(height - (GetSize().y - GetClientSize().y), slider2 + sliderHeight + kGap + 3);
     const int c = rowRight + 10;
     new wxStaticLine(this, kLabelId, wxPoint(c, 9), wxSize(-1, clientHeight - 18), wxLI_VERTICAL);
     m_pSaveButton = new wxButton(this, ID_LoopSave, "Save");
@@ -92,10 +92,10 @@ void LoopFrame::CreateControls(int height)
     m_pEditButton = new wxButton(this, ID_LoopEdit, "Edit...");
     const int buttonHeight = m_pSaveButton->GetBestSize().y;
     // The two button columns, each as wide as its wider label.
-    const int leftWidth =
-        std::max({m_pSaveButton->GetBestSize().x, applyButton->GetBestSize().x,
-                  wxButton::GetDefaultSize().x});
-    const int rightWidth = std::max(m_pSaveAsButton->GetBestSize().x, m_pEditButton->GetBestSize().x);
+    const int leftWidth = std::max({m_pSaveButton->GetBestSize().x, applyButton->GetBestSize().x,
+                                    wxButton::GetDefaultSize().x});
+    const int rightWidth =
+        std::max(m_pSaveAsButton->GetBestSize().x, m_pEditButton->GetBestSize().x);
     const int leftX = c + 10;
     const int rightX = leftX + leftWidth + 7;
     m_pSaveButton->SetSize(leftX, row1, leftWidth, buttonHeight);

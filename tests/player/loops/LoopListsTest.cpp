@@ -26,9 +26,8 @@ std::vector<std::string> namesOf(const std::vector<LoopRecord> &records)
 // A disc's file: loops of title 2 (index 1) in title mode and in chapters 5
 // and 6, one of title 1, and a VOB file's loop.
 const std::vector<LoopRecord> kDisc = {
-    loop("t2", 1, -1),   loop("t2c5a", 1, 4), loop("t1", 0, -1),
-    loop("t2c6", 1, 5),  loop("t2c5b", 1, 4), loop("vob", -1, -1),
-    loop("t2bis", 1, -1),
+    loop("t2", 1, -1),   loop("t2c5a", 1, 4), loop("t1", 0, -1),    loop("t2c6", 1, 5),
+    loop("t2c5b", 1, 4), loop("vob", -1, -1), loop("t2bis", 1, -1),
 };
 
 TEST(LoopLists, SplitByTitleAndChapter)
@@ -78,8 +77,8 @@ TEST(LoopLists, OrderChangesOnlyAfterAnEdit)
     lists.modified = true;
     lists.Merge(all);
     EXPECT_FALSE(lists.modified);
-    EXPECT_EQ(namesOf(all), (std::vector<std::string>{"t2c5a", "t2c5b", "new", "t2", "t1",
-                                                      "t2c6", "vob", "t2bis"}));
+    EXPECT_EQ(namesOf(all), (std::vector<std::string>{"t2c5a", "t2c5b", "new", "t2", "t1", "t2c6",
+                                                      "vob", "t2bis"}));
     // A second merge without an edit changes nothing, even after the lists were emptied.
     lists.Clear();
     lists.Merge(all);
@@ -95,8 +94,8 @@ TEST(LoopLists, SelectionAfterARefill)
         int after;
     };
     const Case cases[] = {
-        {2, 3, true, 2}, {3, 3, true, 2},  {5, 0, true, -1},  {-1, 3, true, -1},
-        {1, 3, false, -1}, {0, 1, true, 0},
+        {2, 3, true, 2},   {3, 3, true, 2},   {5, 0, true, -1},
+        {-1, 3, true, -1}, {1, 3, false, -1}, {0, 1, true, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LoopSelectionAfterFill(c.selected, c.count, c.keep), c.after)

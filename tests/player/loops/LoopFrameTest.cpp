@@ -1,0 +1,509 @@
+// The loop window on a real X display with the engine playing the sample VOB:
+// its controls before media, the keys S, E, A and R, the panel looping at the
+// applied end, saved loops kept in the file, and two copies of a file each
+// with loops of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <X11/Xlib.h>
+
+#include "../../support/TempFolder.h"
+#include "../GuiTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "../TempovoxCheck.h"
+#include "data/DataFolder.h"
+#include "loops/AddLoopDialog.h"
+#include "loops/LoopFrame.h"
+#include "loops/MyLoopSpinCtrl.h"
+#include "loops/MyNumericLoopTextCtrl.h"
+#include "mainwindow/KeyboardMap.h"
+#include "mainwindow/VideoFrame.h"
+#include "media/MediaController.h"
+#include "panel/ControlFrame.h"
+#include "platform/NativeWindow.h"
+
+namespace {
+
+const bool toolkitAdded = AddToolkitEnvironment("player_loops_window_gui");
+
+class LoopWindow : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        s_heldKeyCount = 0;
+        InitDataFolder();
+        loopsFolder = LoopsFilePath("");
+        ASSERT_FALSE(loopsFolder.empty());
+        std::filesystem::remove_all(loopsFolder);
+        std::filesystem::create_directories(loopsFolder);
+        // No last medium from an earlier test opens by itself.
+        std::filesystem::remove(PreferencesFilePath());
+    }
+
+    void makeFrame()
+    {
+        frame = new VideoFrame("Lyrandel");
+        frame->Show();
+        loop = frame->m_pLoopFrame;
+        mc = frame->m_pMediaController;
+        // The pointer rests over the picture, away from the tool windows.
+        const wxRect r = frame->GetScreenRect();
+        wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        pumpFor(100);
+    }
+    void closeFrame()
+    {
+        frame->Destroy();
+        frame = nullptr;
+        pumpFor(100);
+    }
+    int position()
+    {
+        int ms = 0;
+        mc->GetPosition(&ms);
+        return ms;
+    }
+    // Opens a file as the command line does, in loop mode, until it plays
+    // and the loop window is usable.
+    void playInLoopMode(const std::string &path)
+    {
+        if (!frame)
+            makeFrame();
+        frame->OpenFromCommandLine(path);
+        if (!mc->loopMode) {
+            wxCommandEvent check(wxEVT_CHECKBOX, ID_LoopCheck);
+            frame->m_pControlFrame->OnLoopCheck(check);
+        }
+        ASSERT_TRUE(pumpUntil(
+            [this] {
+                return mc->isOpen && mc->GetStatus() == TarvexStatusPlaying && position() > 300 &&
+                       loop->FindWindow(ID_LoopStartPoint)->IsEnabled() && loop->IsShown();
+            },
+            8000))
+            << "at " << position();
+    }
+    // Gives the X input focus to the loop window and the window its focus
+    // sink, as a click on one of its controls leaves it.
+    void focusLoopWindow()
+    {
+        const wxRect r = loop->GetScreenRect();
+        wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + 5);
+        Display *d = XOpenDisplay(nullptr);
+        XSetInputFocus(d, NativeWindowId(loop), RevertToParent, CurrentTime);
+        XSync(d, False);
+        XCloseDisplay(d);
+        loop->focusSink->SetFocus();
+        pumpFor(100);
+    }
+    void typeKey(int key)
+    {
+        wxUIActionSimulator().Char(key);
+        pumpFor(100);
+    }
+    void update()
+    {
+        loop->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    }
+    std::vector<std::string> fields()
+    {
+        std::vector<std::string> texts;
+        for (MyLoopSpinCtrl *field : loop->timeFields)
+            texts.push_back(field->textField->GetValue().utf8_str().data());
+        return texts;
+    }
+    wxWindow *control(int id)
+    {
+        return loop->FindWindow(id);
+    }
+    wxSlider *slider(int id)
+    {
+        return static_cast<wxSlider *>(control(id));
+    }
+    std::vector<std::string> choiceItems()
+    {
+        std::vector<std::string> items;
+        for (unsigned i = 0; i < loop->loopChoice->GetCount(); ++i)
+            items.push_back(loop->loopChoice->GetString(i).utf8_str().data());
+        return items;
+    }
+    void click(int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(control(id));
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    void choose(int index)
+    {
+        loop->loopChoice->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, ID_LoopChoice);
+        event.SetInt(index);
+        event.SetEventObject(loop->loopChoice);
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    // Waits until playback stands within a second after `seconds`.
+    bool playsFrom(int seconds)
+    {
+        return pumpUntil(
+            [this, seconds] {
+                const int p = position();
+                return mc->GetStatus() == TarvexStatusPlaying && p >= seconds * 1000 &&
+                       p < seconds * 1000 + 1000;
+            },
+            3000);
+    }
+
+    std::string loopsFolder;
+    LoopFrame *loop = nullptr;
+    MediaController *mc = nullptr;
+};
+
+TEST_F(LoopWindow, BeforeMediaOnlyApplyResetIsEnabled)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetTitle(), "Loop control");
+    EXPECT_EQ(loop->GetName(), "frame");
+    EXPECT_EQ(loop->GetParent(), frame);
+    EXPECT_EQ(frame->m_pControlFrame->m_pLoopFrame, loop);
+    EXPECT_FALSE(loop->IsShown()) << "shown only in loop mode";
+    EXPECT_TRUE(loop->timer.IsRunning());
+    EXPECT_EQ(loop->timer.GetInterval(), 100);
+    EXPECT_EQ(loop->GetMinSize(), wxSize(200, 100));
+
+    const LoopRange range = loop->GetLoopRange();
+    EXPECT_EQ(range.loopStart, 0);
+    EXPECT_EQ(range.loopEnd, 36000);
+    EXPECT_EQ(range.duration, 36000);
+    EXPECT_EQ(range.title, -1);
+    EXPECT_EQ(range.chapter, -1);
+    EXPECT_EQ(range.minLoopLength, 10);
+    EXPECT_FALSE(range.editPending);
+    EXPECT_EQ(fields(), (std::vector<std::string>{"0", "0", "0", "10", "0", "0"}));
+    EXPECT_EQ(slider(ID_LoopStartSlider)->GetValue(), 0);
+    EXPECT_EQ(slider(ID_LoopEndSlider)->GetValue(), 1000);
+
+    update();
+    struct ControlCase {
+        int id;
+        const char *label; // "" for controls without one
+        bool enabled;
+    };
+    const ControlCase controls[] = {
+        {100, "", false},         {103, "", false},          {106, "", false},
+        {111, "", false},         {112, "Start Pt.", false}, {113, "End Pt.", false},
+        {114, "", false},         {115, "", false},          {116, "Reset", true},
+        {117, "Save", false},     {118, "Save as...", false}, {119, "", false},
+        {120, "Edit...", false},
+    };
+    for (const ControlCase &c : controls) {
+        wxWindow *w = control(c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        EXPECT_EQ(w->IsEnabled(), c.enabled) << c.id;
+        if (*c.label)
+            EXPECT_EQ(w->GetLabel(), c.label) << c.id;
+    }
+    auto *spin = static_cast<wxSpinButton *>(control(102));
+    EXPECT_EQ(spin->GetMin(), 0);
+    EXPECT_EQ(spin->GetMax(), 100);
+    EXPECT_TRUE(spin->HasFlag(wxSP_WRAP));
+
+    // Every control lies inside the window and none covers another.
+    const wxRect client(loop->GetClientSize());
+    std::vector<wxRect> placed;
+    for (int id = 100; id <= 120; ++id) {
+        const wxRect r = control(id)->GetRect();
+        EXPECT_TRUE(client.Contains(r)) << id << " at " << r.x << "," << r.y;
+        for (const wxRect &other : placed)
+            EXPECT_FALSE(other.Intersects(r)) << id;
+        placed.push_back(r);
+    }
+}
+
+TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    // The minimum is 2 s from the first tick with open media.
+    EXPECT_TRUE(pumpUntil([this] { return loop->minLoopLength == 2; }, 1000));
+    // The engine reads the 4 s file as 3 s long.
+    const int duration = loop->duration;
+    ASSERT_GE(duration, 3);
+    EXPECT_EQ(loop->loopEnd, duration);
+    focusLoopWindow();
+
+    // S: the start at the playing second, here the first.
+    ASSERT_TRUE(pumpUntil([this] { return position() >= 1100; }, 3000));
+    const int before = position() / 1000;
+    typeKey('s');
+    const int after = position() / 1000;
+    EXPECT_TRUE(loop->editPending);
+    EXPECT_GE(loop->loopStart, 1);
+    EXPECT_GE(loop->loopStart, before);
+    EXPECT_LE(loop->loopStart, after);
+    EXPECT_GE(loop->loopEnd, loop->loopStart + 2);
+    EXPECT_EQ(fields()[2], std::to_string(loop->loopStart));
+    update();
+    EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Apply");
+    EXPECT_TRUE(control(ID_LoopSave)->IsEnabled());
+    EXPECT_TRUE(loop->refocus);
+    EXPECT_EQ(wxWindow::FindFocus(), loop->focusSink);
+    // An edit not yet applied leaves the panel the whole title.
+    EXPECT_EQ(LoopStartSeconds(loop->GetLoopRange()), 0);
+
+    // A: plays from the start.
+    const int start = loop->loopStart;
+    typeKey('a');
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_EQ(mc->loopStart, start * 1000);
+    EXPECT_TRUE(playsFrom(start)) << "at " << position();
+    update();
+    EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Reset");
+
+    // R: the whole title again.
+    typeKey('r');
+    EXPECT_EQ(loop->loopStart, 0);
+    EXPECT_EQ(loop->loopEnd, duration);
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_EQ(slider(ID_LoopEndSlider)->GetValue(), 1000);
+
+    // E a second after the start: the end at the minimum after the start.
+    typeKey('e');
+    EXPECT_TRUE(loop->editPending);
+    ASSERT_EQ(loop->loopEnd, 2) << "at " << position();
+    typeKey('a');
+    EXPECT_TRUE(playsFrom(0)) << "at " << position();
+
+    // The panel goes back to the start at the applied end, before the file's end.
+    int highest = 0;
+    bool wrapped = false;
+    pumpUntil(
+        [&] {
+            const int p = position();
+            highest = std::max(highest, p);
+            wrapped = wrapped || (highest > 1700 && p < 1000);
+            return wrapped;
+        },
+        6000);
+    EXPECT_TRUE(wrapped) << "highest " << highest;
+    EXPECT_LT(highest, 2700);
+    EXPECT_EQ(s_heldKeyCount, 0);
+}
+
+// The key events of a held key as the toolkit delivers them to the focused
+// time field: repeated key-downs, then one key-up. (The X test extension
+// sends no second press for a key already down.)
+void sendKey(wxWindow *window, wxEventType type, int key, int modifiers = wxMOD_NONE)
+{
+    wxKeyEvent event(type);
+    event.m_keyCode = key;
+    event.SetControlDown(modifiers & wxMOD_CONTROL);
+    event.SetShiftDown(modifiers & wxMOD_SHIFT);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(LoopWindow, AHeldKeyReachesTheMapOnce)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    focusLoopWindow();
+    // Space pauses and plays: held down it pauses once.
+    wxWindow *field = loop->timeFields[4]->textField;
+    // The press and one repeat: an even count, which two actions would undo.
+    for (int repeat = 0; repeat < 2; ++repeat)
+        sendKey(field, wxEVT_KEY_DOWN, ' ');
+    EXPECT_EQ(mc->GetStatus(), TarvexStatusStopped);
+    sendKey(field, wxEVT_KEY_UP, ' ');
+    EXPECT_EQ(s_heldKeyCount, 0);
+    // Digits stay with the field and reach no map.
+    sendKey(field, wxEVT_KEY_DOWN, '1');
+    EXPECT_EQ(s_heldKeyCount, 0);
+    // The next press acts again.
+    sendKey(field, wxEVT_KEY_DOWN, ' ');
+    sendKey(field, wxEVT_KEY_UP, ' ');
+    EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusPlaying; }, 3000));
+}
+
+// Answers every "Save new loop" with OK under the name it proposes, or under
+// `rename` when one is given; counts the runs.
+struct SaveNewLoop {
+    std::vector<std::string> proposed;
+    std::string rename;
+    int answer = wxID_OK;
+
+    ModalDialogCatcher catcher()
+    {
+        return ModalDialogCatcher([this](wxDialog *dialog) -> int {
+            auto *add = dynamic_cast<AddLoopDialog *>(dialog);
+            if (!add)
+                return wxID_CANCEL;
+            EXPECT_EQ(dialog->GetTitle(), "Save new loop");
+            proposed.push_back(add->nameCtrl->GetValue().utf8_str().data());
+            if (!rename.empty())
+                add->nameCtrl->ChangeValue(wxString::FromUTF8(rename.c_str()));
+            return answer;
+        });
+    }
+};
+
+TEST_F(LoopWindow, SavedLoopsAreKeptInTheFileAndPlayFromTheirStart)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"No loops available"});
+    focusLoopWindow();
+    typeKey('s');
+    const int start = loop->loopStart;
+    const int end = loop->loopEnd;
+
+    SaveNewLoop answers;
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        click(ID_LoopSaveAs);
+        EXPECT_EQ(answers.proposed, std::vector<std::string>{"Loop 1"});
+        EXPECT_EQ(choiceItems(), std::vector<std::string>{"Loop 1"});
+        EXPECT_EQ(loop->loopChoice->GetSelection(), 0);
+        EXPECT_FALSE(loop->editPending) << "saving applies the pending points";
+        EXPECT_TRUE(playsFrom(start)) << "at " << position();
+        update();
+        EXPECT_FALSE(control(ID_LoopSave)->IsEnabled());
+        EXPECT_TRUE(control(ID_LoopEdit)->IsEnabled());
+
+        // Nothing changed: Save does nothing.
+        click(ID_LoopSave);
+        EXPECT_EQ(catcher.dialogCount(), 1);
+    }
+    closeFrame();
+    const std::set<std::string> files = folderEntries(loopsFolder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = readWholeFile(loopsFolder + *files.begin());
+    EXPECT_NE(text.find("<Loop_1 Name=\"Loop 1\" StartTime=\"" + std::to_string(start) +
+                        "\" EndTime=\"" + std::to_string(end) + "\""),
+              std::string::npos)
+        << text;
+
+    // After a restart on the same file the loop is listed again, none shown.
+    playInLoopMode(LYR_SAMPLE_VOB);
+    ASSERT_TRUE(pumpUntil([this] { return loop->loopChoice->GetCount() == 1; }, 2000));
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"Loop 1"});
+    EXPECT_EQ(loop->loopChoice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(loop->loopStart, 0);
+    choose(0);
+    EXPECT_EQ(loop->loopStart, start);
+    EXPECT_EQ(loop->loopEnd, end);
+    EXPECT_EQ(loop->selectedLoop, 0);
+    EXPECT_TRUE(playsFrom(start)) << "at " << position();
+}
+
+TEST_F(LoopWindow, SaveWithNoLoopSelectedAsksForANameAndAppliesAfterCancel)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    focusLoopWindow();
+    typeKey('s');
+    const int start = loop->loopStart;
+    ASSERT_TRUE(loop->editPending);
+
+    SaveNewLoop answers;
+    answers.answer = wxID_CANCEL;
+    ModalDialogCatcher catcher = answers.catcher();
+    click(ID_LoopSave);
+    EXPECT_EQ(answers.proposed, std::vector<std::string>{"Loop 1"});
+    EXPECT_TRUE(loop->loopLists.current.empty());
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_TRUE(loop->rangeSaved);
+    EXPECT_FALSE(frame->m_bDialogOpen);
+    EXPECT_EQ(mc->loopStart, start * 1000);
+    EXPECT_TRUE(playsFrom(start)) << "at " << position();
+    update();
+    EXPECT_FALSE(control(ID_LoopSave)->IsEnabled());
+}
+
+// A stored loop is measured against its own stored length, and a damaged
+// one is brought into its title.
+TEST_F(LoopWindow, AChosenLoopTakesItsStoredLengthFirst)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    loop->loops.records = {LoopRecord("backwards", -1, -1, 300, 100, 600),
+                           LoopRecord("longest", -1, -1, 2147000, 2147483, 2147483)};
+    loop->RefreshFromEngine(false);
+    ASSERT_EQ(choiceItems(), (std::vector<std::string>{"backwards", "longest"}));
+
+    struct Case {
+        int index;
+        int duration, start, end;
+        int startSlider, endSlider;
+    };
+    const Case cases[] = {{0, 600, 300, 302, 500, 503}, {1, 2147483, 2147000, 2147483, 999, 1000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        choose(c.index);
+        EXPECT_EQ(loop->duration, c.duration);
+        EXPECT_EQ(loop->loopStart, c.start);
+        EXPECT_EQ(loop->loopEnd, c.end);
+        EXPECT_EQ(slider(ID_LoopStartSlider)->GetValue(), c.startSlider);
+        EXPECT_EQ(slider(ID_LoopEndSlider)->GetValue(), c.endSlider);
+    }
+    loop->loops.records.clear();
+}
+
+TEST_F(LoopWindow, TwoCopiesOfAFileKeepLoopsOfTheirOwn)
+{
+    REQUIRE_TEMPOVOX();
+    TempFolder copies;
+    const std::string a = copies.path() + "/a/plain.vob";
+    const std::string b = copies.path() + "/b/plain.vob";
+    for (const std::string &path : {a, b}) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(LYR_SAMPLE_VOB, path);
+    }
+
+    playInLoopMode(a);
+    const std::string keyA = mc->GetDiscName();
+    focusLoopWindow();
+    typeKey('s');
+    SaveNewLoop answers;
+    answers.rename = "only in a";
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        click(ID_LoopSaveAs);
+    }
+    ASSERT_EQ(choiceItems(), std::vector<std::string>{"only in a"});
+
+    // The same length: no refresh comes, yet the list is b's at once.
+    playInLoopMode(b);
+    ASSERT_NE(mc->GetDiscName(), keyA);
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"No loops available"});
+    focusLoopWindow();
+    typeKey('s');
+    answers.rename = "only in b";
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        click(ID_LoopSaveAs);
+    }
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"only in b"});
+    const std::string keyB = mc->GetDiscName();
+    closeFrame();
+
+    const std::string fileA = readWholeFile(LoopsFilePath(keyA + ".xml"));
+    EXPECT_NE(fileA.find("only in a"), std::string::npos) << fileA;
+    EXPECT_EQ(fileA.find("only in b"), std::string::npos) << fileA;
+    const std::string fileB = readWholeFile(LoopsFilePath(keyB + ".xml"));
+    EXPECT_NE(fileB.find("only in b"), std::string::npos) << fileB;
+    EXPECT_EQ(fileB.find("only in a"), std::string::npos) << fileB;
+}
+
+} // namespace
