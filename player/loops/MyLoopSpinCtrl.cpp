@@ -11,18 +11,17 @@ MyLoopSpinCtrl::MyLoopSpinCtrl(LoopFrame *parent, int spinId, int textId, const 
                                const wxSize &size)
 {
     textField = new MyNumericLoopTextCtrl(parent, textId, "99", position, wxDefaultSize);
-    const int fieldHeight = textField->GetBestSize().y;
-    textField->SetSize(position.x, position.y, size.x, fieldHeight);
-
     spinButton = new wxSpinButton(parent, spinId, wxDefaultPosition, wxDefaultSize,
                                   wxSP_VERTICAL | wxSP_WRAP, "wxSpinButton");
     spinButton->SetRange(0, 100);
     spinButton->SetValue(kRestValue);
-    const int spinWidth = spinButton->GetBestSize().x;
-    spinButton->SetSize(position.x + size.x + 1, position.y, spinWidth, fieldHeight);
-
-    width = size.x + 1 + spinWidth;
-    height = std::max(fieldHeight, spinButton->GetSize().y);
+    // This toolkit's spin button (71 x 34) is taller than a text field and
+    // cannot be made lower: the field takes its height.
+    const wxSize spinSize = spinButton->GetBestSize();
+    height = std::max(textField->GetBestSize().y, spinSize.y);
+    textField->SetSize(position.x, position.y, size.x, height);
+    spinButton->SetSize(position.x + size.x + 1, position.y, spinSize.x, height);
+    width = size.x + 1 + spinSize.x;
 }
 
 MyLoopSpinCtrl::~MyLoopSpinCtrl()

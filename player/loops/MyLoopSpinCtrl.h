@@ -11,8 +11,8 @@ class wxSpinButton;
 
 class MyLoopSpinCtrl {
 public:
-    // The field keeps `size`'s width at its natural height; the spin button
-    // takes its own width at the field's height.
+    // The field keeps `size`'s width; field and spin button share the
+    // height of the taller.
     MyLoopSpinCtrl(LoopFrame *parent, int spinId, int textId, const wxPoint &position,
                    const wxSize &size);
     virtual ~MyLoopSpinCtrl();

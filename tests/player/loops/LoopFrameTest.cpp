@@ -201,10 +201,10 @@ TEST_F(LoopWindow, BeforeMediaOnlyApplyResetIsEnabled)
         bool enabled;
     };
     const ControlCase controls[] = {
-        {100, "", false},         {103, "", false},          {106, "", false},
-        {111, "", false},         {112, "Start Pt.", false}, {113, "End Pt.", false},
-        {114, "", false},         {115, "", false},          {116, "Reset", true},
-        {117, "Save", false},     {118, "Save as...", false}, {119, "", false},
+        {100, "", false},        {103, "", false},           {106, "", false},
+        {111, "", false},        {112, "Start Pt.", false},  {113, "End Pt.", false},
+        {114, "", false},        {115, "", false},           {116, "Reset", true},
+        {117, "Save", false},    {118, "Save as...", false}, {119, "", false},
         {120, "Edit...", false},
     };
     for (const ControlCase &c : controls) {

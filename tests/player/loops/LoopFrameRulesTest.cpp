@@ -1,0 +1,375 @@
+// The loop window on an X display over the stand-in engine, which plays any
+// title and chapter a test names: the loops of a title or a chapter, the
+// window disabled in a DVD menu and refreshed on entering a title, the spins
+// and sliders, and the loop editor.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "../GuiTestSupport.h"
+#include "../media/FakeTarvex.h"
+#include "loops/AddLoopDialog.h"
+#include "loops/EditLoopsDialog.h"
+#include "loops/LoopFrame.h"
+#include "loops/MyLoopSpinCtrl.h"
+#include "loops/MyNumericLoopTextCtrl.h"
+#include "media/MediaController.h"
+
+namespace {
+
+const bool toolkitAdded = AddToolkitEnvironment("player_loops_rules_gui");
+
+void throwingFatal(const char *text)
+{
+    throw std::runtime_error(text);
+}
+
+std::vector<std::string> namesOf(const std::vector<LoopRecord> &records)
+{
+    std::vector<std::string> names;
+    for (const LoopRecord &r : records)
+        names.push_back(r.Name.utf8_str().data());
+    return names;
+}
+
+class LoopRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::reset();
+        MediaController::SetFatalErrorHandler(throwingFatal);
+        mc = std::make_unique<MediaController>(VideoSurface{});
+        ASSERT_TRUE(mc->Open("dvd://m/VIDEO_TS", true));
+        e().duration = 600000;
+        e().status = TarvexStatusPlaying;
+        playAt(2, 5); // title 2, chapter 5, counted from 1
+        // No main window: the window stands alone.
+        loop = new LoopFrame(nullptr, wxSize(495, 165), mc.get());
+        loop->Show();
+        pumpFor(50);
+    }
+    void TearDown() override
+    {
+        loop->loops.records.clear();
+        delete loop;
+        mc.reset();
+        MediaController::SetFatalErrorHandler(nullptr);
+    }
+
+    fake::Engine &e()
+    {
+        return fake::engine();
+    }
+    void playAt(int title, int chapter)
+    {
+        e().info[TarvexInfoTitleNumber] = static_cast<uint32_t>(title);
+        e().info[TarvexInfoChapterNumber] = static_cast<uint32_t>(chapter);
+    }
+    void update()
+    {
+        loop->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    }
+    void tick()
+    {
+        wxTimerEvent event(loop->timer);
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    wxWindow *control(int id)
+    {
+        return loop->FindWindow(id);
+    }
+    std::vector<std::string> choiceItems()
+    {
+        std::vector<std::string> items;
+        for (unsigned i = 0; i < loop->loopChoice->GetCount(); ++i)
+            items.push_back(loop->loopChoice->GetString(i).utf8_str().data());
+        return items;
+    }
+    std::vector<std::string> fields()
+    {
+        std::vector<std::string> texts;
+        for (MyLoopSpinCtrl *field : loop->timeFields)
+            texts.push_back(field->textField->GetValue().utf8_str().data());
+        return texts;
+    }
+    void spin(int id, bool up)
+    {
+        wxSpinEvent event(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+        event.SetEventObject(control(id));
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    void slide(int id, wxEventType kind, int position)
+    {
+        wxScrollEvent event(kind, id, position, wxHORIZONTAL);
+        event.SetEventObject(control(id));
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    void click(int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(control(id));
+        loop->GetEventHandler()->ProcessEvent(event);
+    }
+    // The name "Save as..." proposes; the dialog is cancelled.
+    std::string proposedName()
+    {
+        std::string name;
+        ModalDialogCatcher catcher([&name](wxDialog *dialog) {
+            if (auto *add = dynamic_cast<AddLoopDialog *>(dialog))
+                name = add->nameCtrl->GetValue().utf8_str().data();
+            return static_cast<int>(wxID_CANCEL);
+        });
+        click(ID_LoopSaveAs);
+        return name;
+    }
+
+    std::unique_ptr<MediaController> mc;
+    LoopFrame *loop = nullptr;
+};
+
+LoopRecord saved(const char *name, int title, int chapter, int start = 10, int end = 20)
+{
+    return LoopRecord(name, title, chapter, start, end, 600);
+}
+
+TEST_F(LoopRules, ChapterModeListsThatChaptersLoopsAndTitleModeTheTitles)
+{
+    loop->loops.records = {saved("c5 one", 1, 4),    saved("title", 1, -1),
+                           saved("c5 two", 1, 4),    saved("c6", 1, 5),
+                           saved("c5 three", 1, 4),  saved("other title", 0, -1)};
+    mc->SeekMode = true;
+    loop->RefreshFromEngine(false);
+    EXPECT_EQ(loop->title, 1);
+    EXPECT_EQ(loop->chapter, 4);
+    EXPECT_EQ(choiceItems(), (std::vector<std::string>{"c5 one", "c5 two", "c5 three"}));
+    EXPECT_EQ(loop->loopChoice->GetSelection(), wxNOT_FOUND) << "no loop chosen yet";
+    EXPECT_EQ(proposedName(), "Loop 4 title 2 chapter 5");
+
+    mc->SeekMode = false;
+    loop->RefreshFromEngine(false);
+    EXPECT_EQ(loop->chapter, -1);
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"title"});
+    EXPECT_EQ(proposedName(), "Loop 2 title 2");
+    // Nothing was edited: the file keeps its order.
+    EXPECT_EQ(namesOf(loop->loops.records)[0], "c5 one");
+}
+
+TEST_F(LoopRules, DisabledInAMenuAndRefreshedOnEnteringATitle)
+{
+    update();
+    EXPECT_TRUE(control(ID_LoopStartPoint)->IsEnabled());
+    EXPECT_EQ(loop->duration, 600) << "the first usable pass reads the title";
+    spin(102, true);
+    ASSERT_TRUE(loop->editPending);
+
+    playAt(0, 0); // a DVD menu
+    update();
+    for (int id : {100, 106, 112, 113, 114, 115, 117, 118})
+        EXPECT_FALSE(control(id)->IsEnabled()) << id;
+    EXPECT_TRUE(control(ID_LoopApply)->IsEnabled());
+    EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Reset");
+
+    // Back in a title: read again, the edit dropped.
+    e().duration = 90000;
+    playAt(3, 1);
+    update();
+    EXPECT_TRUE(control(ID_LoopStartPoint)->IsEnabled());
+    EXPECT_EQ(loop->title, 2);
+    EXPECT_EQ(loop->duration, 90);
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_EQ(fields(), (std::vector<std::string>{"0", "0", "0", "0", "1", "30"}));
+
+    // Hidden, the window follows the engine from its timer.
+    loop->Hide();
+    playAt(0, 0);
+    tick();
+    EXPECT_FALSE(control(ID_LoopStartPoint)->IsEnabled());
+    playAt(3, 1);
+    tick();
+    EXPECT_TRUE(control(ID_LoopStartPoint)->IsEnabled());
+}
+
+TEST_F(LoopRules, TheTimerSetsTheMinimumAndFollowsANewDuration)
+{
+    EXPECT_EQ(loop->minLoopLength, 10);
+    tick();
+    EXPECT_EQ(loop->minLoopLength, 2);
+    EXPECT_EQ(loop->duration, 600);
+    slide(ID_LoopStartSlider, wxEVT_SCROLL_THUMBTRACK, 500);
+    ASSERT_EQ(loop->loopStart, 300);
+
+    tick(); // the same duration: the edit stays
+    EXPECT_EQ(loop->loopStart, 300);
+    e().duration = 7200000;
+    tick();
+    EXPECT_EQ(loop->duration, 7200);
+    EXPECT_EQ(loop->loopStart, 0);
+    EXPECT_EQ(loop->loopEnd, 7200);
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_EQ(fields(), (std::vector<std::string>{"0", "0", "0", "2", "0", "0"}));
+}
+
+TEST_F(LoopRules, SpinsAndSlidersEditTheRange)
+{
+    tick();
+    update();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int start, end;
+        int startSlider, endSlider;
+    };
+    const Step steps[] = {
+        {"end minutes down", [&] { spin(104, false); }, 0, 540, 0, 900},
+        {"start hours up", [&] { spin(100, true); }, 598, 600, 996, 1000},
+        {"start seconds down", [&] { spin(102, false); }, 597, 600, 995, 1000},
+        {"start seconds up", [&] { spin(102, true); }, 598, 600, 996, 1000},
+        {"end slider dragged low", [&] { slide(115, wxEVT_SCROLL_THUMBTRACK, 100); }, 598, 600,
+         996, 1000},
+        {"start slider dragged", [&] { slide(114, wxEVT_SCROLL_THUMBTRACK, 250); }, 150, 600,
+         250, 1000},
+        {"end slider dragged", [&] { slide(115, wxEVT_SCROLL_PAGEDOWN, 500); }, 150, 300, 250,
+         500},
+        {"thumb released: ignored", [&] { slide(115, wxEVT_SCROLL_THUMBRELEASE, 900); }, 150,
+         300, 250, 500},
+        {"changed: ignored", [&] { slide(114, wxEVT_SCROLL_CHANGED, 900); }, 150, 300, 250, 500},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(loop->loopStart, s.start);
+        EXPECT_EQ(loop->loopEnd, s.end);
+        EXPECT_EQ(static_cast<wxSlider *>(control(114))->GetValue(), s.startSlider);
+        EXPECT_EQ(static_cast<wxSlider *>(control(115))->GetValue(), s.endSlider);
+    }
+    EXPECT_EQ(fields(), (std::vector<std::string>{"0", "2", "30", "0", "5", "0"}));
+    EXPECT_TRUE(loop->editPending);
+    EXPECT_FALSE(loop->rangeSaved);
+    update();
+    EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Apply");
+    EXPECT_TRUE(control(ID_LoopSave)->IsEnabled());
+
+    click(ID_LoopApply);
+    EXPECT_FALSE(loop->editPending);
+    EXPECT_EQ(mc->loopStart, 150000);
+    ASSERT_FALSE(e().startTimes.empty());
+    EXPECT_EQ(e().startTimes.back(), 150000);
+}
+
+// Real clicks on a spin button's halves: one step each, whichever way, and
+// the button never runs out of steps.
+TEST_F(LoopRules, SpinButtonClicksStepTheirField)
+{
+    tick();
+    update();
+    const wxRect r = control(102)->GetScreenRect();
+    const wxPoint minus(r.x + r.width / 4, r.y + r.height / 2);
+    const wxPoint plus(r.x + 3 * r.width / 4, r.y + r.height / 2);
+    wxUIActionSimulator sim;
+    for (int i = 1; i <= 3; ++i) {
+        sim.MouseMove(plus);
+        sim.MouseClick();
+        EXPECT_TRUE(pumpUntil([this, i] { return loop->loopStart == i; }, 2000)) << i;
+    }
+    sim.MouseMove(minus);
+    sim.MouseClick();
+    EXPECT_TRUE(pumpUntil([this] { return loop->loopStart == 2; }, 2000));
+    pumpFor(100);
+    EXPECT_EQ(loop->loopStart, 2) << "one step per click";
+    EXPECT_EQ(static_cast<wxSpinButton *>(control(102))->GetValue(), MyLoopSpinCtrl::kRestValue);
+    EXPECT_EQ(wxWindow::FindFocus(), loop->focusSink);
+}
+
+TEST_F(LoopRules, PointsWithoutPlaybackOnlyMarkAnEdit)
+{
+    tick();
+    e().status = TarvexStatusStopped;
+    e().position = 100000;
+    click(ID_LoopStartPoint);
+    EXPECT_EQ(loop->loopStart, 0);
+    EXPECT_EQ(loop->loopEnd, 600);
+    EXPECT_TRUE(loop->editPending);
+    EXPECT_FALSE(loop->rangeSaved);
+
+    e().status = TarvexStatusPlaying;
+    e().position = 599400;
+    click(ID_LoopStartPoint);
+    EXPECT_EQ(loop->loopStart, 597);
+    EXPECT_EQ(loop->loopEnd, 600);
+    e().position = 598000;
+    click(ID_LoopEndPoint);
+    EXPECT_EQ(loop->loopStart, 597);
+    EXPECT_EQ(loop->loopEnd, 599);
+}
+
+TEST_F(LoopRules, TheEditorReplacesTheListedLoopsAndKeepsTheOthers)
+{
+    mc->SeekMode = true;
+    loop->loops.records = {saved("c5 one", 1, 4), saved("title", 1, -1), saved("c5 two", 1, 4)};
+    loop->RefreshFromEngine(false);
+    update();
+    ASSERT_TRUE(control(ID_LoopEdit)->IsEnabled());
+    // Chosen: plays from its start.
+    loop->loopChoice->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHOICE, ID_LoopChoice);
+    choice.SetInt(1);
+    loop->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_EQ(loop->selectedLoop, 1);
+    EXPECT_EQ(e().startTimes.back(), 10000);
+
+    ModalDialogCatcher catcher([](wxDialog *dialog) {
+        auto *edit = dynamic_cast<EditLoopsDialog *>(dialog);
+        if (!edit)
+            return static_cast<int>(wxID_CANCEL);
+        EXPECT_EQ(namesOf(edit->records), (std::vector<std::string>{"c5 one", "c5 two"}));
+        edit->records.erase(edit->records.begin());
+        return static_cast<int>(wxID_OK);
+    });
+    click(ID_LoopEdit);
+    EXPECT_EQ(choiceItems(), std::vector<std::string>{"c5 two"});
+    EXPECT_EQ(loop->selectedLoop, 0) << "kept, within the shorter list";
+    EXPECT_EQ(namesOf(loop->loops.records), (std::vector<std::string>{"c5 two", "title"}));
+    EXPECT_FALSE(loop->loopLists.modified);
+}
+
+TEST_F(LoopRules, LeavingOverTheListHoldsTheAutoHide)
+{
+    const wxRect list = loop->loopChoice->GetScreenRect();
+    struct Case {
+        wxPoint pointer;
+        wxEventType kind;
+        bool over;
+    };
+    const Case cases[] = {
+        {list.GetPosition() + list.GetSize() / 2, wxEVT_LEAVE_WINDOW, true},
+        {list.GetPosition() + list.GetSize() / 2, wxEVT_ENTER_WINDOW, false},
+        {list.GetPosition() + wxSize(-30, list.height / 2), wxEVT_LEAVE_WINDOW, false},
+    };
+    for (const Case &c : cases) {
+        wxUIActionSimulator().MouseMove(c.pointer);
+        pumpUntil([&c] { return wxGetMousePosition() == c.pointer; }, 1000);
+        wxMouseEvent event(c.kind);
+        event.SetEventObject(loop);
+        loop->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(loop->mouseOverChoice, c.over) << c.pointer.x << "," << c.pointer.y;
+    }
+}
+
+TEST_F(LoopRules, TheClosingVetoIsKept)
+{
+    EXPECT_FALSE(loop->Close());
+    EXPECT_TRUE(loop->IsShown());
+}
+
+} // namespace
