@@ -145,9 +145,9 @@ LoopRecord saved(const char *name, int title, int chapter, int start = 10, int e
 
 TEST_F(LoopRules, ChapterModeListsThatChaptersLoopsAndTitleModeTheTitles)
 {
-    loop->loops.records = {saved("c5 one", 1, 4),    saved("title", 1, -1),
-                           saved("c5 two", 1, 4),    saved("c6", 1, 5),
-                           saved("c5 three", 1, 4),  saved("other title", 0, -1)};
+    loop->loops.records = {saved("c5 one", 1, 4),   saved("title", 1, -1),
+                           saved("c5 two", 1, 4),   saved("c6", 1, 5),
+                           saved("c5 three", 1, 4), saved("other title", 0, -1)};
     mc->SeekMode = true;
     loop->RefreshFromEngine(false);
     EXPECT_EQ(loop->title, 1);
@@ -235,14 +235,13 @@ TEST_F(LoopRules, SpinsAndSlidersEditTheRange)
         {"start hours up", [&] { spin(100, true); }, 598, 600, 996, 1000},
         {"start seconds down", [&] { spin(102, false); }, 597, 600, 995, 1000},
         {"start seconds up", [&] { spin(102, true); }, 598, 600, 996, 1000},
-        {"end slider dragged low", [&] { slide(115, wxEVT_SCROLL_THUMBTRACK, 100); }, 598, 600,
-         996, 1000},
-        {"start slider dragged", [&] { slide(114, wxEVT_SCROLL_THUMBTRACK, 250); }, 150, 600,
-         250, 1000},
-        {"end slider dragged", [&] { slide(115, wxEVT_SCROLL_PAGEDOWN, 500); }, 150, 300, 250,
-         500},
-        {"thumb released: ignored", [&] { slide(115, wxEVT_SCROLL_THUMBRELEASE, 900); }, 150,
-         300, 250, 500},
+        {"end slider dragged low", [&] { slide(115, wxEVT_SCROLL_THUMBTRACK, 100); }, 598, 600, 996,
+         1000},
+        {"start slider dragged", [&] { slide(114, wxEVT_SCROLL_THUMBTRACK, 250); }, 150, 600, 250,
+         1000},
+        {"end slider dragged", [&] { slide(115, wxEVT_SCROLL_PAGEDOWN, 500); }, 150, 300, 250, 500},
+        {"thumb released: ignored", [&] { slide(115, wxEVT_SCROLL_THUMBRELEASE, 900); }, 150, 300,
+         250, 500},
         {"changed: ignored", [&] { slide(114, wxEVT_SCROLL_CHANGED, 900); }, 150, 300, 250, 500},
     };
     for (const Step &s : steps) {

@@ -27,6 +27,7 @@
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
 #include "mainwindow/KeyboardMap.h"
+#include "mainwindow/VideoCanvas.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 #include "panel/ControlFrame.h"
@@ -334,6 +335,36 @@ TEST_F(LoopWindow, AHeldKeyReachesTheMapOnce)
     sendKey(field, wxEVT_KEY_DOWN, ' ');
     sendKey(field, wxEVT_KEY_UP, ' ');
     EXPECT_TRUE(pumpUntil([this] { return mc->GetStatus() == TarvexStatusPlaying; }, 3000));
+}
+
+// The pointer leaves the loop window over its list when the list drops down:
+// the tool windows stay in full screen meanwhile.
+TEST_F(LoopWindow, NothingHidesWhileTheLoopListIsInUse)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    frame->ToggleFullScreen();
+    pumpFor(300);
+    Display *d = XOpenDisplay(nullptr);
+    XSetInputFocus(d, NativeWindowId(frame->Canvas()), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    frame->Canvas()->SetFocus();
+    ControlFrame *panel = frame->m_pControlFrame;
+    const wxRect screen = frame->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen.x + screen.width / 2, screen.GetBottom());
+    ASSERT_TRUE(pumpUntil([&] { return panel->IsShown() && loop->IsShown(); }, 3000));
+
+    loop->mouseOverChoice = true;
+    sim.MouseMove(screen.x + screen.width / 2 - 50, screen.y + screen.height / 2);
+    sim.MouseMove(screen.x + screen.width / 2, screen.y + screen.height / 2);
+    pumpFor(1000);
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_TRUE(loop->IsShown());
+
+    loop->mouseOverChoice = false;
+    EXPECT_TRUE(pumpUntil([&] { return !panel->IsShown() && !loop->IsShown(); }, 3000));
 }
 
 // Answers every "Save new loop" with OK under the name it proposes, or under
