@@ -300,6 +300,13 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
         6000);
     EXPECT_TRUE(wrapped) << "highest " << highest;
     EXPECT_LT(highest, 3500) << "the file ends at 4 s";
+
+    // A menu shortcut typed here reaches the main window.
+    int bookmarkCommands = 0;
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent &) { ++bookmarkCommands; }, 6007);
+    wxUIActionSimulator().Char('b', wxMOD_CONTROL);
+    EXPECT_TRUE(pumpUntil([&] { return bookmarkCommands == 1; }, 3000));
     EXPECT_EQ(s_heldKeyCount, 0);
 }
 
