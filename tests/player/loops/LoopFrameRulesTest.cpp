@@ -56,6 +56,9 @@ protected:
         playAt(2, 5); // title 2, chapter 5, counted from 1
         // No main window: the window stands alone.
         loop = new LoopFrame(nullptr, wxSize(495, 165), mc.get());
+        // The tests tick by hand.
+        EXPECT_TRUE(loop->timer.IsRunning());
+        loop->timer.Stop();
         loop->Show();
         pumpFor(50);
     }
