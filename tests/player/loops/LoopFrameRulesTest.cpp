@@ -368,6 +368,18 @@ TEST_F(LoopRules, LeavingOverTheListHoldsTheAutoHide)
     }
 }
 
+// The time fields only show the range: a field that takes the focus hands it
+// to the sink at the next idle pass.
+TEST_F(LoopRules, TheTimeFieldsHandTheFocusToTheSink)
+{
+    update();
+    for (int i : {0, 5}) {
+        loop->timeFields[i]->textField->SetFocus();
+        EXPECT_TRUE(pumpUntil([this] { return wxWindow::FindFocus() == loop->focusSink; }, 2000))
+            << i;
+    }
+}
+
 TEST_F(LoopRules, TheClosingVetoIsKept)
 {
     EXPECT_FALSE(loop->Close());
