@@ -16,7 +16,7 @@ PACKAGES=(
 )
 # The benchmark peers, only when asked for.
 if [ "${LYR_WITH_BENCH:-0}" = 1 ]; then
-    PACKAGES+=(libsoundtouch-dev sox valgrind)
+    PACKAGES+=(libsoundtouch-dev libavfilter-dev sox valgrind mpv)
 fi
 
 missing=()

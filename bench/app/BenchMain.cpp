@@ -21,9 +21,11 @@
 #include <rubberband/RubberBandStretcher.h>
 #include <soundtouch/SoundTouch.h>
 
+#include "FfmpegAtempoPeer.h"
 #include "Peer.h"
 #include "QualityRun.h"
 #include "Report.h"
+#include "ResultName.h"
 #include "SoundTouchPeer.h"
 #include "SpeedQualityPlot.h"
 #include "SpeedRun.h"
@@ -31,8 +33,8 @@
 namespace {
 
 struct Settings {
-    int runs = 5;
-    double speedSeconds = 6.0;
+    int runs = 3;
+    double speedSeconds = 5.0;
     double toneSeconds = 1.5;
     int jobs = 0;
     std::vector<int> rates = {48000, 44100};
@@ -41,14 +43,17 @@ struct Settings {
     std::string outDir = "bench/results";
     std::string date;
     std::string wholePath;
-    std::string only; // comma-separated peer names
+    std::string player; // lines from the whole-player run
+    std::string tag;    // machine tag in the file name
+    std::string note;   // a paragraph under the title
+    std::string only;   // comma-separated peer names
     bool callgrind = true;
 };
 
 const char *const kUsage =
     "usage: lyr_bench [options]\n"
-    "  --runs N            timed runs per peer and condition (5)\n"
-    "  --speed-seconds S   length of the speed input (6)\n"
+    "  --runs N            timed runs per peer, input and condition (3)\n"
+    "  --speed-seconds S   length of each speed input (5)\n"
     "  --tone-seconds S    length of each tone in the quality run (1.5)\n"
     "  --jobs N            parallel quality and callgrind tasks (all cores)\n"
     "  --rates A,B         sample rates (48000,44100)\n"
@@ -57,8 +62,12 @@ const char *const kUsage =
     "  --peers A,B,..      only these columns (names as in the report)\n"
     "  --no-callgrind      skip the instruction counts\n"
     "  --whole-path FILE   whole-path figures from lyr_bench_wholepath\n"
-    "  --out DIR           where <date>.md and <date>.png go (bench/results)\n"
-    "  --date NAME         the file name instead of today's date\n";
+    "  --player FILE       whole-player lines from bench/player/player-vs-mpv.sh\n"
+    "  --note TEXT         a paragraph under the title (e.g. what else ran)\n"
+    "  --out DIR           where <date>-<tag>.md and .png go (bench/results)\n"
+    "  --date NAME         the date part of the file name instead of today's\n"
+    "  --tag NAME          the machine tag of the file name (the short host name)\n"
+    "An existing result is never overwritten: -2, -3, ... is added to the name.\n";
 
 template <class T> std::vector<T> parseList(const std::string &text)
 {
@@ -133,10 +142,15 @@ std::vector<Peer> allPeers(const Settings &s)
     for (const Peer &p : Peers::rubberBand())
         peers.push_back(p);
     Peer st;
-    st.name = "SoundTouch";
+    st.name = Peers::kSoundTouch;
     st.family = "library";
     st.make = [] { return std::make_unique<SoundTouchPeer>(); };
     peers.push_back(st);
+    Peer atempo;
+    atempo.name = "ffmpeg atempo";
+    atempo.family = "library";
+    atempo.make = [] { return std::make_unique<FfmpegAtempoPeer>(); };
+    peers.push_back(atempo);
     for (const Peer &p : Peers::commands())
         peers.push_back(p);
     if (s.only.empty())
@@ -229,6 +243,54 @@ WholePathRamp readWholePathRamp(const std::string &path)
     return ramp;
 }
 
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + ", " + b + ", " + c;
+}
+
+std::string hostTag()
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return ResultName::machineTag(host);
+}
+
+// Lines "player", name, output, speed, CPU ms per s of media, runs, media per wall second;
+// and "note", text.
+void readPlayer(const std::string &path, BenchResults *results)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string kind;
+        std::getline(fields, kind, '\t');
+        if (kind == "note") {
+            std::string text;
+            std::getline(fields, text);
+            results->playerNotes.push_back(text);
+            continue;
+        }
+        if (kind != "player")
+            continue;
+        PlayerRow row;
+        std::string speed, cpu, runs, pace;
+        if (std::getline(fields, row.player, '\t') && std::getline(fields, row.output, '\t') &&
+            std::getline(fields, speed, '\t') && std::getline(fields, cpu, '\t') &&
+            std::getline(fields, runs, '\t')) {
+            row.speed = std::strtod(speed.c_str(), nullptr);
+            row.cpuMsPerMediaSecond = std::strtod(cpu.c_str(), nullptr);
+            row.runs = std::atoi(runs.c_str());
+            if (std::getline(fields, pace, '\t'))
+                row.mediaPerWall = std::strtod(pace.c_str(), nullptr);
+            results->players.push_back(row);
+        }
+    }
+}
+
 std::string listText(const std::vector<double> &v)
 {
     std::string s;
@@ -243,6 +305,7 @@ std::string listText(const std::vector<double> &v)
 int run(const Settings &s)
 {
     const auto started = std::chrono::steady_clock::now();
+    const std::string loadAtStart = loadAverage();
     const std::vector<Peer> peers = allPeers(s);
     if (peers.empty()) {
         std::fprintf(stderr, "lyr_bench: no peer to run\n");
@@ -311,15 +374,28 @@ int run(const Settings &s)
             conditions.push_back({mainRate, typical, st});
     for (size_t i = 1; i < s.rates.size(); ++i)
         conditions.push_back({s.rates[i], typical, 0.0});
-    std::vector<Audio> inputs;
+    // Every condition on the melody; the factors without shift at the main rate on the dense
+    // mix and on pink noise.
+    struct SpeedTask {
+        Condition condition;
+        SpeedInput kind;
+        Audio input;
+    };
+    std::vector<SpeedTask> speedTasks;
     for (const Condition &c : conditions)
-        inputs.push_back(speedInput(c.rate, s.speedSeconds));
-    std::fprintf(stderr, "speed: %d runs x %zu conditions x %zu peers\n", s.runs, conditions.size(),
-                 peers.size());
+        speedTasks.push_back({c, SpeedInput::Melody, speedInput(c.rate, s.speedSeconds)});
+    for (SpeedInput kind : {SpeedInput::DenseMix, SpeedInput::PinkNoise}) {
+        const Audio input = speedInput(mainRate, s.speedSeconds, kind);
+        for (double tf : s.factors)
+            speedTasks.push_back({{mainRate, tf, 0.0}, kind, input});
+    }
+    std::fprintf(stderr, "speed: %d runs x %zu inputs and conditions x %zu peers\n", s.runs,
+                 speedTasks.size(), peers.size());
     for (int run = 0; run < s.runs; ++run) {
-        for (size_t c = 0; c < conditions.size(); ++c)
+        for (const SpeedTask &t : speedTasks)
             for (const Peer &p : peers)
-                results.speed.push_back(measureSpeed(p, conditions[c], inputs[c], workDir, true));
+                results.speed.push_back(
+                    measureSpeed(p, t.condition, t.input, workDir, true, speedInputName(t.kind)));
         std::fprintf(stderr, "  run %d done\n", run + 1);
     }
 
@@ -327,6 +403,16 @@ int run(const Settings &s)
         results.wholePath = readWholePath(s.wholePath);
         results.wholePathRamp = readWholePathRamp(s.wholePath);
     }
+    if (!s.player.empty())
+        readPlayer(s.player, &results);
+    const std::string loadAtEnd = loadAverage();
+    if (!s.note.empty())
+        results.headerLines.push_back(s.note);
+    results.headerLines.push_back(
+        "Load average (1, 5, 15 min) when the run started: " + loadAtStart +
+        "; when it ended: " + loadAtEnd +
+        ". Every ratio is of figures from this one run, so what else ran weighs on both "
+        "sides.");
 
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
@@ -340,7 +426,7 @@ int run(const Settings &s)
                                  firstLineOf("ffmpeg -version") + ".");
     std::snprintf(line, sizeof line,
                   "Quality: rates %s Hz, factors %s, pitches %s semitones; tones %.2g s. "
-                  "Speed: %d runs of %.3g s of melody per condition.",
+                  "Speed: %d runs of %.3g s per input and condition.",
                   listText(std::vector<double>(s.rates.begin(), s.rates.end())).c_str(),
                   listText(s.factors).c_str(), listText(s.pitches).c_str(), s.toneSeconds, s.runs,
                   s.speedSeconds);
@@ -349,11 +435,13 @@ int run(const Settings &s)
     results.setupLines.push_back(line);
 
     const std::string date = s.date.empty() ? today() : s.date;
-    const std::string md = s.outDir + "/" + date + ".md";
-    const std::string png = s.outDir + "/" + date + ".png";
+    const std::string name =
+        ResultName::firstFree(s.outDir, date + "-" + (s.tag.empty() ? hostTag() : s.tag));
+    const std::string md = s.outDir + "/" + name + ".md";
+    const std::string png = s.outDir + "/" + name + ".png";
     std::ofstream out(md);
     out << markdownReport(results, "Time-stretch benchmark, " + date);
-    out << "\n![Speed against quality](" << date << ".png)\n";
+    out << "\n![Speed against quality](" << name << ".png)\n";
     out.close();
     const bool plotted = writeSpeedQualityPlot(results, png);
     rmdir(workDir.c_str());
@@ -405,6 +493,12 @@ int main(int argc, char **argv)
             s.callgrind = false;
         } else if (a == "--whole-path") {
             s.wholePath = value();
+        } else if (a == "--player") {
+            s.player = value();
+        } else if (a == "--note") {
+            s.note = value();
+        } else if (a == "--tag") {
+            s.tag = value();
         } else if (a == "--out") {
             s.outDir = value();
         } else if (a == "--date") {

@@ -74,6 +74,25 @@ bool CommandPeer::available() const
     return onPath(m_tool == Tool::SoxTempo ? "sox" : "ffmpeg");
 }
 
+std::string ffmpegTempoChain(const StretchSetup &setup)
+{
+    std::string chain;
+    double remaining = 1.0 / setup.timeFactor;
+    if (setup.semitones != 0.0) {
+        // Resampling raises the pitch and the tempo together; atempo takes the tempo back.
+        const double pitch = std::pow(2.0, setup.semitones / 12.0);
+        chain = "asetrate=" + number(setup.rate * pitch) +
+                ",aresample=" + std::to_string(setup.rate) + ",";
+        remaining /= pitch;
+    }
+    while (remaining < 0.5) {
+        chain += "atempo=0.5,";
+        remaining /= 0.5;
+    }
+    chain += "atempo=" + number(remaining);
+    return chain;
+}
+
 std::vector<std::string> CommandPeer::arguments(const std::string &in, const std::string &out,
                                                 const StretchSetup &setup) const
 {
@@ -87,20 +106,7 @@ std::vector<std::string> CommandPeer::arguments(const std::string &in, const std
         }
         return args;
     }
-    std::string chain;
-    double remaining = tempo;
-    if (setup.semitones != 0.0) {
-        // Resampling raises the pitch and the tempo together; atempo takes the tempo back.
-        const double pitch = std::pow(2.0, setup.semitones / 12.0);
-        chain = "asetrate=" + number(setup.rate * pitch) +
-                ",aresample=" + std::to_string(setup.rate) + ",";
-        remaining /= pitch;
-    }
-    while (remaining < 0.5) {
-        chain += "atempo=0.5,";
-        remaining /= 0.5;
-    }
-    chain += "atempo=" + number(remaining);
+    const std::string chain = ffmpegTempoChain(setup);
     return {"ffmpeg", "-nostdin", "-v",   "error",     "-y", "-i",  in,
             "-af",    chain,      "-c:a", "pcm_s16le", "-f", "wav", out};
 }

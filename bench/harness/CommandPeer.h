@@ -9,6 +9,11 @@
 #include "Audio.h"
 #include "Stretcher.h"
 
+// ffmpeg's filter chain for a setup: "asetrate, aresample" for the pitch, then atempo,
+// chained in steps of 0.5 below 0.5 (atempo's lower limit). The command and the in-process
+// peer use the same chain.
+std::string ffmpegTempoChain(const StretchSetup &setup);
+
 class CommandPeer {
 public:
     enum class Tool { SoxTempo, FfmpegAtempo };
@@ -18,8 +23,7 @@ public:
     // The tool is on the PATH.
     bool available() const;
     // The command line for one file: sox "tempo 1/factor" with "pitch cents" when shifted;
-    // ffmpeg "asetrate, aresample" for the pitch then atempo, chained in steps of 0.5 below
-    // 0.5 (atempo's lower limit).
+    // ffmpeg with ffmpegTempoChain.
     std::vector<std::string> arguments(const std::string &in, const std::string &out,
                                        const StretchSetup &setup) const;
     // Stretches `in` through files under workDir; *cpuSeconds gets the child's CPU time.

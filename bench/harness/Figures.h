@@ -36,6 +36,7 @@ struct QualityFigures {
 struct SpeedFigures {
     std::string peer;
     Condition condition;
+    std::string input = "melody"; // SpeedInput's kind name
     bool ok = false;
     double cpuMsPerSecond = kNoFigure; // CPU ms per second of output audio
     std::vector<double> blockMs;       // wall time per block (streaming peers)

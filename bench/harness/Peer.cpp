@@ -7,6 +7,7 @@
 namespace Peers {
 
 const char *const kReference = "RB R3";
+const char *const kSoundTouch = "SoundTouch";
 
 std::vector<Peer> ours()
 {
@@ -33,8 +34,11 @@ std::vector<Peer> ours()
 std::vector<Peer> rubberBand()
 {
     using E = RubberBandPeer::Engine;
-    const std::pair<const char *, E> engines[] = {
-        {"RB R2 default", E::R2Default}, {"RB R2 smooth", E::R2Smooth}, {kReference, E::R3}};
+    const std::pair<const char *, E> engines[] = {{"RB R2 default", E::R2Default},
+                                                  {"RB R2 smooth", E::R2Smooth},
+                                                  {"RB R2 together", E::R2Together},
+                                                  {kReference, E::R3},
+                                                  {"RB R3 together", E::R3Together}};
     std::vector<Peer> list;
     for (const auto &[name, engine] : engines) {
         Peer p;
@@ -50,8 +54,8 @@ std::vector<Peer> rubberBand()
 std::vector<Peer> commands()
 {
     using T = CommandPeer::Tool;
-    const std::pair<const char *, T> tools[] = {{"sox tempo", T::SoxTempo},
-                                                {"ffmpeg atempo", T::FfmpegAtempo}};
+    const std::pair<const char *, T> tools[] = {{"sox tempo (command)", T::SoxTempo},
+                                                {"ffmpeg atempo (command)", T::FfmpegAtempo}};
     std::vector<Peer> list;
     for (const auto &[name, tool] : tools) {
         auto command = std::make_shared<CommandPeer>(tool);

@@ -28,12 +28,16 @@ namespace Peers {
 
 // The name of the reference column every figure is also given against.
 extern const char *const kReference;
+// The SoundTouch column's name (the peer itself is built with the benchmark).
+extern const char *const kSoundTouch;
 
 // Every engine type this build has, each quality it takes (the bypass engine has one).
 std::vector<Peer> ours();
-// Rubber Band R2 with default and with smooth transients, and R3 (kReference).
+// Rubber Band R2 with default and with smooth transients, and R3 (kReference); R2 and R3
+// again with the channels processed together.
 std::vector<Peer> rubberBand();
-// sox tempo and ffmpeg atempo, those whose tool is on the PATH.
+// sox tempo and ffmpeg atempo as whole commands, those whose tool is on the PATH: a
+// cross-check only, since their figures include start-up and file I/O.
 std::vector<Peer> commands();
 // The peer of that name in the list, or null.
 const Peer *find(const std::vector<Peer> &peers, const std::string &name);

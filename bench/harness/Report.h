@@ -1,5 +1,6 @@
 // The benchmark's results and their Markdown report: our engines and every peer side by
-// side, each figure also as a ratio to the reference column (Peers::kReference).
+// side, each figure also as ratios to Rubber Band R3 (Peers::kReference), SoundTouch and the
+// cheapest in-process peer, with a table of our CPU against every peer.
 #pragma once
 
 #include <map>
@@ -25,6 +26,17 @@ struct WholePathRamp {
     int runs = 0;
 };
 
+// The whole player against mpv on the same title: process CPU (user + system, the X server
+// apart) per second of media.
+struct PlayerRow {
+    std::string player; // e.g. "Lyrandel PvocMulti q2", "mpv scaletempo2"
+    std::string output; // e.g. "x11 window 1344x756", "headless"
+    double speed = 1.0;
+    double cpuMsPerMediaSecond = kNoFigure; // median of the runs
+    int runs = 0;
+    double mediaPerWall = kNoFigure; // media seconds played per wall second while measured
+};
+
 struct BenchResults {
     std::vector<std::string> peers;              // column order
     std::map<std::string, std::string> families; // peer -> "ours", "library", "command"
@@ -34,14 +46,22 @@ struct BenchResults {
     std::map<std::string, double> instructions; // peer -> per second of output
     std::vector<WholePathRow> wholePath;
     WholePathRamp wholePathRamp;
-    std::vector<std::string> setupLines; // machine, versions, settings
+    std::vector<PlayerRow> players;
+    std::vector<std::string> playerNotes;
+    std::vector<std::string> setupLines;  // machine, versions, settings
+    std::vector<std::string> headerLines; // paragraphs under the title
 };
 
 // One summary value per peer, as the report's first table shows them.
 struct Summary {
-    double cpuMsPerSecond = kNoFigure; // median over conditions of the median over runs
-    double melodyLsdDb = kNoFigure;    // median over conditions
+    // Median over conditions and speed inputs of the median over runs.
+    double cpuMsPerSecond = kNoFigure;
+    double melodyLsdDb = kNoFigure; // median over conditions
 };
 Summary summarise(const BenchResults &r, const std::string &peer);
+
+// The columns the summary gives ratios to: the reference, SoundTouch, and the in-process
+// peer of least CPU (other than ours and those two); fewer when absent.
+std::vector<std::string> ratioColumns(const BenchResults &r);
 
 std::string markdownReport(const BenchResults &r, const std::string &title);

@@ -28,6 +28,12 @@ bool RubberBandPeer::start(const StretchSetup &setup)
     case Engine::R3:
         options |= RB::OptionEngineFiner;
         break;
+    case Engine::R2Together:
+        options |= RB::OptionEngineFaster | RB::OptionChannelsTogether;
+        break;
+    case Engine::R3Together:
+        options |= RB::OptionEngineFiner | RB::OptionChannelsTogether;
+        break;
     }
     m_channels = setup.channels;
     m_timeFactor = setup.timeFactor;
@@ -44,6 +50,8 @@ bool RubberBandPeer::start(const StretchSetup &setup)
         m_outPtr[c] = m_outPlanar[c].data();
     }
     m_out.assign(static_cast<size_t>(kOutFrames) * m_channels, 0);
+    m_outInterleaved.assign(static_cast<size_t>(kOutFrames) * m_channels, 0.0f);
+    m_in.assign(static_cast<size_t>(maxBlock) * m_channels, 0.0f);
 
     // The start pad, in blocks no larger than the process size.
     long pad = static_cast<long>(m_rb->getPreferredStartPad());
@@ -75,11 +83,9 @@ void RubberBandPeer::collect()
             m_toDrop -= from;
         }
         for (int i = from; i < got; ++i) {
-            for (int c = 0; c < m_channels; ++c) {
-                const float v = std::round(m_outPlanar[c][i] * 32768.0f);
-                m_out[static_cast<size_t>(m_outFrames) * m_channels + c] =
-                    static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
-            }
+            for (int c = 0; c < m_channels; ++c)
+                m_outInterleaved[static_cast<size_t>(m_outFrames) * m_channels + c] =
+                    m_outPlanar[c][i];
             ++m_outFrames;
         }
         if (got <= 0)
@@ -87,20 +93,34 @@ void RubberBandPeer::collect()
     }
 }
 
-int RubberBandPeer::process(const int16_t *in, int frames, const int16_t **out)
+int RubberBandPeer::processFloat(const float *in, int frames, const float **out)
 {
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < m_channels; ++c)
-            m_inPlanar[c][i] = in[i * m_channels + c] / 32768.0f;
+            m_inPlanar[c][i] = in[i * m_channels + c];
     m_rb->process(m_inPtr.data(), static_cast<size_t>(frames), false);
     m_outFrames = 0;
     collect();
-    *out = m_out.data();
+    *out = m_outInterleaved.data();
     return m_outFrames;
+}
+
+int RubberBandPeer::process(const int16_t *in, int frames, const int16_t **out)
+{
+    for (int i = 0; i < frames * m_channels; ++i)
+        m_in[i] = in[i] / 32768.0f;
+    const float *got = nullptr;
+    const int n = processFloat(m_in.data(), frames, &got);
+    for (int i = 0; i < n * m_channels; ++i) {
+        const float v = std::round(got[i] * 32768.0f);
+        m_out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+    *out = m_out.data();
+    return n;
 }
 
 double RubberBandPeer::reportedLatency()
 {
-    // The start delay is in output frames.
-    return static_cast<double>(m_rb->getStartDelay()) / m_timeFactor;
+    // The start delay was dropped by the host; nothing else is reported.
+    return NAN;
 }

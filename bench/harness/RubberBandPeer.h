@@ -1,6 +1,8 @@
 // The Rubber Band library in real-time mode, fed the component's blocks. Set up the way
 // its documentation asks of a real-time host: the preferred start pad of silence goes in
 // first and the start delay is dropped from the output, so output lines up with input.
+// Since the host drops the start delay, the adapter reports no latency of its own: what
+// Rubber Band holds shows as the measured latency.
 #pragma once
 
 #include <memory>
@@ -15,9 +17,11 @@ class RubberBandStretcher;
 class RubberBandPeer : public Stretcher {
 public:
     enum class Engine {
-        R2Default, // the faster engine with its default (crisp) transients
-        R2Smooth,  // the faster engine with smooth transients
-        R3,        // the finer engine
+        R2Default,  // the faster engine with its default (crisp) transients
+        R2Smooth,   // the faster engine with smooth transients
+        R3,         // the finer engine
+        R2Together, // the faster engine, default transients, channels processed together
+        R3Together, // the finer engine, channels processed together
     };
 
     explicit RubberBandPeer(Engine engine);
@@ -26,6 +30,11 @@ public:
     bool start(const StretchSetup &setup) override;
     int process(const int16_t *in, int frames, const int16_t **out) override;
     double reportedLatency() override;
+    bool takesFloat() const override
+    {
+        return true;
+    }
+    int processFloat(const float *in, int frames, const float **out) override;
 
 private:
     void collect();
@@ -37,6 +46,7 @@ private:
     long m_toDrop = 0;
     std::vector<std::vector<float>> m_inPlanar, m_outPlanar;
     std::vector<float *> m_inPtr, m_outPtr;
+    std::vector<float> m_outInterleaved, m_in;
     std::vector<int16_t> m_out;
     int m_outFrames = 0;
 };

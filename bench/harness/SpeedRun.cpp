@@ -19,8 +19,25 @@ StretchSetup setupFor(const Condition &c)
 
 } // namespace
 
-Audio speedInput(int rate, double seconds)
+const char *speedInputName(SpeedInput kind)
 {
+    switch (kind) {
+    case SpeedInput::DenseMix:
+        return "dense mix";
+    case SpeedInput::PinkNoise:
+        return "pink noise";
+    case SpeedInput::Melody:
+        break;
+    }
+    return "melody";
+}
+
+Audio speedInput(int rate, double seconds, SpeedInput kind)
+{
+    if (kind == SpeedInput::DenseMix)
+        return quantised(Inputs::denseMix(rate, seconds));
+    if (kind == SpeedInput::PinkNoise)
+        return quantised(Inputs::pinkNoise(rate, seconds));
     const Audio one = quantised(Inputs::melody(rate));
     Audio a;
     a.rate = rate;
@@ -33,10 +50,12 @@ Audio speedInput(int rate, double seconds)
 }
 
 SpeedFigures measureSpeed(const Peer &peer, const Condition &c, const Audio &input,
-                          const std::string &workDir, bool countAllocations)
+                          const std::string &workDir, bool countAllocations,
+                          const std::string &inputName)
 {
     SpeedFigures f;
     f.peer = peer.name;
+    f.input = inputName;
     f.condition = c;
     const StretchSetup setup = setupFor(c);
     const double outputSeconds = static_cast<double>(input.frames()) / input.rate * c.timeFactor;

@@ -25,4 +25,19 @@ public:
     virtual int process(const int16_t *in, int frames, const int16_t **out) = 0;
     // The latency the stretcher reports, in input frames; NaN when it reports none.
     virtual double reportedLatency() = 0;
+
+    // A library that works in float is fed float frames converted before the timed loop, and
+    // its float output is rounded to 16 bits after it: the host's conversions are not the
+    // library's cost. Ours takes the component's 16-bit frames as they come.
+    virtual bool takesFloat() const
+    {
+        return false;
+    }
+    virtual int processFloat(const float *in, int frames, const float **out)
+    {
+        (void)in;
+        (void)frames;
+        *out = nullptr;
+        return -1;
+    }
 };

@@ -1,5 +1,6 @@
 #include "Inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -212,6 +213,98 @@ Audio melody(int rate, double timeFactor, double semitones)
             const float s = static_cast<float>(0.25 * env * v);
             a.data[2 * (first + j)] += s;
             a.data[2 * (first + j) + 1] += s;
+        }
+    }
+    return a;
+}
+
+Audio denseMix(int rate, double seconds)
+{
+    const size_t n = framesFor(rate, seconds);
+    Audio a = stereo(rate, n);
+    // A minor, F, G, E minor: roots and thirds and fifths as MIDI notes.
+    static const int kChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}};
+    static const int kScale[7] = {69, 71, 72, 74, 76, 79, 81};
+    auto hzOf = [](double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
+    Lcg pick, hats;
+    std::vector<int> lead;
+    for (double t = 0; t < seconds + 0.25; t += 0.25)
+        lead.push_back(kScale[static_cast<int>((pick.next() + 1.0) * 3.5) % 7]);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const int bar = static_cast<int>(t / 2.0) % 4;
+        double l = 0, r = 0;
+        // Pad: three harmonics per chord tone; the right an octave up on its top note and
+        // slightly detuned, so the channels are not copies.
+        for (int k = 0; k < 3; ++k) {
+            const double hzL = hzOf(kChords[bar][k]);
+            const double hzR = hzOf(kChords[bar][k] + (k == 2 ? 12 : 0) + 0.05);
+            for (int h = 1; h <= 3; ++h) {
+                l += 0.05 / h * std::sin(2 * kPi * hzL * h * t);
+                r += 0.05 / h * std::sin(2 * kPi * hzR * h * t + k);
+            }
+        }
+        // Bass on every half second, decaying.
+        const double tb = std::fmod(t, 0.5);
+        const double bass = 0.25 * std::exp(-tb * 6.0) *
+                            (std::sin(2 * kPi * hzOf(kChords[bar][0] - 12) * tb) +
+                             0.4 * std::sin(4 * kPi * hzOf(kChords[bar][0] - 12) * tb));
+        l += 0.8 * bass;
+        r += 0.4 * bass;
+        // Plucked lead every quarter second.
+        const double tl = std::fmod(t, 0.25);
+        const double hzLead = hzOf(lead[static_cast<size_t>(t / 0.25)]);
+        double pluck = 0;
+        for (int h = 1; h <= 6; ++h)
+            if (hzLead * h < rate * 0.45)
+                pluck += std::sin(2 * kPi * hzLead * h * tl) / h * std::exp(-tl * 4.0 * h);
+        pluck *= 0.15 * std::min(1.0, tl / 0.002);
+        l += 0.3 * pluck;
+        r += 0.9 * pluck;
+        // Hats off the beat, a kick on it.
+        const double th = std::fmod(t + 0.125, 0.25);
+        const double hat = 0.06 * std::exp(-th * 60.0) * hats.next();
+        l += 0.5 * hat;
+        r += hat;
+        const double tk = std::fmod(t, 1.0);
+        const double kick =
+            0.35 * std::exp(-tk * 12.0) *
+            std::sin(2 * kPi * (50.0 * tk + 40.0 * (1 - std::exp(-tk * 30.0)) / 30.0));
+        l += kick;
+        r += kick;
+        a.data[2 * i] = static_cast<float>(l);
+        a.data[2 * i + 1] = static_cast<float>(r);
+    }
+    float peak = 0;
+    for (float v : a.data)
+        peak = std::max(peak, std::fabs(v));
+    if (peak > 0)
+        for (float &v : a.data)
+            v *= 0.7f / peak;
+    return a;
+}
+
+Audio pinkNoise(int rate, double seconds)
+{
+    const size_t n = framesFor(rate, seconds);
+    Audio a = stereo(rate, n);
+    for (int c = 0; c < 2; ++c) {
+        Lcg white;
+        white.state = c == 0 ? 777u : 0x9e3779b9u;
+        // A sum of first-order lowpasses spread over the octaves: -3 dB per octave within
+        // a fraction of a dB across the audio band.
+        double b[7] = {};
+        for (size_t i = 0; i < n; ++i) {
+            const double w = white.next();
+            b[0] = 0.99886 * b[0] + w * 0.0555179;
+            b[1] = 0.99332 * b[1] + w * 0.0750759;
+            b[2] = 0.96900 * b[2] + w * 0.1538520;
+            b[3] = 0.86650 * b[3] + w * 0.3104856;
+            b[4] = 0.55000 * b[4] + w * 0.5329522;
+            b[5] = -0.7616 * b[5] - w * 0.0168980;
+            const double v = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+            b[6] = w * 0.115926;
+            a.data[2 * i + c] = static_cast<float>(0.05 * v);
         }
     }
     return a;

@@ -45,6 +45,13 @@ Audio melody(int rate, double timeFactor = 1.0, double semitones = 0.0);
 // Its length at timeFactor 1, in seconds.
 double melodySeconds();
 
+// Music-like material with no silence and different channels: a pad of chords changing
+// every 2 s (its voicing differs left and right), a bass note every 0.5 s (mostly left),
+// a lead of plucked notes every 0.25 s (mostly right), hats and a kick. Peak 0.7.
+Audio denseMix(int rate, double seconds);
+// Pink noise (-3 dB per octave), each channel its own. RMS about 0.1.
+Audio pinkNoise(int rate, double seconds);
+
 // Silence appended to push what a stretcher holds out of it.
 Audio withTail(const Audio &a, double seconds);
 

@@ -27,11 +27,9 @@ bool SoundTouchPeer::start(const StretchSetup &setup)
     return true;
 }
 
-int SoundTouchPeer::process(const int16_t *in, int frames, const int16_t **out)
+int SoundTouchPeer::processFloat(const float *in, int frames, const float **out)
 {
-    for (int i = 0; i < frames * m_channels; ++i)
-        m_in[i] = in[i] / 32768.0f;
-    m_st->putSamples(m_in.data(), static_cast<unsigned>(frames));
+    m_st->putSamples(in, static_cast<unsigned>(frames));
     int total = 0;
     while (total < kOutFrames) {
         const int got = static_cast<int>(
@@ -41,8 +39,18 @@ int SoundTouchPeer::process(const int16_t *in, int frames, const int16_t **out)
             break;
         total += got;
     }
+    *out = m_outFloat.data();
+    return total;
+}
+
+int SoundTouchPeer::process(const int16_t *in, int frames, const int16_t **out)
+{
+    for (int i = 0; i < frames * m_channels; ++i)
+        m_in[i] = in[i] / 32768.0f;
+    const float *got = nullptr;
+    const int total = processFloat(m_in.data(), frames, &got);
     for (int i = 0; i < total * m_channels; ++i) {
-        const float v = std::round(m_outFloat[i] * 32768.0f);
+        const float v = std::round(got[i] * 32768.0f);
         m_out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
     *out = m_out.data();

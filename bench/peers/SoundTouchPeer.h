@@ -1,5 +1,5 @@
 // The SoundTouch library (WSOLA) with its default settings, fed the component's blocks as
-// float frames.
+// float frames (converted outside the timed loop).
 #pragma once
 
 #include <memory>
@@ -20,6 +20,11 @@ public:
     int process(const int16_t *in, int frames, const int16_t **out) override;
     // Its documented average latency: initial latency less half an output sequence.
     double reportedLatency() override;
+    bool takesFloat() const override
+    {
+        return true;
+    }
+    int processFloat(const float *in, int frames, const float **out) override;
 
 private:
     std::unique_ptr<soundtouch::SoundTouch> m_st;

@@ -1,5 +1,7 @@
 // The benchmark's measuring functions on signals whose answer is known.
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 
 #include "Audio.h"
 #include "ContinuityMeasure.h"
+#include "Fft.h"
 #include "Inputs.h"
 #include "LevelMeasure.h"
 #include "SpectralMeasure.h"
@@ -199,6 +202,90 @@ TEST(ContinuityMeasure, GapsAndDropsShowAsZeroRunsAndPhaseJumps)
     const std::vector<float> silence(1000, 0.0f);
     EXPECT_EQ(Measure::longestZeroRun(silence.data(), silence.size()), 0u);
     EXPECT_EQ(Measure::largestPhaseJump(silence.data(), silence.size(), rate, 440.0), 0.0);
+}
+
+// Mean power of one channel in [lowHz, highHz), from Hann-windowed 4096-point frames.
+double bandPower(const Audio &a, int c, double lowHz, double highHz)
+{
+    const int size = 4096;
+    const Fft fft(size);
+    const std::vector<float> x = a.channel(c);
+    double sum = 0;
+    int frames = 0;
+    for (size_t at = 0; at + size <= x.size(); at += size, ++frames) {
+        std::vector<std::complex<double>> bins(size);
+        for (int i = 0; i < size; ++i)
+            bins[i] = x[at + i] * (0.5 - 0.5 * std::cos(2 * kPi * i / size));
+        fft.forward(bins);
+        for (int k = 1; k < size / 2; ++k) {
+            const double hz = static_cast<double>(k) * a.rate / size;
+            if (hz >= lowHz && hz < highHz)
+                sum += std::norm(bins[k]);
+        }
+    }
+    return frames ? sum / frames : 0.0;
+}
+
+double correlation(const Audio &a)
+{
+    double ll = 0, rr = 0, lr = 0;
+    for (size_t i = 0; i < a.frames(); ++i) {
+        ll += a.at(i, 0) * a.at(i, 0);
+        rr += a.at(i, 1) * a.at(i, 1);
+        lr += a.at(i, 0) * a.at(i, 1);
+    }
+    return lr / std::sqrt(ll * rr);
+}
+
+TEST(Inputs, PinkNoiseFallsThreeDecibelsPerOctaveOnIndependentChannels)
+{
+    for (int rate : {48000, 44100}) {
+        SCOPED_TRACE(rate);
+        const Audio a = Inputs::pinkNoise(rate, 4.0);
+        ASSERT_EQ(a.frames(), static_cast<size_t>(4 * rate));
+        for (int c = 0; c < 2; ++c) {
+            // Octave bands two octaves apart: 6 dB less power per band.
+            const double low = bandPower(a, c, 250, 500), mid = bandPower(a, c, 1000, 2000),
+                         high = bandPower(a, c, 4000, 8000);
+            EXPECT_NEAR(10 * std::log10(low / mid), 0.0, 1.0);
+            EXPECT_NEAR(10 * std::log10(mid / high), 0.0, 1.0);
+        }
+        EXPECT_LT(std::fabs(correlation(a)), 0.1);
+        double sum = 0;
+        for (float v : a.data)
+            sum += v * v;
+        EXPECT_NEAR(std::sqrt(sum / a.data.size()), 0.1, 0.03);
+    }
+}
+
+TEST(Inputs, DenseMixNeverFallsSilentAndItsChannelsDiffer)
+{
+    const int rate = 48000;
+    const Audio a = Inputs::denseMix(rate, 8.0);
+    ASSERT_EQ(a.frames(), static_cast<size_t>(8 * rate));
+    float peak = 0;
+    for (float v : a.data)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.7, 1e-3);
+    // Every 50 ms of each channel sounds.
+    const size_t window = rate / 20;
+    for (int c = 0; c < 2; ++c)
+        for (size_t at = 0; at + window <= a.frames(); at += window) {
+            double sum = 0;
+            for (size_t i = at; i < at + window; ++i)
+                sum += a.at(i, c) * a.at(i, c);
+            ASSERT_GT(std::sqrt(sum / window), 0.02) << "channel " << c << " at " << at;
+        }
+    const double r = correlation(a);
+    EXPECT_GT(r, 0.1);
+    EXPECT_LT(r, 0.9);
+    // Dense in frequency too: bass, middle and the hats' top all carry power.
+    for (int c = 0; c < 2; ++c) {
+        const double total = bandPower(a, c, 20, 20000);
+        EXPECT_GT(bandPower(a, c, 40, 200) / total, 0.05);
+        EXPECT_GT(bandPower(a, c, 200, 2000) / total, 0.05);
+        EXPECT_GT(bandPower(a, c, 4000, 16000) / total, 1e-4);
+    }
 }
 
 TEST(Wav, RoundTripKeepsFormatAndSamples)
