@@ -29,6 +29,7 @@
 #include "SoundTouchPeer.h"
 #include "SpeedQualityPlot.h"
 #include "SpeedRun.h"
+#include "Wav.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct Settings {
     std::string player; // lines from the whole-player run
     std::string tag;    // machine tag in the file name
     std::string note;   // a paragraph under the title
+    long started = 0;   // when the whole benchmark began (seconds since 1970), for its length
     std::string only;   // comma-separated peer names
     bool callgrind = true;
 };
@@ -67,6 +69,7 @@ const char *const kUsage =
     "  --out DIR           where <date>-<tag>.md and .png go (bench/results)\n"
     "  --date NAME         the date part of the file name instead of today's\n"
     "  --tag NAME          the machine tag of the file name (the short host name)\n"
+    "  --started T         when the whole benchmark began (date +%s), for its length\n"
     "An existing result is never overwritten: -2, -3, ... is added to the name.\n";
 
 template <class T> std::vector<T> parseList(const std::string &text)
@@ -431,7 +434,13 @@ int run(const Settings &s)
                   listText(s.factors).c_str(), listText(s.pitches).c_str(), s.toneSeconds, s.runs,
                   s.speedSeconds);
     results.setupLines.push_back(line);
-    std::snprintf(line, sizeof line, "The whole run took %.1f minutes.", minutes);
+    if (s.started > 0)
+        std::snprintf(line, sizeof line,
+                      "The whole benchmark (scripts/bench.sh, the players included) took %.1f "
+                      "minutes; this program's part %.1f.",
+                      (std::time(nullptr) - s.started) / 60.0, minutes);
+    else
+        std::snprintf(line, sizeof line, "The whole run took %.1f minutes.", minutes);
     results.setupLines.push_back(line);
 
     const std::string date = s.date.empty() ? today() : s.date;
@@ -467,6 +476,20 @@ int main(int argc, char **argv)
             }
             return argv[++i];
         };
+        if (a == "--write-input") {
+            // lyr_bench --write-input KIND SECONDS FILE: a speed input as a 48 kHz WAV, for
+            // the whole-player run's disc. KIND: melody, dense, pink.
+            if (i + 3 >= argc) {
+                std::fprintf(stderr, "lyr_bench: --write-input KIND SECONDS FILE\n");
+                return 2;
+            }
+            const std::string kind = argv[i + 1];
+            const SpeedInput which = kind == "dense"  ? SpeedInput::DenseMix
+                                     : kind == "pink" ? SpeedInput::PinkNoise
+                                                      : SpeedInput::Melody;
+            return Wav::write(argv[i + 3], speedInput(48000, std::stod(argv[i + 2]), which)) ? 0
+                                                                                             : 1;
+        }
         if (a == "--callgrind-peer") {
             // The child of an instruction count: the fixed input through one peer.
             const std::string name = value();
@@ -497,6 +520,8 @@ int main(int argc, char **argv)
             s.player = value();
         } else if (a == "--note") {
             s.note = value();
+        } else if (a == "--started") {
+            s.started = std::stol(value());
         } else if (a == "--tag") {
             s.tag = value();
         } else if (a == "--out") {

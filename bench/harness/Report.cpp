@@ -627,8 +627,9 @@ std::string markdownReport(const BenchResults &r, const std::string &title)
     if (r.wholePath.empty()) {
         md << "Not measured in this run.\n\n";
     } else {
-        md << "The engine playing a DVD title headless (no window, no sound "
-              "device) through the time-stretch component; process CPU time per second of "
+        md << "The engine alone (no player around it) playing title 1 of the disc above "
+              "headless (no window, no sound device) through the time-stretch component; process "
+              "CPU time per second of "
               "media played (the stream position's advance, not wall clock), median of the "
               "runs. \"none\" plays without the component. The last "
               "column but one is how fast the stream position advanced against the wall clock "

@@ -48,8 +48,8 @@ bool FfmpegAtempoPeer::start(const StretchSetup &setup)
         return false;
     const std::string layout = m_channels == 2 ? "stereo" : "mono";
     const std::string sourceArgs = "sample_rate=" + std::to_string(m_rate) +
-                                   ":sample_fmt=flt:channel_layout=" + layout +
-                                   ":time_base=1/" + std::to_string(m_rate);
+                                   ":sample_fmt=flt:channel_layout=" + layout + ":time_base=1/" +
+                                   std::to_string(m_rate);
     if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("abuffer"), "in",
                                      sourceArgs.c_str(), nullptr, m_graph) < 0 ||
         avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr,

@@ -1,8 +1,9 @@
-// lyr_bench_wholepath: the engine playing title 1 of the sample disc headless (xine's "none"
-// video and audio outputs, which keep real time) with the time-stretch component wired as
-// the player wires it, at 100 % and 75 %. Prints one tab-separated line per setup: name,
-// speed, process CPU ms per second of playback (median of runs), runs, the speed the
-// stream position really advanced at, and for the stretching setups below 100 % the drift
+// lyr_bench_wholepath: the engine playing title 1 of a disc (--disc FOLDER; the sample disc
+// unless given) headless (xine's "none" video and audio outputs, which keep real time) with
+// the time-stretch component wired as the player wires it, at 100 % and 75 %. Prints one
+// tab-separated line per setup: name, speed, process CPU ms per second of media played (the
+// stream position's advance, not wall clock; median of runs), runs, the speed the stream
+// position really advanced at, and for the stretching setups below 100 % the drift
 // of sound against the engine clock after ten minutes at that speed and -2 semitones,
 // worked out offline through the same unit and block sizes (see ClockDrift.h). --runs 0
 // gives the drift alone. Then, once per run, the player's whole path (its media controller,
@@ -57,7 +58,7 @@ struct Measured {
     double speed = NAN; // stream ms per wall ms over the window
 };
 
-Measured playOnce(const Setup &s, double windowSeconds)
+Measured playOnce(const Setup &s, double windowSeconds, const std::string &disc)
 {
     Measured m;
     HeadlessEngine e(LYR_COMPONENTS_DIR, "none");
@@ -78,7 +79,7 @@ Measured playOnce(const Setup &s, double windowSeconds)
         TarvexConnectProcessor(TarvexGetSoundInstance(e.instance), in);
     }
     TarvexEventQueue *queue = TarvexCreateEventQueue(e.instance);
-    const std::string mrl = std::string("dvd:/") + LYR_SAMPLE_DISC + "/1";
+    const std::string mrl = "dvd:/" + disc + "/1";
     bool finished = false;
     auto drain = [&] {
         while (const TarvexEvent *ev = TarvexGetEvent(queue)) {
@@ -118,8 +119,10 @@ Measured playOnce(const Setup &s, double windowSeconds)
         const double wall = std::chrono::duration<double>(t1 - t0).count();
         const double spread = n * sumTT - sumT * sumT;
         if (pos0 >= 500 && wall > 0.5 && spread > 0) {
-            m.cpuMsPerSecond = (cpu1 - cpu0) * 1000.0 / wall;
             m.speed = (n * sumTP - sumT * sumP) / spread;
+            // Per second of media: at 75 % a wall second plays 0.75 s of it.
+            if (m.speed > 0)
+                m.cpuMsPerSecond = (cpu1 - cpu0) * 1000.0 / (wall * m.speed);
         }
     }
     TarvexDestroyEventQueue(queue);
@@ -137,16 +140,20 @@ int main(int argc, char **argv)
 {
     int runs = 3;
     double window = 4.0;
+    std::string disc = LYR_SAMPLE_DISC;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seconds") == 0)
             window = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--disc") == 0)
+            disc = argv[i + 1];
     }
     std::vector<Setup> setups = {{"none", -1, 0, 1.0}};
     if (IsEngineAvailable(kPvocBypass))
         setups.push_back({"PvocBypass", kPvocBypass, 0, 1.0});
     if (IsEngineAvailable(kPvocMulti)) {
+        setups.push_back({"PvocMulti q0", kPvocMulti, 0, 1.0});
         setups.push_back({"PvocMulti q2", kPvocMulti, 2, 1.0});
         setups.push_back({"PvocMulti q2", kPvocMulti, 2, 0.75});
         setups.push_back({"PvocMulti q0", kPvocMulti, 0, 0.75});
@@ -160,7 +167,7 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> cpu(setups.size()), speed(setups.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < setups.size(); ++i) {
-            const Measured m = playOnce(setups[i], window);
+            const Measured m = playOnce(setups[i], window, disc);
             cpu[i].push_back(m.cpuMsPerSecond);
             speed[i].push_back(m.speed);
             std::fprintf(stderr, "whole path: %s at %g: %.1f ms/s\n", setups[i].name.c_str(),
