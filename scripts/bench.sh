@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LYR_BENCH_BUILD_DIR:-$root/build-bench}
 runs=${LYR_BENCH_WHOLE_PATH_RUNS:-2}
-seconds=${LYR_BENCH_WHOLE_PATH_SECONDS:-6}
+seconds=${LYR_BENCH_WHOLE_PATH_SECONDS:-4}
 player=${LYR_BENCH_PLAYER:-1}
 started=$(date +%s)
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -35,7 +36,7 @@ namespace {
 
 struct Settings {
     int runs = 3;
-    double speedSeconds = 5.0;
+    double speedSeconds = 4.0;
     double toneSeconds = 1.5;
     int jobs = 0;
     std::vector<int> rates = {48000, 44100};
@@ -55,7 +56,7 @@ struct Settings {
 const char *const kUsage =
     "usage: lyr_bench [options]\n"
     "  --runs N            timed runs per peer, input and condition (3)\n"
-    "  --speed-seconds S   length of each speed input (5)\n"
+    "  --speed-seconds S   length of each speed input (4)\n"
     "  --tone-seconds S    length of each tone in the quality run (1.5)\n"
     "  --jobs N            parallel quality and callgrind tasks (all cores)\n"
     "  --rates A,B         sample rates (48000,44100)\n"
@@ -327,12 +328,14 @@ int run(const Settings &s)
     }
 
     // Quality.
+    // Every factor and pitch at the first rate; the other rates without shift.
     std::vector<std::pair<const Peer *, Condition>> tasks;
     for (int rate : s.rates)
         for (double tf : s.factors)
             for (double st : s.pitches)
-                for (const Peer &p : peers)
-                    tasks.push_back({&p, Condition{rate, tf, st}});
+                if (rate == s.rates.front() || st == 0.0)
+                    for (const Peer &p : peers)
+                        tasks.push_back({&p, Condition{rate, tf, st}});
     std::fprintf(stderr, "quality: %zu runs on %d threads\n", tasks.size(), jobs);
     results.quality.resize(tasks.size());
     QualityOptions qo;
@@ -377,8 +380,8 @@ int run(const Settings &s)
             conditions.push_back({mainRate, typical, st});
     for (size_t i = 1; i < s.rates.size(); ++i)
         conditions.push_back({s.rates[i], typical, 0.0});
-    // Every condition on the melody; the factors without shift at the main rate on the dense
-    // mix and on pink noise.
+    // Every condition on the melody; on the dense mix and on pink noise the smallest, the
+    // typical and the largest factor without shift at the main rate.
     struct SpeedTask {
         Condition condition;
         SpeedInput kind;
@@ -389,7 +392,9 @@ int run(const Settings &s)
         speedTasks.push_back({c, SpeedInput::Melody, speedInput(c.rate, s.speedSeconds)});
     for (SpeedInput kind : {SpeedInput::DenseMix, SpeedInput::PinkNoise}) {
         const Audio input = speedInput(mainRate, s.speedSeconds, kind);
-        for (double tf : s.factors)
+        std::vector<double> some = {s.factors.front(), typical, s.factors.back()};
+        some.erase(std::unique(some.begin(), some.end()), some.end());
+        for (double tf : some)
             speedTasks.push_back({{mainRate, tf, 0.0}, kind, input});
     }
     std::fprintf(stderr, "speed: %d runs x %zu inputs and conditions x %zu peers\n", s.runs,
@@ -428,8 +433,11 @@ int run(const Settings &s)
                                  "; " + firstLineOf("sox --version") + "; " +
                                  firstLineOf("ffmpeg -version") + ".");
     std::snprintf(line, sizeof line,
-                  "Quality: rates %s Hz, factors %s, pitches %s semitones; tones %.2g s. "
-                  "Speed: %d runs of %.3g s per input and condition.",
+                  "Quality: rates %s Hz, factors %s, pitches %s semitones (shifts at the first "
+                  "rate only); tones %.2g s. Speed: %d runs of %.3g s per input and condition; "
+                  "the melody at every factor, the shifts and the other rates at the typical "
+                  "factor; the dense mix and pink noise at the smallest, typical and largest "
+                  "factor.",
                   listText(std::vector<double>(s.rates.begin(), s.rates.end())).c_str(),
                   listText(s.factors).c_str(), listText(s.pitches).c_str(), s.toneSeconds, s.runs,
                   s.speedSeconds);

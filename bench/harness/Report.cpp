@@ -330,7 +330,7 @@ std::string markdownReport(const BenchResults &r, const std::string &title)
     md << "Speed: median of the runs, then the median over the conditions of one input; the "
           "worst: the highest median of runs over every input and condition. Block times "
           "pooled over every run of every input. Quality: median over every condition "
-          "(both rates, every factor and pitch); the worst: that peer's worst condition "
+          "(every rate, factor and pitch); the worst: that peer's worst condition "
           "(each condition the median over its tones), with where it falls.\n\n";
     std::vector<Row> rows;
     for (const std::string &input : speedInputs(r))

@@ -48,7 +48,9 @@ bool writeSpeedQualityPlot(const BenchResults &r, const std::string &path)
     };
     std::vector<Point> points;
     for (const std::string &p : r.peers) {
-        if (r.passThrough.count(p))
+        // The commands are a cross-check: their CPU holds start-up and file I/O.
+        const auto family = r.families.find(p);
+        if (r.passThrough.count(p) || (family != r.families.end() && family->second == "command"))
             continue;
         const Summary s = summarise(r, p);
         if (std::isfinite(s.cpuMsPerSecond) && s.cpuMsPerSecond > 0 && std::isfinite(s.melodyLsdDb))
@@ -130,8 +132,8 @@ bool writeSpeedQualityPlot(const BenchResults &r, const std::string &path)
     }
 
     // Legend, top right.
-    const std::pair<const char *, const char *> legend[] = {
-        {"ours", "OURS"}, {"library", "LIBRARIES"}, {"command", "COMMANDS"}};
+    const std::pair<const char *, const char *> legend[] = {{"ours", "OURS"},
+                                                            {"library", "LIBRARIES"}};
     int ly = 12;
     for (const auto &[family, label] : legend) {
         c.disc(width - right - 130, ly + 7, 5, colourOf(family));

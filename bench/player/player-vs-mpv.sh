@@ -14,15 +14,15 @@
 # usage: player-vs-mpv.sh BUILD_DIR DISC_FOLDER > lines
 # Prints tab-separated lines "player", name, output, speed, CPU ms per s of media (median),
 # runs, media seconds per wall second; and "note", text. Environment: LYR_PLAYER_RUNS (2),
-# LYR_PLAYER_SECONDS (15, the measured span), LYR_PLAYER_SETTLE (5, seconds of play before
+# LYR_PLAYER_SECONDS (8, the measured span), LYR_PLAYER_SETTLE (4, seconds of play before
 # the first reading). Displays: :7 for mpv's x11 output (below 10, so mpv takes the display
 # as local and uses MIT-SHM), :63 for our player.
 set -euo pipefail
 build=$1
 disc=$2
 runs=${LYR_PLAYER_RUNS:-2}
-span=${LYR_PLAYER_SECONDS:-15}
-settle=${LYR_PLAYER_SETTLE:-5}
+span=${LYR_PLAYER_SECONDS:-8}
+settle=${LYR_PLAYER_SETTLE:-4}
 size=1344x756
 mpvDisplay=:7
 ourDisplay=:63
