@@ -73,7 +73,11 @@ bool writeSpeedQualityPlot(const BenchResults &r, const std::string &path)
         top_ = std::max(top_, p.lsd);
     }
     const double xMin = std::pow(10.0, std::floor(std::log10(lo)));
-    const double xMax = std::pow(10.0, std::ceil(std::log10(hi * 1.01)));
+    // The smallest of 1, 2, 5 times a power of ten with room right of the dearest point for
+    // its label.
+    double xMax = std::pow(10.0, std::floor(std::log10(hi)));
+    for (int i = 0; xMax < hi * 1.6; ++i)
+        xMax *= i % 3 == 1 ? 2.5 : 2.0;
     const double yStep = top_ > 10 ? 2.0 : top_ > 5 ? 1.0 : 0.5;
     const double yMax = std::ceil(top_ * 1.1 / yStep) * yStep;
     const int plotW = width - left - right, plotH = height - top - bottom;
