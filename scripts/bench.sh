@@ -5,7 +5,8 @@
 # player and with mpv (bench/player/player-vs-mpv.sh) and with the engine alone (whole
 # path; with the clock drift of its stretch after 10 minutes, worked out offline), measures
 # our engines against the peers, and writes bench/results/<date>-<machine>.md and .png (a
-# name already taken gets -2, -3, ...: a rerun never overwrites a result).
+# name already taken gets -2, -3, ...: a rerun never overwrites a result); last the video
+# path per frame (bench/video).
 # Arguments go to lyr_bench (see `lyr_bench --help`, e.g. --runs 5).
 # LYR_BENCH_WHOLE_PATH_RUNS / _SECONDS tune the engine-alone part (0 runs skips it);
 # LYR_PLAYER_RUNS / _SECONDS / _SETTLE the whole player (LYR_BENCH_PLAYER=0 skips it);
