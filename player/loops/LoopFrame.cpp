@@ -14,6 +14,7 @@
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/ToolWindows.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
@@ -28,12 +29,6 @@ constexpr int kOpenMinLoopLength = 2;
 bool isStartSpin(int id)
 {
     return id < ID_LoopStartHourSpin + 3;
-}
-
-void setLabelIfChanged(wxWindow *control, const wxString &text)
-{
-    if (control->GetLabel() != text)
-        control->SetLabel(text);
 }
 
 } // namespace
@@ -89,17 +84,7 @@ wxEND_EVENT_TABLE()
       focusSink(nullptr), wasUnusable(true), m_pStartSlider(nullptr), m_pEndSlider(nullptr),
       m_pSaveButton(nullptr), m_pSaveAsButton(nullptr), m_pEditButton(nullptr)
 {
-    // Menu commands of the main window; the events climb to it as the parent.
-    wxAcceleratorEntry keys[] = {
-        wxAcceleratorEntry(wxACCEL_ALT, 'X', ID_Exit),
-        wxAcceleratorEntry(wxACCEL_ALT, WXK_F4, ID_Exit),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'B', ID_EditBookmarks),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'D', ID_Equalizer),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'E', ID_Eject),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'O', ID_OpenVob),
-        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'O', ID_OpenDvd),
-    };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(keys)), keys));
+    SetAcceleratorTable(ToolWindowAccelerators());
     timer.Start(kTimerMs);
     if (mainWindow && mainWindow->GetIcons().IsOk())
         SetIcons(mainWindow->GetIcons());
@@ -498,7 +483,7 @@ void LoopFrame::EnableControls(bool enable)
 void LoopFrame::UpdateApplyButton(bool enable)
 {
     enable = enable && IsMediaOpen();
-    setLabelIfChanged(applyButton, enable && editPending ? "Apply" : "Reset");
+    SetLabelIfChanged(applyButton, enable && editPending ? "Apply" : "Reset");
     m_pSaveButton->Enable(enable && !rangeSaved);
 }
 

@@ -19,6 +19,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/ToolWindows.h"
 #include "panel/SliderScale.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/SteadyClock.h"
@@ -40,13 +41,6 @@ bool anyModifier(const wxKeyEvent &event)
 bool isKind(const wxScrollEvent &event, wxEventType type)
 {
     return event.GetEventType() == type;
-}
-
-// Sets a label only when its text changes, so that it does not flicker.
-void setLabelIfChanged(wxWindow *control, const wxString &text)
-{
-    if (control->GetLabel() != text)
-        control->SetLabel(text);
 }
 
 } // namespace
@@ -106,17 +100,7 @@ wxEND_EVENT_TABLE()
 
     CreateControls();
 
-    // Menu commands of the main window; the events climb to it as the parent.
-    wxAcceleratorEntry keys[] = {
-        wxAcceleratorEntry(wxACCEL_ALT, 'X', ID_Exit),
-        wxAcceleratorEntry(wxACCEL_ALT, WXK_F4, ID_Exit),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'B', ID_EditBookmarks),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'D', ID_Equalizer),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'E', ID_Eject),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'O', ID_OpenVob),
-        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'O', ID_OpenDvd),
-    };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(keys)), keys));
+    SetAcceleratorTable(ToolWindowAccelerators());
 
     m_timer.Start(kTimerMs);
     EnableControls(false);
@@ -524,10 +508,10 @@ void ControlFrame::UpdateFromEngineState()
     }
     const int status = mc->GetStatus();
     if (status == kStatusPlaying) {
-        setLabelIfChanged(m_pPlayButton, "Pause");
+        SetLabelIfChanged(m_pPlayButton, "Pause");
         EnableControls(true);
     } else if (status == kStatusStopped) {
-        setLabelIfChanged(m_pPlayButton, "Play");
+        SetLabelIfChanged(m_pPlayButton, "Play");
         EnableControls(true);
         m_pSeekChoice->Enable(false); // the seek style changes only while playing
     } else if (status == 0) {
@@ -551,12 +535,12 @@ void ControlFrame::UpdateFromEngineState()
 
 void ControlFrame::UpdateAudioOffsetLabel(int ms)
 {
-    setLabelIfChanged(m_pAudioOffsetLabel, AudioOffsetLabelText(ms));
+    SetLabelIfChanged(m_pAudioOffsetLabel, AudioOffsetLabelText(ms));
 }
 
 void ControlFrame::UpdateSpeedLabel(double factor)
 {
-    setLabelIfChanged(m_pSpeedLabel, SpeedLabelText(factor));
+    SetLabelIfChanged(m_pSpeedLabel, SpeedLabelText(factor));
 }
 
 void ControlFrame::UpdatePitchLabel(double semitones)
@@ -566,7 +550,7 @@ void ControlFrame::UpdatePitchLabel(double semitones)
 
 void ControlFrame::UpdatePositionLabel(int seconds)
 {
-    setLabelIfChanged(m_pTimeLabel, PositionLabelText(seconds));
+    SetLabelIfChanged(m_pTimeLabel, PositionLabelText(seconds));
 }
 
 void ControlFrame::UpdateVolumeLabel(double level)

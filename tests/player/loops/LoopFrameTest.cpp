@@ -214,8 +214,9 @@ TEST_F(LoopWindow, BeforeMediaOnlyApplyResetIsEnabled)
         wxWindow *w = control(c.id);
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_EQ(w->IsEnabled(), c.enabled) << c.id;
-        if (*c.label)
+        if (*c.label) {
             EXPECT_EQ(w->GetLabel(), c.label) << c.id;
+        }
     }
     auto *spin = static_cast<wxSpinButton *>(control(102));
     EXPECT_EQ(spin->GetMin(), 0);
