@@ -107,16 +107,7 @@ int RubberBandPeer::processFloat(const float *in, int frames, const float **out)
 
 int RubberBandPeer::process(const int16_t *in, int frames, const int16_t **out)
 {
-    for (int i = 0; i < frames * m_channels; ++i)
-        m_in[i] = in[i] / 32768.0f;
-    const float *got = nullptr;
-    const int n = processFloat(m_in.data(), frames, &got);
-    for (int i = 0; i < n * m_channels; ++i) {
-        const float v = std::round(got[i] * 32768.0f);
-        m_out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
-    }
-    *out = m_out.data();
-    return n;
+    return processThroughFloat(m_channels, in, frames, m_in, m_out, out);
 }
 
 double RubberBandPeer::reportedLatency()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct StretchSetup {
     int rate = 48000;
@@ -40,4 +41,11 @@ public:
         *out = nullptr;
         return -1;
     }
+
+protected:
+    // process() of a library that works in float: the block converted into floatIn, then
+    // processFloat, its output rounded into sixteenOut (both sized by start()).
+    int processThroughFloat(int channels, const int16_t *in, int frames,
+                            std::vector<float> &floatIn, std::vector<int16_t> &sixteenOut,
+                            const int16_t **out);
 };
