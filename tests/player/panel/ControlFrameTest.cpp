@@ -451,7 +451,8 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(pumpUntil([this] { return position() > 1500; }, 5000));
     // The caption names what plays: a file's path.
-    EXPECT_TRUE(pumpUntil([this] { return panel->GetTitle() == LYR_SAMPLE_VOB; }, 2000));
+    EXPECT_TRUE(pumpUntil([this] { return panel->GetTitle() == LYR_SAMPLE_VOB; }, 2000))
+        << "caption '" << panel->GetTitle() << "', engine's title '" << mc->GetTitleText() << "'";
     // A VOB file has no chapters to skip.
     EXPECT_FALSE(panel->m_pNextButton->IsEnabled());
     EXPECT_FALSE(panel->m_pSeekChoice->IsEnabled());
@@ -492,7 +493,16 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     panel->OnPlay(click);
     EXPECT_EQ(mc->GetStatus(), TarvexStatusPlaying);
     // The engine takes a moment to start again after a seek.
-    ASSERT_TRUE(pumpUntil([&] { return position() > resume; }, 6000));
+    std::vector<std::pair<int, int>> seen; // position, status
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const int at = position();
+            if (seen.empty() || seen.back().first != at)
+                seen.emplace_back(at, mc->GetStatus());
+            return at > resume;
+        },
+        6000))
+        << "resume " << resume << ", seen " << ::testing::PrintToString(seen);
     ASSERT_TRUE(pumpUntil([this] { return labelOf(panel->m_pPlayButton) == "Pause"; }, 2000));
 
     // The Stop menu command goes through the panel.
