@@ -134,7 +134,8 @@ TEST_F(BookmarkDialogs, DeleteThenRenameThenEnter)
          {[&] { select(list, {1}); }, [&] { return editButtonsAre(dialog, true); }},
          {[&] { clickButton(dialog.FindWindow(6000)); },
           [&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }},
-         {[&] { typeText("zed"); }, [&] { return list->GetEditControl()->GetValue() == "zed"; }},
+         {[&] { typeText("zed"); },
+          [&] { return list->GetEditControl() && list->GetEditControl()->GetValue() == "zed"; }},
          {[&] { pressKey(WXK_RETURN); }, [&] { return list->GetItemText(1) == "zed"; }},
          {[&] { list->SetFocus(); }, [&] { return focusInList(list); }},
          {[&] { pressKey(WXK_NUMPAD_ENTER); }, nullptr}});

@@ -154,7 +154,7 @@ TEST_F(LoopDialogs, DeleteTwoRowsThenRenameThenEnter)
          {[&] { clickButton(dialog.FindWindow(6000)); },
           [&] { return list->GetEditControl() && list->GetEditControl()->HasFocus(); }},
          {[&] { typeText("bridge"); },
-          [&] { return list->GetEditControl()->GetValue() == "bridge"; }},
+          [&] { return list->GetEditControl() && list->GetEditControl()->GetValue() == "bridge"; }},
          {[&] { pressKey(WXK_RETURN); }, [&] { return list->GetItemText(1) == "bridge"; }},
          {[&] { list->SetFocus(); }, [&] { return focusInList(list); }},
          {[&] { pressKey(WXK_RETURN); }, nullptr}});
