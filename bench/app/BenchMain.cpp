@@ -445,7 +445,7 @@ int run(const Settings &s)
     if (s.started > 0)
         std::snprintf(line, sizeof line,
                       "The whole benchmark (scripts/bench.sh, the players included) took %.1f "
-                      "minutes; this program's part %.1f.",
+                      "minutes, of which lyr_bench itself %.1f.",
                       (std::time(nullptr) - s.started) / 60.0, minutes);
     else
         std::snprintf(line, sizeof line, "The whole run took %.1f minutes.", minutes);
