@@ -1,6 +1,7 @@
 // Time-stretch component.
-// 1. Open of the port: count the use, retire the earlier clock, start a new SpeedClock at
-//    the engine clock's time and register it, mark a restart.
+// 1. Open of the port: count the use, retire the earlier clock (parked: the engine may
+//    still be reading it), start a SpeedClock at the engine clock's time and register it,
+//    mark a restart.
 // 2. Each packet: under the lock, reconfigure when a restart or a parameter change is due
 //    (a live change first sends the partial block), and take the equaliser settings. A new
 //    engine type or quality gets its unit made before, and the old one disposed of after,
@@ -198,11 +199,9 @@ int QVAudioProcessing::GetParameters(void *block)
     return 1;
 }
 
-TarvexClock *QVAudioProcessing::engineClock() const
+TarvexEngine *QVAudioProcessing::hostEngine() const
 {
-    TarvexEngine *engine =
-        m_port && m_port->post && m_port->post->xine ? m_port->post->xine : m_engine;
-    return engine ? engine->clock : nullptr;
+    return m_port && m_port->post && m_port->post->xine ? m_port->post->xine : m_engine;
 }
 
 void QVAudioProcessing::retireClock()
@@ -210,26 +209,29 @@ void QVAudioProcessing::retireClock()
     if (m_clock && m_clockHost)
         m_clockHost->unregister_scr(m_clockHost, m_clock->provider());
     m_clockHost = nullptr;
-    m_clock.reset();
+    // A reader may still be inside it: parked, not freed.
+    SpeedClock::Park(m_clockEngine, std::move(m_clock));
+    m_clockEngine = nullptr;
 }
 
 void QVAudioProcessing::installClock()
 {
-    TarvexClock *host = engineClock();
+    TarvexEngine *engine = hostEngine();
+    TarvexClock *host = engine ? engine->clock : nullptr;
     if (!host)
         return;
-    std::unique_ptr<SpeedClock> clock;
-    try {
-        clock = std::make_unique<SpeedClock>(m_ratio);
-    } catch (const std::bad_alloc &) {
+    std::unique_ptr<SpeedClock> clock =
+        SpeedClock::Unpark(engine, m_ratio, host->get_current_time(host));
+    if (!clock)
+        return;
+    // A clock the engine refuses is not kept: the picture then runs at the engine's speed.
+    if (host->register_scr(host, clock->provider()) != 0) {
+        SpeedClock::Park(engine, std::move(clock));
         return;
     }
-    clock->Start(host->get_current_time(host));
-    // A clock the engine refuses is not kept: the picture then runs at the engine's speed.
-    if (host->register_scr(host, clock->provider()) != 0)
-        return;
     m_clock = std::move(clock);
     m_clockHost = host;
+    m_clockEngine = engine;
 }
 
 int QVAudioProcessing::OnStart(TarvexInstance *instance, uint32_t bits, uint32_t rate, int mode)

@@ -91,7 +91,7 @@ private:
     void applyRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt = nullptr);
     void installClock();
     void retireClock();
-    TarvexClock *engineClock() const;
+    TarvexEngine *hostEngine() const;
 
     // Audio thread. EmitBlock takes m_lock for a pending ratio unless `locked`.
     void gather(TarvexAudioPacket *packet, TarvexInstance *instance);
@@ -110,7 +110,8 @@ private:
     bool m_eqChanged = false;
     bool m_restartPending = false;
     std::unique_ptr<SpeedClock> m_clock;
-    TarvexClock *m_clockHost = nullptr; // the engine clock m_clock is registered with
+    TarvexClock *m_clockHost = nullptr;    // the engine clock m_clock is registered with
+    TarvexEngine *m_clockEngine = nullptr; // the engine m_clock was registered in
 
     // Audio-path state (audio thread; set in reconfigure).
     std::unique_ptr<DVDSlowDown> m_unit;

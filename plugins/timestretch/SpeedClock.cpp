@@ -8,6 +8,9 @@
 #include "SpeedClock.h"
 
 #include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
 
 static_assert(SpeedClock::kNormalSpeed == XINE_FINE_SPEED_NORMAL, "engine's normal speed");
 
@@ -48,6 +51,18 @@ void exitClock(TarvexClockProvider *p)
     owner(p)->Exit();
 }
 
+// The retired clocks, each with the engine that may still read it.
+struct Parking {
+    std::mutex lock;
+    std::vector<std::pair<const void *, std::unique_ptr<SpeedClock>>> clocks;
+};
+
+Parking &parking()
+{
+    static Parking p;
+    return p;
+}
+
 SpeedClock::WallTime engineTime()
 {
     struct timeval tv {};
@@ -71,6 +86,62 @@ SpeedClock::SpeedClock(double ratio, TimeSource source) : m_source(std::move(sou
     if (ratio > 0.0 && std::isfinite(ratio))
         m_stretch = ratio;
     SetSpeed(0);
+}
+
+std::unique_ptr<SpeedClock> SpeedClock::Unpark(const void *engine, double ratio, int64_t pts)
+{
+    std::unique_ptr<SpeedClock> clock;
+    {
+        Parking &p = parking();
+        std::lock_guard<std::mutex> hold(p.lock);
+        for (auto it = p.clocks.begin(); it != p.clocks.end(); ++it) {
+            if (it->first == engine) {
+                clock = std::move(it->second);
+                p.clocks.erase(it);
+                break;
+            }
+        }
+    }
+    if (!clock) {
+        try {
+            clock = std::make_unique<SpeedClock>(ratio);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+    }
+    clock->Restart(ratio, pts);
+    return clock;
+}
+
+void SpeedClock::Park(const void *engine, std::unique_ptr<SpeedClock> clock)
+{
+    if (!clock)
+        return;
+    Parking &p = parking();
+    std::lock_guard<std::mutex> hold(p.lock);
+    try {
+        p.clocks.emplace_back(engine, std::move(clock));
+    } catch (const std::bad_alloc &) {
+        // Out of memory: keeping the clock matters more than freeing it.
+        (void)clock.release();
+    }
+}
+
+void SpeedClock::ReleaseParked(const void *engine)
+{
+    std::vector<std::unique_ptr<SpeedClock>> released;
+    {
+        Parking &p = parking();
+        std::lock_guard<std::mutex> hold(p.lock);
+        for (auto it = p.clocks.begin(); it != p.clocks.end();) {
+            if (it->first == engine) {
+                released.push_back(std::move(it->second));
+                it = p.clocks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 SpeedClock *SpeedClock::fromProvider(TarvexClockProvider *provider)
@@ -163,6 +234,17 @@ void SpeedClock::Start(int64_t pts)
     m_curTime = t;
     m_curPts = pts;
     setSpeedLocked(kNormalSpeed, t);
+}
+
+void SpeedClock::Restart(double ratio, int64_t pts)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const WallTime t = now();
+    m_waitingCount = 0;
+    m_curTime = t;
+    m_curPts = pts;
+    m_speed = kNormalSpeed;
+    takeOverLocked(ratio > 0.0 && std::isfinite(ratio) ? ratio : 1.0);
 }
 
 int64_t SpeedClock::GetCurrent()

@@ -5,9 +5,14 @@
 // The record starts with the provider slots the engine's clock expects (interface version
 // 3); provider() is what the component registers. The engine's threads call the slots, the
 // component's audio thread calls setStretch and Start; every value is guarded by the
-// clock's own lock. The component that makes a clock owns it: it unregisters the clock
-// before deleting it, and Exit, which the engine's clock may also call when it shuts down,
-// only freezes the clock.
+// clock's own lock. The component that makes a clock owns it while it is in use, and
+// Exit, which the engine's clock may also call when it shuts down, only freezes the clock.
+//
+// Unregistering a clock does not wait for a reader already inside it: the engine's clock
+// users read the clock they found registered without any lock the component could take.
+// A retired clock is therefore parked, never freed while its engine runs, and the next
+// clock for that engine reuses it; the plug-in frees an engine's parked clocks when the
+// engine shuts its plug-ins down.
 //
 // A ratio change can also wait for a clock value: the component hands the stretched sound
 // on well before it is heard, so the clock takes the new rate only when it reaches the
@@ -16,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "engine/TarvexPlugin.h"
@@ -45,6 +51,14 @@ public:
     }
     static SpeedClock *fromProvider(TarvexClockProvider *provider);
 
+    // A clock parked for `engine`, or a new one; null when memory runs out. Either runs at
+    // `ratio` from `pts` at normal speed.
+    static std::unique_ptr<SpeedClock> Unpark(const void *engine, double ratio, int64_t pts);
+    // Keeps a clock that `engine` may still be reading until ReleaseParked(engine).
+    static void Park(const void *engine, std::unique_ptr<SpeedClock> clock);
+    // Frees the clocks parked for `engine`, once it reads none of them any more.
+    static void ReleaseParked(const void *engine);
+
     int GetPriority() const
     {
         return kPriority;
@@ -55,6 +69,9 @@ public:
     void Adjust(int64_t pts);
     // Sets the value to pts now and runs at normal speed.
     void Start(int64_t pts);
+    // Starts afresh at pts and ratio, dropping the waiting changes, in one step: a reader
+    // still inside a reused clock never sees a value between its old and new lives.
+    void Restart(double ratio, int64_t pts);
     int64_t GetCurrent();
     void Exit();
 

@@ -4,12 +4,16 @@
 // The bypass engine (type 4) stretches nothing, so blocks leave at their input size.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/WaitUntil.h"
 #include "ComponentFakes.h"
 #include "QVAudioProcessingParams.h"
 #include "SpeedClock.h"
@@ -257,6 +261,36 @@ TEST_F(EngineComponent, ItsClockTakesOverWhereTheEngineClockWas)
     EXPECT_GE(after, before);
     EXPECT_LT(after - before, 90000);
     close();
+}
+
+// Unregistering a clock does not wait for a reader already inside it: each reopening of the
+// port retires a clock while another thread reads the engine's time, as the picture's and the
+// sound's threads do. The sanitizer build sees a clock freed under a reader.
+TEST_F(EngineComponent, ReopeningThePortWhileTheEngineReadsItsTimeFreesNoClockInUse)
+{
+    TarvexClock *clock = g_engine->engine->clock;
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            clock->get_current_time(clock);
+            reads.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return reads.load() > 0; }, std::chrono::seconds(30)));
+    for (int i = 0; i < 3000; ++i) {
+        open();
+        // Opened again without a Close, as a decoder does for a new format: the clock in
+        // use is retired by the Open.
+        EXPECT_NE(port->open(port, stream.instance, 16, 48000, 8), 0);
+        port->close(port, stream.instance);
+        close();
+    }
+    const long readsDuring = reads.load();
+    stop = true;
+    reader.join();
+    EXPECT_GT(readsDuring, 0);
+    EXPECT_EQ(down.opens, 6000);
 }
 
 TEST_F(EngineComponent, DisposalWaitsForTheLastUseOfThePort)

@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -689,6 +690,27 @@ TEST_F(Component, EachOpenInstallsItsOwnClockAtTheEngineTime)
     EXPECT_EQ(engineClock.unregistered.size(), 2u);
     EXPECT_EQ(engineClock.unregistered[1], engineClock.registered[1]);
     EXPECT_EQ(down.closes, 2);
+}
+
+// A reader of the engine's clock may have taken the component's clock just before it was
+// unregistered: that clock stays readable after every later Open and Close and after the
+// component's end, and reopening reuses retired clocks instead of making more.
+TEST_F(Component, ARetiredClockStaysReadableByAReaderAlreadyInsideIt)
+{
+    open();
+    TarvexClockProvider *taken = engineClock.registered.back();
+    for (int i = 0; i < 50; ++i) {
+        component->OnStart(stream.instance, 16, 48000, 8); // retires the clock in use
+        EXPECT_GE(taken->get_current(taken), 0);
+        component->OnStop(stream.instance);
+        EXPECT_GE(taken->get_current(taken), 0);
+    }
+    close();
+    component.reset();
+    EXPECT_GE(taken->get_current(taken), 0);
+    const std::set<TarvexClockProvider *> distinct(engineClock.registered.begin(),
+                                                   engineClock.registered.end());
+    EXPECT_EQ(distinct.size(), 1u);
 }
 
 TEST_F(Component, AClockTheEngineRefusesIsNotKept)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "SpeedClock.h"
 
@@ -223,6 +224,21 @@ TEST_F(SpeedClockTest, ExitFreezesTheClock)
     EXPECT_EQ(clock.GetCurrent(), 95000);
 }
 
+// A reused clock starts a new life: its old value, pause and waiting ratios are gone.
+TEST_F(SpeedClockTest, RestartBeginsAfreshAtTheRatioAndValue)
+{
+    clock.Start(0);
+    clock.setStretchAt(4.0, 500000);
+    clock.Exit();
+    clock.Restart(2.0, 90000);
+    EXPECT_EQ(clock.GetCurrent(), 90000);
+    EXPECT_EQ(clock.speed(), SpeedClock::kNormalSpeed);
+    time.advance(1.0);
+    EXPECT_EQ(clock.GetCurrent(), 135000);
+    time.advance(100.0); // far past the dropped waiting value
+    EXPECT_EQ(clock.stretch(), 2.0);
+}
+
 // What the engine's clock sees: version 3 last, priority 10, slots that reach the clock.
 TEST_F(SpeedClockTest, ProviderRecordReachesTheClock)
 {
@@ -244,6 +260,30 @@ TEST_F(SpeedClockTest, ProviderRecordReachesTheClock)
     p->exit(p);
     time.advance(1.0);
     EXPECT_EQ(p->get_current(p), 7);
+}
+
+// A parked clock comes back, started afresh, only for the engine that may still read it.
+TEST(ParkedSpeedClocks, ComeBackForTheirOwnEngineOnly)
+{
+    int engineA = 0;
+    int engineB = 0;
+    std::unique_ptr<SpeedClock> a = SpeedClock::Unpark(&engineA, 1.0, 0);
+    ASSERT_NE(a, nullptr);
+    SpeedClock *parked = a.get();
+    SpeedClock::Park(&engineA, std::move(a));
+
+    std::unique_ptr<SpeedClock> b = SpeedClock::Unpark(&engineB, 1.0, 0);
+    EXPECT_NE(b.get(), parked);
+    std::unique_ptr<SpeedClock> again = SpeedClock::Unpark(&engineA, 2.0, 1000);
+    EXPECT_EQ(again.get(), parked);
+    EXPECT_EQ(again->stretch(), 2.0);
+    EXPECT_GE(again->GetCurrent(), 1000);
+    EXPECT_LT(again->GetCurrent(), 1000 + 90000 * 60);
+
+    SpeedClock::Park(&engineA, std::move(again));
+    SpeedClock::Park(&engineB, std::move(b));
+    SpeedClock::ReleaseParked(&engineA);
+    SpeedClock::ReleaseParked(&engineB);
 }
 
 TEST(SpeedClockWallTime, RunsOnTheEngineClockWithoutASource)
