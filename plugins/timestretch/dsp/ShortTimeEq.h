@@ -67,8 +67,8 @@ private:
     int m_size = 0;
     int m_hop = 0;
     int m_channels = 1;
-    int m_fill = 0;     // position in m_in where the next sample goes
-    int m_toSkip = 0;   // start-up frames still to drop from the output
+    int m_fill = 0;   // position in m_in where the next sample goes
+    int m_toSkip = 0; // start-up frames still to drop from the output
     long long m_taken = 0;
     long long m_given = 0;
 };
