@@ -19,7 +19,7 @@
 #include "../support/ProcessorParameters.h"
 #include "engines/DVDSlowDown.h"
 #include "engines/EngineFactory.h"
-#include "dsp/IirEq.h"
+#include "dsp/SpectralEq.h"
 #include "Wav.h"
 
 namespace {
@@ -251,27 +251,24 @@ std::string engineTypeName(const ::testing::TestParamInfo<int> &info)
 INSTANTIATE_TEST_SUITE_P(Engines, EndToEndStretch,
                          ::testing::Values(kPvocMulti, kPvocNew, kPvocOld), engineTypeName);
 
-// Gain in dB of the band-pass equaliser with these band gains on a steady tone of hz.
+// Gain in dB of the spectral equaliser with these band gains at hz, on the spectra of the
+// default engine's kit (4096 points at 48 kHz), read between the bins on either side.
 double equaliserGainDb(const EqGains &gains, double hz, int rate)
 {
-    IirEq eq;
+    const int n = rate >= 44100 ? 4096 : (rate >= 22050 ? 2048 : 1024);
+    SpectralEq eq(n);
     for (size_t i = 0; i < gains.size(); ++i)
-        eq.SetGain(static_cast<int>(i), static_cast<float>(gains[i]));
-    std::vector<float> tone(static_cast<size_t>(rate));
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<float>(0.1 * std::sin(2 * M_PI * hz * i / rate));
-    std::vector<float> shaped = tone;
-    eq.Process(rate, shaped.data(), static_cast<int>(shaped.size() * 4));
-    double a = 0.0, b = 0.0;
-    for (size_t i = tone.size() / 2; i < tone.size(); ++i) {
-        a += static_cast<double>(tone[i]) * tone[i];
-        b += static_cast<double>(shaped[i]) * shaped[i];
-    }
-    return 10.0 * std::log10(b / a);
+        eq.setPointGain(static_cast<int>(i) + 1, static_cast<float>(gains[i]));
+    std::vector<float> bins(static_cast<size_t>(n / 2 + 1), 1.0f);
+    eq.Apply(bins.data(), false, n, static_cast<float>(rate));
+    const double at = hz * n / rate;
+    const int k = static_cast<int>(at);
+    return 20.0 * std::log10(bins[k] + (bins[k + 1] - bins[k]) * (at - k));
 }
 
 // The component's default engine (PvocTransPre over Rubber Band) stretches: 1.3328 times the
-// sound, at the pitch, with the equaliser acting on it as its bands say (band 3 holds 440 Hz).
+// sound, at the pitch, with the equaliser acting on it as its curve says (band 3, the 400 Hz
+// point, shapes 440 Hz).
 TEST(EndToEnd, DefaultEngineAtFactor13328PlaysLongerAtThePitchThroughTheEqualiser)
 {
     ASSERT_TRUE(IsEngineAvailable(kPvocTransPre)) << "PvocTransPre (engine type 3) is missing";

@@ -5,8 +5,9 @@
 //    Every Init then sets stretch and transposition on the instance.
 // 2. Process, block by block: read blockFrames frames; in stereo, a channel of digital
 //    silence beside a sounding one is fed as the other channel x 0.01; feed, then fetch what
-//    is ready in portions that fit the frame buffer and the destination; equaliser and
-//    preamp on the fetched frames; write.
+//    is ready in portions that fit the frame buffer and the destination; the equaliser step
+//    on the fetched frames (a short-time FFT of half the kit's size, its delay counted in
+//    Latency); write.
 // 3. Flush: end the kit's input once, fetch and drop the tail in portions.
 #include "engines/PvocTransPre.h"
 
@@ -27,6 +28,7 @@ PvocTransPre::PvocTransPre(std::unique_ptr<SvpKit> kit)
     m_sampleRate = 44100.0f;
     m_overlap = 4.0f;
     createInstance(4096, 2.0, 100.0);
+    m_eq.reset(2048, m_channels);
 }
 
 PvocTransPre::~PvocTransPre()
@@ -69,8 +71,9 @@ void PvocTransPre::Init(const PvocInitParams &p)
         m_blockFrames = m_windowLength / 16;
         createInstance(fftSize, 2.0, 200.0);
         m_flushed = false;
-        m_leftEq.Reset();
-        m_rightEq.Reset();
+        // Half the kit's size follows the curve within a few tenths of a dB down to 100 Hz
+        // at half the delay.
+        m_eq.reset(fftSize / 2, m_channels);
     }
     if (m_kitInstance) {
         m_kit->SvpSetStretch(m_kitInstance, m_stretchRatio);
@@ -78,17 +81,12 @@ void PvocTransPre::Init(const PvocInitParams &p)
     }
 }
 
-bool PvocTransPre::loadEqualiser()
+void PvocTransPre::equaliseSpectrum(void *self, float *spectrum, int size, int channel)
 {
-    if (!m_eqEnabled)
-        return false;
-    bool shaping = false;
-    for (int i = 0; i < kNumBands; ++i) {
-        m_leftEq.SetGain(i, m_bandGains[i]);
-        m_rightEq.SetGain(i, m_bandGains[i]);
-        shaping = shaping || m_bandGains[i] != 1.0f;
-    }
-    return shaping;
+    auto *e = static_cast<PvocTransPre *>(self);
+    // A gain on the real and the imaginary part is a gain on the magnitude.
+    e->ApplyEq(spectrum, true, size, e->m_sampleRate, channel, nullptr, -1.0f);
+    e->ApplyEq(spectrum + 1, true, size, e->m_sampleRate, channel, nullptr, -1.0f);
 }
 
 int PvocTransPre::Process(void *dest, int destCapacity, const void *src, int bytes,
@@ -97,7 +95,6 @@ int PvocTransPre::Process(void *dest, int destCapacity, const void *src, int byt
     if (!beginProcess(dest, src, bytes, leftoverBytes, 2))
         return 0;
 
-    const bool shaping = loadEqualiser();
     const int blockBytes = m_bytesPerSample * m_channels * m_blockFrames;
     int pos = 0;
     int written = 0; // bytes per channel
@@ -128,18 +125,18 @@ int PvocTransPre::Process(void *dest, int destCapacity, const void *src, int byt
                 m_frameBuffer[2 * f + quiet] = m_frameBuffer[2 * f + (1 - quiet)] * 0.01f;
         }
         if (!m_kitInstance) {
-            if (!emit(m_blockFrames, destCapacity, &written, shaping))
+            if (!emit(m_blockFrames, destCapacity, &written))
                 return handBack(blockStart);
             continue;
         }
         const int ready = m_kit->SvpFeed(m_kitInstance, m_frameBuffer.data(), m_blockFrames);
-        if (!drain(ready, destCapacity, &written, shaping))
+        if (!drain(ready, destCapacity, &written))
             return handBack(pos);
     }
     return written * m_channels;
 }
 
-bool PvocTransPre::drain(int ready, int destCapacity, int *written, bool shaping)
+bool PvocTransPre::drain(int ready, int destCapacity, int *written)
 {
     const int frameBytes = m_bytesPerSample * m_channels;
     const int portion = m_bufferCapacity / m_channels;
@@ -154,42 +151,32 @@ bool PvocTransPre::drain(int ready, int destCapacity, int *written, bool shaping
             m_kit->SvpFetch(m_kitInstance, m_frameBuffer.data(), std::min({ready, portion, room}));
         if (got <= 0)
             return true;
-        emit(got, destCapacity, written, shaping);
+        emit(got, destCapacity, written);
         ready -= got;
     }
     return true;
 }
 
-bool PvocTransPre::emit(int frames, int destCapacity, int *written, bool shaping)
+bool PvocTransPre::emit(int frames, int destCapacity, int *written)
 {
     const int frameBytes = m_bytesPerSample * m_channels;
     if (frameBytes * frames + *written * m_channels > destCapacity) {
         std::printf("PvocTransPre::Process() dest buffer too small %d\n", destCapacity);
         return false;
     }
-    const int rate = static_cast<int>(m_sampleRate);
-    for (int start = 0; start < frames; start += kWorkFloats) {
-        const int n = std::min(kWorkFloats, frames - start);
-        float *left = m_scratch[0];
-        float *right = m_scratch[1];
-        const float *in = m_frameBuffer.data() + start * m_channels;
-        for (int f = 0; f < n; ++f) {
-            left[f] = in[f * m_channels];
-            if (m_channels == 2)
-                right[f] = in[f * 2 + 1];
-        }
-        if (shaping) {
-            m_leftEq.Process(rate, left, n * 4);
-            if (m_channels == 2)
-                m_rightEq.Process(rate, right, n * 4);
-        }
-        for (int f = 0; f < n; ++f) {
-            for (int c = 0; c < m_channels; ++c) {
-                const float v = (c == 0 ? left[f] : right[f]) * m_preampGain;
-                WriteSample(v, m_channels * *written + c * m_bytesPerSample);
-            }
-            *written += m_bytesPerSample;
-        }
+    float gain = m_preampGain;
+    if (m_kitInstance) {
+        // The preamp is part of the spectral step; the equaliser gives back no more than it
+        // takes, so what fits still fits.
+        frames = m_eq.process(m_frameBuffer.data(), frames, &PvocTransPre::equaliseSpectrum, this);
+        gain = 1.0f;
+    }
+    const float *in = m_frameBuffer.data();
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < m_channels; ++c)
+            WriteSample(in[f * m_channels + c] * gain,
+                        m_channels * *written + c * m_bytesPerSample);
+        *written += m_bytesPerSample;
     }
     return true;
 }
@@ -222,6 +209,9 @@ float PvocTransPre::CurrentRatio()
 
 int PvocTransPre::Latency()
 {
-    m_latencyFrames = m_kitInstance ? m_kit->SvpLatency(m_kitInstance) : 0;
+    m_latencyFrames = 0;
+    if (m_kitInstance)
+        m_latencyFrames = m_kit->SvpLatency(m_kitInstance) +
+                          static_cast<int>(std::lround(m_eq.held() / m_stretchRatio));
     return m_latencyFrames;
 }

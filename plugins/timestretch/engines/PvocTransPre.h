@@ -1,16 +1,19 @@
 // The engine that leaves stretching and transposing to the phase-vocoder kit (SvpKit): it
 // feeds interleaved float frames in small blocks and fetches what the kit has ready. The
 // stretch is the time factor; the transposition is semitones x 100 cents; the engine itself
-// resamples nothing. The equaliser runs on the fetched frames in the time domain (two band
-// filter banks, as in the bypass engine), then the preamp.
+// resamples nothing. The kit has no hook into its spectra, so the equaliser step (ApplyEq:
+// the spectral curve and the preamp) runs on the fetched frames in a short-time FFT of half
+// the kit's FFT size (ShortTimeEq), which is transparent while the curve and preamp are flat.
+// It delays the stretched sound by its frame (2048 frames at 44.1 and 48 kHz).
 //
 // Without a kit instance (the kit refused the format) the input passes through with the
-// equaliser at ratio 1.0 and latency 0, so that the clock follows the sound.
+// preamp alone at ratio 1.0 and latency 0, so that the clock follows the sound.
 //
-// Latency: what the kit holds, in input frames (the kit counts it). Channels 1 or 2; samples
-// of 1, 2 or 4 bytes. A full Init makes a new kit instance (which allocates); Process and
-// Flush allocate nothing of their own. Everything runs on the audio thread that feeds the
-// slow-down unit.
+// Latency: what the kit holds (the kit counts it) plus what the equaliser holds, in input
+// frames at the current stretch. Channels 1 or 2; samples of 1, 2 or 4 bytes. A full Init
+// makes a new kit instance and plans the equaliser's transform (both may allocate); Process
+// and Flush allocate nothing of their own. Everything runs on the audio thread that feeds
+// the slow-down unit.
 #pragma once
 
 #include <memory>
@@ -18,7 +21,7 @@
 
 #include "engines/PvocBase.h"
 #include "engines/SvpKit.h"
-#include "dsp/IirEq.h"
+#include "dsp/ShortTimeEq.h"
 
 class PvocTransPre : public PvocBase {
 public:
@@ -59,12 +62,13 @@ public:
 
 private:
     void createInstance(int fftSize, double a, double b);
-    bool loadEqualiser();
-    // Writes frames (interleaved, in m_frameBuffer) through the equaliser; false when dest
-    // cannot take them.
-    bool emit(int frames, int destCapacity, int *written, bool shaping);
+    // The equaliser's spectral step: ApplyEq on the real and on the imaginary parts.
+    static void equaliseSpectrum(void *self, float *spectrum, int size, int channel);
+    // Writes frames (interleaved, in m_frameBuffer), through the equaliser when the kit has an
+    // instance, else with the preamp alone; false when dest cannot take them.
+    bool emit(int frames, int destCapacity, int *written);
     // Fetches and writes up to `ready` frames; false when dest filled up first.
-    bool drain(int ready, int destCapacity, int *written, bool shaping);
+    bool drain(int ready, int destCapacity, int *written);
 
     std::unique_ptr<SvpKit> m_kit;
     SvpInstance *m_kitInstance = nullptr;
@@ -77,6 +81,5 @@ private:
     bool m_flushed = false;
     std::vector<float> m_frameBuffer;
     int m_bufferCapacity = kBufferFloats;
-    IirEq m_leftEq;
-    IirEq m_rightEq;
+    ShortTimeEq m_eq;
 };

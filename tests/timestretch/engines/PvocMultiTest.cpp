@@ -579,20 +579,32 @@ TEST(PvocMultiEq, ActsInEveryBand)
     }
 }
 
-// PvocTransPre's equaliser is the band-pass bank on the stretched sound: band 4 at gain 2
-// raises a 1 kHz tone by about 6 dB.
-TEST(PvocTransPreEq, BandFourAtGainTwoRaisesOneKilohertz)
+// PvocTransPre's equaliser follows the spectral curve on the stretched sound: band 4 at gain
+// 2 raises a 1 kHz tone by about 6 dB and leaves tones far from 1 kHz alone.
+TEST(PvocTransPreEq, BandFourAtGainTwoRaisesOneKilohertzOnly)
 {
+    struct Tone {
+        double hz;
+        double gainDb;
+    };
+    const Tone tones[] = {{250.0, 0.0}, {1000.0, 6.0}, {4000.0, 0.0}, {10000.0, 0.0}};
     const int frames = kRate / kBlock * kBlock;
-    const Stereo in = sine(1000.0, frames, 0.1);
+    Stereo in(2 * static_cast<size_t>(frames), 0.0f);
+    for (const Tone &t : tones) {
+        const Stereo s = sine(t.hz, frames, 0.05);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] += s[i];
+    }
     const float gains[7] = {1, 1, 1, 2, 1, 1, 1};
     const Stretched flat = stretch(kPvocTransPre, in, {1.3328f}, 2);
     const Stretched shaped = stretch(kPvocTransPre, in, {1.3328f}, 2, gains);
     const Steady st = steadyPart(flat);
-    const double a = amplitudeAt(channel(flat.out, 0, st.from, st.to), 1000.0);
-    const double b = amplitudeAt(channel(shaped.out, 0, st.from, st.to), 1000.0);
-    EXPECT_NEAR(20.0 * std::log10(a / 0.1), 0.0, 0.5);
-    EXPECT_NEAR(20.0 * std::log10(b / a), 6.0, 1.0);
+    for (const Tone &t : tones) {
+        const double a = amplitudeAt(channel(flat.out, 0, st.from, st.to), t.hz);
+        const double b = amplitudeAt(channel(shaped.out, 0, st.from, st.to), t.hz);
+        EXPECT_NEAR(20.0 * std::log10(a / 0.05), 0.0, 0.5) << t.hz << " Hz";
+        EXPECT_NEAR(20.0 * std::log10(b / a), t.gainDb, 0.5) << t.hz << " Hz";
+    }
 }
 
 // --- The engine on its own ----------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engines/PvocTransPre.h"
 #include "engines/SvpKit.h"
 #include "dsp/SampleFormat.h"
+#include "dsp/SpectralEq.h"
 #include "EngineParams.h"
 
 namespace {
@@ -313,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Fetching ----------------------------------------------------------------------------
 
 // A kit with more frames ready than the frame buffer holds (25,000 stereo frames) is fetched
-// in portions that fit it, and every frame reaches the destination in order.
+// in portions that fit it, and every frame reaches the destination in order, less what the
+// equaliser still holds (counted in the latency, the fake kit holding nothing).
 TEST(TransPre, MoreReadyThanTheBufferHoldsIsFetchedInPortions)
 {
     auto rig = makeRig();
@@ -322,42 +326,48 @@ TEST(TransPre, MoreReadyThanTheBufferHoldsIsFetchedInPortions)
     std::vector<int16_t> out(2 * 70000);
     const auto in = pcm(218, 2, [](int i) { return -1000 - i; });
     const ProcessResult r = process(*rig->engine, in, &out, static_cast<int>(out.size() * 2));
-    ASSERT_EQ(r.written, (60000 + 218) * 4);
+    const int held = rig->engine->Latency();
+    EXPECT_GT(held, 0);
+    ASSERT_EQ(r.written, (60000 + 218 - held) * 4);
     for (int count : rig->log.fetchAsked)
         EXPECT_LE(count, PvocTransPre::kBufferFloats / 2);
-    for (int f = 0; f < 60000; ++f) {
+    for (int f = 0; f < std::min(60000, 60218 - held); ++f) {
         ASSERT_EQ(out[2 * f], f % 30000) << f;
         ASSERT_EQ(out[2 * f + 1], f % 30000) << f;
     }
-    for (int i = 0; i < 2 * 218; ++i)
+    for (int i = 0; i < 2 * (218 - held); ++i)
         ASSERT_EQ(out[2 * 60000 + i], in[i]) << i;
 }
 
 // When the destination fills up, the message goes out, what fits is written, the rest stays
 // in the kit and the input not yet fed comes back as leftover: the next call carries on
-// where this one stopped, and nothing is lost.
+// where this one stopped, and nothing is lost but what the equaliser still holds, which the
+// latency counts.
 TEST(TransPre, FullDestinationKeepsTheRestInTheKit)
 {
     auto rig = makeRig();
     rig->engine->InitFull(engineParams(48000, 2, 1.0f, 0.0f));
-    const auto in = pcm(3 * 218, 2, [](int i) { return i; });
-    std::vector<int16_t> out(2 * 1000);
+    const int frames = 40 * 218;
+    const auto in = pcm(frames, 2, [](int i) { return i % 30000; });
+    std::vector<int16_t> out(2 * 10000);
     std::vector<uint8_t> leftover;
     testing::internal::CaptureStdout();
-    const ProcessResult r = process(*rig->engine, in, &out, 300 * 4, &leftover);
+    const ProcessResult r = process(*rig->engine, in, &out, 3000 * 4, &leftover);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "PvocTransPre::Process() dest buffer too small 1200\n");
-    EXPECT_EQ(r.written, 300 * 4);
-    EXPECT_EQ(r.leftover, 218 * 4); // the third block was not fed
-    std::vector<int16_t> got(out.begin(), out.begin() + 2 * 300);
+              "PvocTransPre::Process() dest buffer too small 12000\n");
+    EXPECT_EQ(r.written, 3000 * 4);
+    EXPECT_GT(r.leftover, 0); // whole blocks not yet fed
+    EXPECT_EQ(r.leftover % (218 * 4), 0);
+    std::vector<int16_t> got(out.begin(), out.begin() + 2 * 3000);
 
     std::vector<int16_t> rest(leftover.size() / 2);
     std::memcpy(rest.data(), leftover.data(), leftover.size());
     const ProcessResult r2 = process(*rig->engine, rest, &out, static_cast<int>(out.size() * 2));
-    EXPECT_EQ(r2.written, (3 * 218 - 300) * 4);
     EXPECT_EQ(r2.leftover, 0);
     got.insert(got.end(), out.begin(), out.begin() + r2.written / 2);
-    EXPECT_EQ(got, in);
+    const int held = rig->engine->Latency();
+    ASSERT_EQ(static_cast<int>(got.size()) / 2, frames - held);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), in.begin()));
 }
 
 // Flush ends the kit's input once and fetches the whole tail, in portions.
@@ -430,6 +440,157 @@ INSTANTIATE_TEST_SUITE_P(Rows, TransPreSilentChannel,
                                            SilenceCase{"bothSilent", 0, 0},
                                            SilenceCase{"bothSounding", 1, 1}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// --- The equaliser ------------------------------------------------------------------------
+
+// 32-bit float frames through an engine over the fake kit, which hands back what it is fed:
+// what changes on the way is the engine's own doing. Answers the frames written.
+std::vector<float> throughEngine(PvocTransPre &e, const std::vector<float> &in)
+{
+    std::vector<float> out(in.size() + 4096, 0.0f);
+    std::vector<uint8_t> leftover(in.size() * 4);
+    int left = 0;
+    const int written = e.Process(out.data(), static_cast<int>(out.size() * 4), in.data(),
+                                  static_cast<int>(in.size() * 4), &left, leftover.data());
+    out.resize(static_cast<size_t>(written / 4));
+    return out;
+}
+
+PvocInitParams floatParams(int rate)
+{
+    PvocInitParams p = engineParams(rate, 2, 1.0f, 0.0f);
+    p.bitsPerSample = 32;
+    return p;
+}
+
+// Amplitude of the hz component of channel c of interleaved stereo x, over frames
+// [from, to), under a Hann window (so that neighbouring tones do not leak in).
+double toneAmplitude(const std::vector<float> &x, int c, size_t from, size_t to, double hz,
+                     int rate)
+{
+    double re = 0.0;
+    double im = 0.0;
+    double weight = 0.0;
+    const double n = static_cast<double>(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const double t = static_cast<double>(i - from);
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * t / n);
+        const double ph = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
+        re += w * x[2 * i + c] * std::cos(ph);
+        im -= w * x[2 * i + c] * std::sin(ph);
+        weight += w;
+    }
+    return 2.0 * std::hypot(re, im) / weight;
+}
+
+// The spectral equaliser's gain (dB) at hz for a frame of fftSize: a fresh SpectralEq with
+// the gains, read between the bins on either side.
+double curveDb(const float gains[7], float preamp, int fftSize, int rate, double hz)
+{
+    SpectralEq eq(fftSize);
+    for (int b = 0; b < 7; ++b)
+        eq.setPointGain(b + 1, gains[b]);
+    eq.setPreamp(preamp);
+    std::vector<float> bins(static_cast<size_t>(fftSize / 2 + 1), 1.0f);
+    eq.Apply(bins.data(), false, fftSize, static_cast<float>(rate));
+    const double at = hz * fftSize / rate;
+    const int k = static_cast<int>(at);
+    const double g = bins[k] + (bins[k + 1] - bins[k]) * (at - k);
+    return 20.0 * std::log10(g);
+}
+
+struct EqCase {
+    const char *name;
+    int rate;
+    float gains[7];
+    float preamp;
+};
+
+void PrintTo(const EqCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransPreEqualiser : public ::testing::TestWithParam<EqCase> {};
+
+// Tones from 100 Hz to 12 kHz, each in both channels, come out shaped by the spectral
+// equaliser's curve at the kit's FFT size: within 0.5 dB of it at every tone.
+TEST_P(TransPreEqualiser, FollowsTheSpectralCurve)
+{
+    const EqCase c = GetParam();
+    const double tones[] = {100,  150,  250,  400,  700,  1000,  1500,
+                            2400, 3000, 4000, 6000, 8000, 10000, 12000};
+    auto rig = makeRig();
+    rig->engine->InitFull(floatParams(c.rate));
+    const int fftSize = std::atoi(rig->log.created.at(1).words[7] + 2); // "-N4096"
+    rig->engine->setEqEnabled(true);
+    rig->engine->setPreampGain(c.preamp);
+    for (int b = 0; b < 7; ++b)
+        rig->engine->SetBandGain(b, c.gains[b]);
+
+    const int frames = c.rate * 2;
+    std::vector<float> in(2 * static_cast<size_t>(frames), 0.0f);
+    for (double hz : tones) {
+        if (hz > 0.45 * c.rate)
+            continue;
+        for (int i = 0; i < frames; ++i) {
+            const double ph = 2.0 * M_PI * hz * i / c.rate;
+            in[2 * i] += static_cast<float>(0.02 * std::sin(ph));
+            in[2 * i + 1] += static_cast<float>(0.02 * std::sin(ph + 1.0));
+        }
+    }
+    const std::vector<float> out = throughEngine(*rig->engine, in);
+    const size_t outFrames = out.size() / 2;
+    ASSERT_GT(outFrames, static_cast<size_t>(frames) / 2);
+    // The steady part: after the first frames, before what is still held.
+    const size_t from = 8192;
+    const size_t to = outFrames - 1024;
+    for (double hz : tones) {
+        if (hz > 0.45 * c.rate)
+            continue;
+        const double want = curveDb(c.gains, c.preamp, fftSize, c.rate, hz);
+        for (int ch = 0; ch < 2; ++ch) {
+            const double got = 20.0 * std::log10(toneAmplitude(out, ch, from, to, hz, c.rate) /
+                                                 toneAmplitude(in, ch, from, to, hz, c.rate));
+            EXPECT_NEAR(got, want, 0.5) << hz << " Hz, channel " << ch;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TransPreEqualiser,
+    ::testing::Values(EqCase{"bandFourRaised", 48000, {1, 1, 1, 2, 1, 1, 1}, 1.0f},
+                      EqCase{"severalBands", 48000, {2, 0.5f, 1.5f, 1, 0.7f, 3, 0.5f}, 1.0f},
+                      EqCase{"severalBands44k", 44100, {0.5f, 2, 1, 0.25f, 2, 1, 2}, 1.0f},
+                      EqCase{
+                          "severalBandsAndPreamp22k", 22050, {2, 0.5f, 1.5f, 1, 0.7f, 3, 1}, 0.7f},
+                      EqCase{"preampOnly", 48000, {1, 1, 1, 1, 1, 1, 1}, 0.5f}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// With every band and the preamp at 1 the equaliser is transparent: the frames come back as
+// they went in, in place (the delay it adds is not in the stream), and what it holds is
+// counted in the latency.
+TEST(TransPre, UnityEqualiserIsTransparent)
+{
+    for (bool enabled : {true, false}) {
+        auto rig = makeRig();
+        rig->engine->InitFull(floatParams(48000));
+        rig->engine->setEqEnabled(enabled);
+        const int frames = 218 * 100;
+        std::vector<float> in(2 * static_cast<size_t>(frames));
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (float &v : in)
+            v = noise(gen);
+        const std::vector<float> out = throughEngine(*rig->engine, in);
+        const int held = frames - static_cast<int>(out.size() / 2);
+        EXPECT_GE(held, 0);
+        EXPECT_LT(held, 8192);
+        EXPECT_EQ(rig->engine->Latency(), held) << "enabled " << enabled;
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i], 2e-6f) << "sample " << i << ", enabled " << enabled;
+    }
+}
 
 // --- Without a kit instance --------------------------------------------------------------
 

@@ -23,6 +23,7 @@ struct Case {
     float factor;
     float semitones;
     bool ramp = false; // live changes up by 2 % over the counted blocks
+    bool eq = false;   // the equaliser on, bands and preamp away from 1
 };
 
 // Allocations while `blocks` blocks go through a unit that has already run a while.
@@ -30,6 +31,9 @@ long allocationsInSteadyState(const Case &c, int blocks)
 {
     DVDSlowDown unit(c.type, c.quality);
     EXPECT_TRUE(unit.Init(1, kRate, 16, 2, c.factor, c.semitones));
+    const float gains[7] = {2.0f, 0.5f, 1.5f, 1.0f, 0.7f, 3.0f, 0.5f};
+    if (c.eq)
+        unit.SetEQ(true, 0.8f, gains);
     const int frames = static_cast<int>(0.02f / c.factor * kRate);
     std::vector<int16_t> in(2 * static_cast<size_t>(frames));
     std::vector<int16_t> out(kOutCapacity / 2);
@@ -71,12 +75,13 @@ TEST(SteadyState, TheAudioPathAllocatesNothing)
                     cases.push_back({type, quality, factor, semitones});
         for (int quality = 0; quality <= 2; ++quality)
             cases.push_back({type, quality, 1.0f, 0.0f, true});
+        cases.push_back({type, 2, 1.3328f, 2.0f, false, true});
     }
     ASSERT_FALSE(cases.empty());
     for (const Case &c : cases)
         EXPECT_EQ(allocationsInSteadyState(c, 100), 0)
             << "type " << c.type << " quality " << c.quality << " factor " << c.factor << " pitch "
-            << c.semitones << (c.ramp ? " ramp" : "");
+            << c.semitones << (c.ramp ? " ramp" : "") << (c.eq ? " equaliser" : "");
 }
 
 } // namespace
