@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include "AspectFit.h"
+#include "engine/PictureFit.h"
 
 namespace RegularBlitview {
 
@@ -42,10 +42,10 @@ void frameOutput(void *user, int videoWidth, int videoHeight, double videoPixelA
     if (videoHeight <= 0)
         return;
     // The same fit as the player's own output; the window is its own bound.
-    const SurfaceRect client{0, 0, *width, *height};
+    const PixelRect client{0, 0, *width, *height};
     PictureFit fit;
     if (fitPicture(client, videoWidth * videoPixelAspect / videoHeight, client, 0, 0, &fit)) {
-        const SurfaceRect &p = fit.picture;
+        const PixelRect &p = fit.picture;
         TarvexPublishPicture(v->window, TarvexRect{p.left, p.top, p.right, p.bottom});
     }
 }

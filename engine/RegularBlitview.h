@@ -1,7 +1,7 @@
 // "WindowsRegularBlitview": xine's X11 shared-memory output drawing into the
 // window of the player's TarvexVideoWindowInfo, on a display connection of its
 // own. Writes the aspect-fitted picture rectangle back into the record, with the
-// player's own output's fit (plugins/display/AspectFit.h).
+// player's own output's fit (engine/PictureFit.h).
 #pragma once
 
 #include <functional>

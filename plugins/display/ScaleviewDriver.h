@@ -18,11 +18,11 @@
 #include <memory>
 #include <mutex>
 
-#include "AspectFit.h"
 #include "FrameScaler.h"
 #include "OffscreenSurface.h"
 #include "ScreenFormat.h"
 #include "SurfaceDevice.h"
+#include "engine/PictureFit.h"
 
 // What the driver reads and writes of the player's window record. The record
 // belongs to the player and outlives the driver.

@@ -1,5 +1,7 @@
 #include "SurfaceTypes.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ResultText {
@@ -43,4 +45,17 @@ const char *surfaceResultDescription(SurfaceResult result)
 {
     const ResultText *r = find(result);
     return r ? r->description : "n/a";
+}
+
+void surfaceSizeFor(int pictureWidth, int pictureHeight, int sourceWidth, int sourceHeight,
+                    int *surfaceWidth, int *surfaceHeight)
+{
+    int w = std::max(pictureWidth, sourceWidth);
+    int h = std::max(pictureHeight, sourceHeight);
+    if (w == 0)
+        w = 16;
+    if (h == 0)
+        h = 16;
+    *surfaceWidth = w & ~1;
+    *surfaceHeight = h;
 }

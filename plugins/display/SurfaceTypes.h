@@ -1,29 +1,14 @@
 // Plain records of the surface layer (SurfaceDevice, OffscreenSurface): rectangles,
-// the screen's pixel format, surface kinds, results and screen metrics.
+// the screen's pixel format, surface kinds, results, screen metrics and the size of
+// the off-screen surface.
 #pragma once
 
 #include <cstdint>
 
-// Pixel rectangle: left, top, right, bottom; right and bottom are one past the edge.
-struct SurfaceRect {
-    int left;
-    int top;
-    int right;
-    int bottom;
+#include "engine/PictureFit.h"
 
-    int width() const
-    {
-        return right - left;
-    }
-    int height() const
-    {
-        return bottom - top;
-    }
-    bool operator==(const SurfaceRect &o) const
-    {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-};
+// Pixel rectangle (left, top, right, bottom): the picture fit's own.
+using SurfaceRect = PixelRect;
 
 // Pixel format of the primary surface (the target window).
 struct PixelFormat {
@@ -67,3 +52,9 @@ struct ScreenMetrics {
     int virtualHeight;
     int monitorCount;
 };
+
+// Size of the off-screen surface for a source frame and its fitted picture: the
+// larger of the two in each direction (16 for 0), the width made even. Up-scaling is
+// done into the surface; down-scaling is left to the blit.
+void surfaceSizeFor(int pictureWidth, int pictureHeight, int sourceWidth, int sourceHeight,
+                    int *surfaceWidth, int *surfaceHeight);

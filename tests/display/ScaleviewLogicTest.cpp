@@ -1,11 +1,10 @@
-// The video output's logic without a display: aspect fitting, screen formats, frame
+// The video output's logic without a display: the fit's surface sizes, screen formats, frame
 // layouts and references, and the driver on a fake surface device.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
-#include "AspectFit.h"
 #include "FakeSurfaceDevice.h"
 #include "FrameCopy.h"
 #include "FrameLayout.h"
@@ -59,56 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"ExactFit", 768, 576, 4.0 / 3.0, {0, 0, 768, 576}, 768, 576}),
     [](const ::testing::TestParamInfo<FitCase> &info) { return info.param.name; });
 
-TEST(AspectFit, RatioZeroLeavesTheFitAlone)
+TEST(AspectFit, EmptyPictureGetsTheSmallestSurface)
 {
-    PictureFit fit{};
-    fit.picture = SurfaceRect{1, 2, 3, 4};
-    EXPECT_FALSE(fitPicture(SurfaceRect{0, 0, 1280, 720}, 0.0, kScreen, 960, 720, &fit));
-    EXPECT_EQ(fit.picture, (SurfaceRect{1, 2, 3, 4}));
-}
-
-struct CutCase {
-    const char *edge;
-    SurfaceRect window;
-    int surfaceWidth, surfaceHeight;
-    bool valid;
-    SurfaceRect destination, source;
-};
-
-TEST(AspectFit, ScreenEdgesCutTheSourceByThePicturesFraction)
-{
-    // Every window holds an 800 x 600 picture (4:3); the surface sizes differ from the
-    // picture's and from each other, so a cut by the wrong side shows.
-    const CutCase cases[] = {
-        // Half off the left edge: the picture spans -400..400.
-        {"left", {-600, 0, 600, 600}, 800, 600, true, {0, 0, 400, 600}, {400, 0, 800, 600}},
-        {"right", {1320, 0, 2520, 600}, 800, 600, true, {1520, 0, 1920, 600}, {0, 0, 400, 600}},
-        // A quarter above the top, surface twice the picture's height.
-        {"top", {0, -150, 800, 450}, 800, 1200, true, {0, 0, 800, 450}, {0, 300, 800, 1200}},
-        // 250 of 600 lines above the bottom: 500 of the surface's 1200.
-        {"bottom", {0, 830, 1000, 1430}, 800, 1200, true, {100, 830, 900, 1080}, {0, 0, 800, 500}},
-        {"wholly off", {-2000, 0, -1200, 600}, 800, 600, false, {}, {}},
-    };
-    for (const CutCase &c : cases) {
-        SCOPED_TRACE(c.edge);
-        PictureFit fit{};
-        ASSERT_TRUE(
-            fitPicture(c.window, 4.0 / 3.0, kScreen, c.surfaceWidth, c.surfaceHeight, &fit));
-        EXPECT_EQ(fit.pictureWidth, 800);
-        EXPECT_EQ(fit.pictureHeight, 600);
-        EXPECT_EQ(fit.valid, c.valid);
-        if (!c.valid)
-            continue;
-        EXPECT_EQ(fit.destination, c.destination);
-        EXPECT_EQ(fit.source, c.source);
-    }
-}
-
-TEST(AspectFit, EmptyWindowIsNotValid)
-{
-    PictureFit fit{};
-    ASSERT_TRUE(fitPicture(SurfaceRect{0, 0, 0, 0}, 4.0 / 3.0, kScreen, 720, 576, &fit));
-    EXPECT_FALSE(fit.valid);
     int w = 0, h = 0;
     surfaceSizeFor(0, 0, 0, 0, &w, &h);
     EXPECT_EQ(w, 16);

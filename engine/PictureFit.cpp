@@ -1,9 +1,7 @@
-#include "AspectFit.h"
+#include "engine/PictureFit.h"
 
-#include <algorithm>
-
-bool fitPicture(const SurfaceRect &window, double ratio, const SurfaceRect &bounds,
-                int surfaceWidth, int surfaceHeight, PictureFit *fit)
+bool fitPicture(const PixelRect &window, double ratio, const PixelRect &bounds, int surfaceWidth,
+                int surfaceHeight, PictureFit *fit)
 {
     if (!(ratio > 0.0))
         return false;
@@ -21,16 +19,16 @@ bool fitPicture(const SurfaceRect &window, double ratio, const SurfaceRect &boun
     fit->pictureHeight = ph;
     const int left = window.left + (w - pw) / 2;
     const int top = window.top + (h - ph) / 2;
-    fit->picture = SurfaceRect{left, top, left + pw, top + ph};
+    fit->picture = PixelRect{left, top, left + pw, top + ph};
     fit->destination = fit->picture;
-    fit->source = SurfaceRect{0, 0, surfaceWidth, surfaceHeight};
+    fit->source = PixelRect{0, 0, surfaceWidth, surfaceHeight};
     fit->valid = false;
     if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
         return true;
 
     // The cut-off fraction is of the picture, whose edges are the ones that cross.
-    SurfaceRect &d = fit->destination;
-    SurfaceRect &s = fit->source;
+    PixelRect &d = fit->destination;
+    PixelRect &s = fit->source;
     if (d.left < bounds.left) {
         s.left = surfaceWidth -
                  static_cast<int>(static_cast<double>(d.right - bounds.left) / pw * surfaceWidth);
@@ -52,17 +50,4 @@ bool fitPicture(const SurfaceRect &window, double ratio, const SurfaceRect &boun
     fit->valid = d.left <= bounds.right && d.top <= bounds.bottom && bounds.left <= d.right &&
                  bounds.top <= d.bottom && s.left < s.right && s.top < s.bottom;
     return true;
-}
-
-void surfaceSizeFor(int pictureWidth, int pictureHeight, int sourceWidth, int sourceHeight,
-                    int *surfaceWidth, int *surfaceHeight)
-{
-    int w = std::max(pictureWidth, sourceWidth);
-    int h = std::max(pictureHeight, sourceHeight);
-    if (w == 0)
-        w = 16;
-    if (h == 0)
-        h = 16;
-    *surfaceWidth = w & ~1;
-    *surfaceHeight = h;
 }
