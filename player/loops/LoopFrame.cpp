@@ -116,6 +116,14 @@ bool LoopFrame::Show(bool show)
     return wxFrame::Show(show);
 }
 
+void LoopFrame::SetFocus()
+{
+    if (focusSink)
+        focusSink->SetFocus();
+    else
+        wxFrame::SetFocus();
+}
+
 LoopRange LoopFrame::GetLoopRange() const
 {
     LoopRange range;
@@ -161,8 +169,6 @@ LoopLimits LoopFrame::Limits() const
 
 void LoopFrame::TakeFocus()
 {
-    // Focusing the frame itself would hand the focus to a child of the
-    // toolkit's choosing.
     if (refocus)
         focusSink->SetFocus();
 }

@@ -53,6 +53,9 @@ public:
     ~LoopFrame() override;
 
     bool Show(bool show = true) override;
+    // The focus goes to the focus sink, never to a control of the toolkit's
+    // choosing, so that every key reaches the keyboard map.
+    void SetFocus() override;
 
     // LoopRangeSource, for the control panel.
     LoopRange GetLoopRange() const override;

@@ -15,6 +15,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/PlayerIcon.h"
 #include "mainwindow/PlayerMenus.h"
 #include "mainwindow/ScreenGeometry.h"
 #include "media/StartPosition.h"
@@ -122,6 +123,7 @@ wxEND_EVENT_TABLE()
       OpenInFullScreenMode(false), DVDDevice(0), UseLastWindowPos(true), RewindOnPause(0),
       m_pCanvas(nullptr), m_retryTimer(this, kRetryTimerId), m_preferences(PreferencesFilePath())
 {
+    SetIcons(PlayerIcons()); // before the tool windows, which take it from here
     // The video surface fills the client area; it needs its native window
     // before the video output can be opened on it.
     m_pCanvas = new VideoCanvas(this);

@@ -148,6 +148,14 @@ int ControlFrame::LoopStartMs() const
     return m_pLoopFrame ? LoopStartSeconds(m_pLoopFrame->GetLoopRange()) * 1000 : 0;
 }
 
+void ControlFrame::SetFocus()
+{
+    if (m_pFocusSink)
+        m_pFocusSink->SetFocus();
+    else
+        wxFrame::SetFocus();
+}
+
 void ControlFrame::TakeFocus()
 {
     if (m_bTakeFocus)

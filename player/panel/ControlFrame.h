@@ -68,6 +68,9 @@ public:
     void OnStop(wxCommandEvent &event);
     void OnPositionSlider(wxScrollEvent &event);
     void EnableControls(bool enable);
+    // The focus goes to the focus sink, never to a control of the toolkit's
+    // choosing, so that every key reaches the keyboard map.
+    void SetFocus() override;
 
     void UpdateAudioOffsetLabel(int ms);
     void UpdateSpeedLabel(double factor);
