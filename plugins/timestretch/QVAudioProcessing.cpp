@@ -13,7 +13,8 @@
 //    block the start always moves on by the block's input frames, across live updates too.
 // 4. The ratio the engine applies sets the audio rate and the clock's speed: after a full
 //    Init at once, after a live update as soon as the engine has taken it over; the clock
-//    then takes it over when it reaches the first block stretched at it.
+//    then takes it over when it reaches the first block stretched at it. Only the unit's
+//    ratio replaces the stored time factor: pass-through runs at 1 and keeps it.
 #include "QVAudioProcessing.h"
 
 #include <algorithm>
@@ -377,7 +378,7 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *i
 
     m_ratioPending = false;
     if (!m_processing)
-        applyRatio(1.0, instance);
+        runAtRatio(1.0, instance); // the speed set stays for the next audio it stretches
     else if (full)
         applyRatio(m_unit->CurrentRatio(), instance);
     else
@@ -395,10 +396,16 @@ void QVAudioProcessing::reconfigure(TarvexAudioPacket *packet, TarvexInstance *i
 
 void QVAudioProcessing::applyRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt)
 {
-    m_ratio = usableRatio(ratio);
+    const double usable = usableRatio(ratio);
     // A newer setting not yet taken over stays as the player set it.
     if (!m_paramsChanged)
-        m_params.dTCValue = m_ratio;
+        m_params.dTCValue = usable;
+    runAtRatio(usable, instance, heardAt);
+}
+
+void QVAudioProcessing::runAtRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt)
+{
+    m_ratio = usableRatio(ratio);
     const bool real = isRealStream(instance) && instance->metronom;
     if (real && m_rate)
         instance->metronom->set_audio_rate(instance->metronom, audioRate(m_rate, m_ratio));

@@ -14,7 +14,8 @@
 //
 // Audio that the unit cannot stretch (processing disabled, layouts other than mono or
 // stereo, widths other than 8, 16 or 32 bits, no engine for the type) passes through
-// unchanged at ratio 1: normal audio rate, clock at normal speed.
+// unchanged at ratio 1: normal audio rate, clock at normal speed; the time factor set is
+// kept for the next audio the unit stretches.
 #pragma once
 
 #include <cstdint>
@@ -86,9 +87,12 @@ private:
     // holding the replaced unit for the caller to dispose of after the lock.
     void reconfigure(TarvexAudioPacket *packet, TarvexInstance *instance, bool restart,
                      std::unique_ptr<DVDSlowDown> &built);
-    // heardAt: the stream time of the first sound stretched at ratio, for the clock to
+    // The unit's ratio: stored as the time factor (unless a newer setting waits), then run
+    // at. heardAt: the stream time of the first sound stretched at ratio, for the clock to
     // change its rate when it reaches it; null changes the rate at once.
     void applyRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt = nullptr);
+    // Sets the audio rate and the clock's speed for ratio; the stored time factor stays.
+    void runAtRatio(double ratio, TarvexInstance *instance, const int64_t *heardAt = nullptr);
     void installClock();
     void retireClock();
     TarvexEngine *hostEngine() const;

@@ -502,7 +502,9 @@ TEST_F(Component, ANewerSettingIsNotOverwrittenByTheRatioOfTheOlder)
     EXPECT_EQ(params().dTCValue, 3.0);
 }
 
-TEST_F(Component, AudioItCannotStretchPassesThroughAtRatioOne)
+// Pass-through runs at ratio 1 without forgetting the speed set: the next audio the unit
+// can stretch runs at it again, whatever stopped the stretching.
+TEST_F(Component, AudioItCannotStretchPassesThroughAtRatioOneAndKeepsTheSpeed)
 {
     const struct {
         const char *what;
@@ -533,10 +535,42 @@ TEST_F(Component, AudioItCannotStretchPassesThroughAtRatioOne)
         EXPECT_EQ(stream.lastRate(), 61440);
         ASSERT_NE(engineClock.current(), nullptr);
         EXPECT_EQ(engineClock.current()->stretch(), 1.0);
-        EXPECT_EQ(params().dTCValue, 1.0);
+        EXPECT_EQ(params().dTCValue, 2.0);
+        close();
+
+        change([](QVAudioProcessingParams &p) { p.iEnableProcessing = 1; });
+        open(); // stereo, 16 bits, an engine
+        g_log.blockFrames.clear();
+        feed(3 * 480 + 1, 180000);
+        EXPECT_EQ(g_log.blockFrames, std::vector<int>(3, 480));
+        EXPECT_EQ(stream.lastRate(), 30720);
+        EXPECT_EQ(engineClock.current()->stretch(), 2.0);
+        EXPECT_EQ(params().dTCValue, 2.0);
         close();
         down.sent.clear();
     }
+}
+
+TEST_F(Component, TheSpeedSurvivesProcessingSwitchedOffAndOnWhilePlaying)
+{
+    setFactor(2.0);
+    open();
+    feed(960, 90000);
+    EXPECT_EQ(stream.lastRate(), 30720);
+    change([](QVAudioProcessingParams &p) { p.iEnableProcessing = 0; });
+    feed(500);
+    EXPECT_TRUE(down.sent.back().passedThrough);
+    EXPECT_EQ(stream.lastRate(), 61440);
+    EXPECT_EQ(engineClock.current()->stretch(), 1.0);
+    EXPECT_EQ(params().dTCValue, 2.0);
+
+    change([](QVAudioProcessingParams &p) { p.iEnableProcessing = 1; });
+    g_log.blockFrames.clear();
+    feed(2 * 480 + 1);
+    EXPECT_EQ(g_log.blockFrames, std::vector<int>(2, 480));
+    EXPECT_EQ(stream.lastRate(), 30720);
+    EXPECT_EQ(engineClock.current()->stretch(), 2.0);
+    EXPECT_EQ(params().dTCValue, 2.0);
 }
 
 TEST_F(Component, ReEnablingStartsTheUnitAfresh)
