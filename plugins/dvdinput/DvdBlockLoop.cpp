@@ -70,8 +70,15 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
 
     bool finished = false;
     while (!finished) {
-        if (HandleUserEvents())
+        if (HandleUserEvents()) {
+            // An event that took the navigator back into the disc after it
+            // stopped at its end (Prev, a chapter): libdvdnav reports no
+            // channel hop then, yet the end of the title the engine still has
+            // queued is to be dropped as on one.
+            if (m_discEnded && m_navigator.hasPosition())
+                dropQueued();
             m_discEnded = false;
+        }
         if (block != own) {
             DvdNavigator::giveBack(m_navigator.handle(), block);
             block = own;
@@ -188,14 +195,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             finished = true;
             break;
         case DVDNAV_HOP_CHANNEL:
-            // The engine drops what it had queued: no title is left behind.
-            // Without a fresh timeline the first picture of the new place
-            // would wait out the half second of pictures just dropped.
-            TarvexFlushDemuxer(m_instance);
-            TarvexRestartTimeline(m_instance);
-            m_cellTitle = -1;
-            m_readTitle = 0;
-            m_titleBehind = 0;
+            dropQueued();
             break;
         case DVDNAV_WAIT:
             m_holding = true;
@@ -235,6 +235,18 @@ void DvdReader::waitForEngineToDrain()
             return;
         pause();
     }
+}
+
+// The engine drops what it had queued: no title is left behind. Without a
+// fresh timeline the first picture of the new place would wait out the half
+// second of pictures just dropped.
+void DvdReader::dropQueued()
+{
+    TarvexFlushDemuxer(m_instance);
+    TarvexRestartTimeline(m_instance);
+    m_cellTitle = -1;
+    m_readTitle = 0;
+    m_titleBehind = 0;
 }
 
 void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)

@@ -153,6 +153,12 @@ bool DvdNavigator::position(uint32_t *position, uint32_t *length)
     return m_nav && ok(dvdnav_get_position(m_nav, position, length));
 }
 
+bool DvdNavigator::hasPosition()
+{
+    uint32_t at = 0, length = 0;
+    return position(&at, &length);
+}
+
 int64_t DvdNavigator::currentTime()
 {
     return m_nav ? dvdnav_get_current_time(m_nav) : 0;

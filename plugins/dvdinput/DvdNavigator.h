@@ -60,6 +60,9 @@ public:
     bool sectorSearch(int64_t sector, int origin);
     bool timeSearch(uint64_t ticks);
     bool position(uint32_t *position, uint32_t *length);
+    // False once the navigator has stopped at the end of the disc, until a
+    // jump takes it back in (a further block would start the disc over).
+    bool hasPosition();
     int64_t currentTime();
     // End times (90 kHz) of the chapters of a title; empty when unknown.
     std::vector<uint64_t> chapterEnds(int title);

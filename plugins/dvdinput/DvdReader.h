@@ -112,6 +112,7 @@ private:
     void noteTitleLeft();
     bool engineDrained();
     void waitForEngineToDrain();
+    void dropQueued();
     void noteEngineCaughtUp();
     bool returnToTitleBehind();
     bool restartStill();

@@ -39,9 +39,9 @@ BANDSHAPE_EXPORT const int32_t sinusLength[2][16] = {
     {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3},
 };
 
-// pretab (ISO/IEC 11172-3 Table B.6) for the 21 long-block bands, and a closing 0.
-BANDSHAPE_EXPORT const int32_t preComputeValueTable2[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                                                            1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0};
+// pretab (ISO/IEC 11172-3 Table B.6), one entry per long-block band 0 to 21.
+BANDSHAPE_EXPORT const int32_t preComputeValueTable2[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                            1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 
 // int32_t[6][576]: rows 22.05, 24, 16, 44.1, 48, 32 kHz.
 BANDSHAPE_EXPORT const layer3::ShortBlockOrder iirr_table2 = layer3::buildShortBlockOrder();

@@ -6,7 +6,9 @@
 // Also the file reader's block and position rules.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,16 +20,20 @@
 #include <unistd.h>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/TempFolder.h"
 #include "BlockPool.h"
 #include "DvdNavigator.h"
 #include "DvdReader.h"
 #include "DvdUnitClass.h"
+#include "EngineEvents.h"
 #include "FileReader.h"
 
 namespace {
 
 const std::string kDisc = LYR_SAMPLE_DISC;
 const std::string kTitleVob = kDisc + "/VIDEO_TS/VTS_01_1.VOB";
+// Title 1: a cell whose last picture is held for 2 s, then a second cell.
+const std::string kStillDisc = LYR_STILL_DISC;
 constexpr int kBlock = 2048;
 
 std::string readAll(const std::string &path)
@@ -56,9 +62,9 @@ protected:
             unit->dispose();
     }
 
-    DvdReader *open(const std::string &tail)
+    DvdReader *open(const std::string &tail, const std::string &disc = kDisc)
     {
-        const std::string mrl = "dvd:/" + kDisc + tail;
+        const std::string mrl = "dvd:/" + disc + tail;
         DvdReader *reader = DvdReader::Create(unit, e.instance, mrl.c_str());
         if (reader && reader->Open() != 1) {
             reader->Close();
@@ -417,6 +423,82 @@ TEST_F(Harness, SeekInAStillPlaysItsPictureAgain)
         packet->free_buffer(packet);
         reader->Close();
     }
+}
+
+// A cell with a still time of a few seconds holds its picture that long, then
+// the title plays on by itself into the next cell.
+TEST_F(Harness, ATimedStillPlaysOnByItself)
+{
+    DvdReader *reader = open("/1", kStillDisc);
+    ASSERT_NE(reader, nullptr);
+    bool still = false;
+    for (int i = 0; i < 1000 && !still; ++i) {
+        TarvexDemuxPacket *packet = reader->ReadPacket(fifo, kBlock);
+        ASSERT_NE(packet, nullptr) << "the title ended before its still";
+        still = packet->type == BUF_CONTROL_NOP;
+        packet->free_buffer(packet);
+    }
+    ASSERT_TRUE(still) << "the first cell's still never came";
+    const int64_t heldAt = reader->GetCurrentPos();
+    const auto heldSince = std::chrono::steady_clock::now();
+
+    // Each pass in the still takes 50 ms: 400 passes are ten times the 2 s.
+    TarvexDemuxPacket *packet = nullptr;
+    for (int reads = 0; reads < 400 && !packet; ++reads) {
+        packet = reader->ReadPacket(fifo, kBlock);
+        ASSERT_NE(packet, nullptr) << "the stream ended in the still";
+        if (packet->type != BUF_DEMUX_BLOCK) {
+            packet->free_buffer(packet);
+            packet = nullptr;
+        }
+    }
+    ASSERT_NE(packet, nullptr) << "the still was never left";
+    packet->free_buffer(packet);
+    // The still's length counts in whole seconds of the system clock: 2 s
+    // hold at least 1 s.
+    EXPECT_GE(std::chrono::steady_clock::now() - heldSince, std::chrono::seconds(1));
+    EXPECT_GT(reader->GetCurrentPos(), heldAt) << "the held cell played again";
+    reader->Close();
+}
+
+// A disc whose title set ends before its tables say: the navigator fails to
+// read, the player hears message 7 with the navigator's text, and the stream
+// ends without a block or packet left out.
+TEST_F(Harness, ANavigatorErrorGivesMessageSevenAndEndsTheRead)
+{
+    TempFolder home;
+    const std::string disc = home.path() + "/disc";
+    std::filesystem::copy(kDisc, disc, std::filesystem::copy_options::recursive);
+    const std::string vob = disc + "/VIDEO_TS/VTS_01_1.VOB";
+    std::filesystem::resize_file(vob, 40 * kBlock);
+
+    EngineEvents events{e.instance};
+    DvdReader *reader = open("/1", disc);
+    ASSERT_NE(reader, nullptr);
+    bool ended = false;
+    for (int i = 0; i < 5000 && !ended; ++i) {
+        TarvexDemuxPacket *packet = reader->ReadPacket(fifo, kBlock);
+        ended = packet == nullptr;
+        if (packet)
+            packet->free_buffer(packet);
+    }
+    ASSERT_TRUE(ended) << "the cut title read on";
+    EXPECT_EQ(reader->lentBlocks(), 0);
+    ASSERT_TRUE(events.waitFor([&] { return !events.messages.empty(); }, std::chrono::seconds(10)));
+    {
+        std::lock_guard<std::mutex> hold(events.lock());
+        EXPECT_EQ(events.messages[0].type, TarvexMessageReadError);
+        EXPECT_FALSE(events.messages[0].parameter.empty());
+    }
+    reader->Close();
+
+    // Every packet of the pool is back.
+    std::vector<TarvexDemuxPacket *> all;
+    while (TarvexDemuxPacket *b = fifo->buffer_pool_try_alloc(fifo))
+        all.push_back(b);
+    EXPECT_EQ(static_cast<int>(all.size()), kPoolSize);
+    for (TarvexDemuxPacket *b : all)
+        b->free_buffer(b);
 }
 
 TEST_F(Harness, CreateRefusesOtherSchemes)

@@ -2,7 +2,8 @@
 // chapter fits the engine's queues, so the reader reaches the end of the
 // disc a moment after it starts there. The player then seeks to where it
 // means to start (a bookmark in that chapter); that seek must land in the
-// title, and the stream must still end once the title has played out.
+// title, and the stream must still end once the title has played out. A
+// chapter skip from there reads on from the chapter it lands in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kDisc = LYR_MENUS_DISC;
+constexpr int kChapterMs = 10000;
 constexpr int kTitleMs = 30000;
 
 int position(TarvexInstance *instance)
@@ -38,8 +40,16 @@ void setSeekStyle(TarvexEngine *engine, int style)
     TarvexSettingsSetValue(engine, &entry);
 }
 
-// Opens title 1 at chapter 3 and plays until the reader has long read to
-// the end of the disc.
+// The reader's position on the disc; the navigator has none once it has
+// stopped at the end of the disc.
+int64_t readerPosition(TarvexInstance *instance)
+{
+    TarvexReader *reader = instance->input_plugin;
+    return reader ? reader->get_current_pos(reader) : -1;
+}
+
+// Opens title 1 at chapter 3 and plays until the reader has read to the end
+// of the disc.
 void startInTheLastChapter(HeadlessEngine &e, int seekStyle)
 {
     setSeekStyle(e.engine, seekStyle);
@@ -47,7 +57,8 @@ void startInTheLastChapter(HeadlessEngine &e, int seekStyle)
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
     ASSERT_TRUE(waitUntil([&] { return position(e.instance) > 0; }, 5s));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return readerPosition(e.instance) == 0; }, 10s))
+        << "the reader is still at byte " << readerPosition(e.instance);
 }
 
 struct SeekCase {
@@ -108,6 +119,41 @@ TEST(DiscEndPlayback, PlaysOutThenTheStreamEnds)
         6s));
     EXPECT_GE(highest, kTitleMs - 600);
     EXPECT_TRUE(waitUntil([&] { return TarvexStatus(e.instance) == TarvexStatusStopped; }, 2s));
+}
+
+// Prev after the reader has stopped at the end of the disc lands in the
+// chapter before, and the reader reads on from there: playback goes on past
+// the moment the old queue would have played out, and the stream does not end.
+TEST(DiscEndPlayback, PrevAfterTheEndPlaysOnFromTheChapterBefore)
+{
+    HeadlessEngine e;
+    ASSERT_TRUE(e.instance);
+    EngineEvents events{e.instance};
+    startInTheLastChapter(e, 0);
+    const int pressedAt = position(e.instance);
+    TarvexEvent prev{};
+    prev.stream = e.instance;
+    prev.type = TarvexEventPrevious;
+    TarvexPostEvent(e.instance, &prev);
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int ms = position(e.instance);
+            return ms >= kChapterMs && ms < 2 * kChapterMs &&
+                   TarvexPGetInfo(e.instance, TarvexInfoChapterNumber) == 2u;
+        },
+        10s))
+        << "at " << position(e.instance) << " ms, chapter "
+        << TarvexPGetInfo(e.instance, TarvexInfoChapterNumber);
+    const int landedAt = position(e.instance);
+    // What was queued of chapter 3 ran to the end of the title.
+    const int queuedMs = kTitleMs - pressedAt;
+    const int beyond = landedAt + queuedMs + 1000;
+    EXPECT_TRUE(waitUntil([&] { return position(e.instance) >= beyond; }, 30s))
+        << "stopped at " << position(e.instance) << " ms, short of " << beyond;
+    EXPECT_EQ(TarvexStatus(e.instance), TarvexStatusPlaying);
+    std::lock_guard<std::mutex> hold(events.lock());
+    EXPECT_FALSE(events.finished);
 }
 
 } // namespace

@@ -50,7 +50,8 @@ TEST(EngineLayer, PositionAndDurationInMilliseconds)
 TEST(EngineLayer, KeyResetAfterStartIsAcceptedAndIgnored)
 {
     HeadlessEngine e(kTestComponents);
-    TarvexSetValueForKey(e.instance, TarvexKeyResetAfterStart, 0);
+    // A value other than the 0 the layer answers, so a layer that kept it would show it.
+    TarvexSetValueForKey(e.instance, TarvexKeyResetAfterStart, 1);
     EXPECT_EQ(TarvexGetValueForKey(e.instance, TarvexKeyResetAfterStart), 0);
 }
 

@@ -168,8 +168,10 @@ TEST_F(PluginFile, ScalefactorLengthsAndPretabAreTheStandards)
 
     const auto *pretab = symbol<int32_t>("preComputeValueTable2");
     ASSERT_NE(pretab, nullptr);
-    const std::vector<int32_t> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                                           1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0};
+    // Table B.6: no preemphasis below band 11, then 1 1 1 1 2 2 3 3 3 2 for bands 11 to 20, and
+    // none in band 21.
+    const std::vector<int32_t> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
     EXPECT_EQ(std::vector<int32_t>(pretab, pretab + 22), expected);
 }
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds a DVD-Video folder with a timed still inside its title:
+#   OUTDIR/disc/VIDEO_TS  PAL, 352x288, no menus
+#   OUTDIR/stamp          touched last, when the folder is complete
+#
+#   first play -> title 1, one program of two cells:
+#                 cell 1: 1 s testsrc, then its last picture held for 2 s
+#                 cell 2: 1 s PAL colour bars; the disc ends after it
+#   one AC-3 track, 440 Hz
+set -euo pipefail
+
+DISC_SCRIPT=make-still-disc.sh
+DISC_OUTPUTS="disc"
+. "$(dirname "$0")/disc-common.sh"
+[ $# -eq 1 ] || die "usage: make-still-disc.sh OUTDIR"
+disc_begin "$1" ffmpeg dvdauthor
+
+export VIDEO_FORMAT=PAL
+FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
+SIZE=352x288
+VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 600k)
+AENC=(-c:a ac3 -b:a 64k -ac 2 -ar 48000)
+
+# cell SOURCE OUTPUT: one second of picture and sound.
+cell() {
+    run "${FF[@]}" -f lavfi -i "$1=s=$SIZE:r=25:d=1" -f lavfi -i "sine=f=440:r=48000:d=1" \
+        -map 0:v -map 1:a "${VENC[@]}" "${AENC[@]}" "$2"
+}
+cell testsrc "$WORK/held.mpg" &
+held=$!
+cell pal75bars "$WORK/after.mpg" &
+after=$!
+wait $held || die "encoding the first cell failed (log: $LOG)"
+wait $after || die "encoding the second cell failed (log: $LOG)"
+
+cat >"$WORK/dvd.xml" <<XML
+<dvdauthor dest="$OUT/disc" format="pal">
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="en"/>
+      <pgc>
+        <vob file="$WORK/held.mpg" pause="2"/>
+        <vob file="$WORK/after.mpg"/>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+run dvdauthor -x "$WORK/dvd.xml"
+disc_check_folder
+
+disc_finish
