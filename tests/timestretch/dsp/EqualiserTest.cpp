@@ -126,6 +126,36 @@ TEST(SpectralEq, CurveIsRebuiltLazilyOnGainSizeAndRateChanges)
     EXPECT_NEAR(20.0f * std::log10(small[small15k]), 6.02f, 0.1f);
 }
 
+struct RateChange {
+    int size;
+    float from;
+    float to;
+};
+
+// A change of sample rate alone (same size, same gains) rebuilds the curve: it equals a fresh
+// equaliser's at the new rate.
+TEST(SpectralEq, ARateChangeAloneRebuildsTheCurveForTheNewRate)
+{
+    const RateChange cases[] = {
+        {4096, 44100.0f, 48000.0f}, {2048, 48000.0f, 22050.0f}, {1024, 96000.0f, 44100.0f}};
+    const float gains[7] = {2.0f, 0.5f, 1.5f, 1.0f, 0.7f, 3.0f, 0.5f};
+    for (const RateChange &c : cases) {
+        SpectralEq eq(c.size);
+        SpectralEq fresh(c.size);
+        for (int b = 0; b < 7; ++b) {
+            eq.setPointGain(b + 1, gains[b]);
+            fresh.setPointGain(b + 1, gains[b]);
+        }
+        std::vector<float> m(static_cast<size_t>(c.size / 2 + 1), 1.0f);
+        eq.Apply(m.data(), false, c.size, c.from);
+        eq.Apply(m.data(), false, c.size, c.to);
+        fresh.Apply(m.data(), false, c.size, c.to);
+        for (int k = 0; k < c.size / 2; ++k)
+            ASSERT_EQ(eq.curve()[k], fresh.curve()[k])
+                << c.from << " to " << c.to << " Hz, at " << k;
+    }
+}
+
 TEST(SpectralEq, GainZeroIsMinus400Decibels)
 {
     FakeEngine engine;

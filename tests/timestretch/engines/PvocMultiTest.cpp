@@ -351,6 +351,36 @@ INSTANTIATE_TEST_SUITE_P(Levels, PannedThroughUnit,
                          ::testing::Values(PanCase{1.3328f, 0}, PanCase{1.3328f, 1},
                                            PanCase{2.0f, 0}, PanCase{2.0f, 1}));
 
+struct ImageCase {
+    double hz;
+    float factor;
+    int quality;
+};
+
+class ImageThroughUnit : public ::testing::TestWithParam<ImageCase> {};
+
+// The stereo image of partials up to 3 kHz survives: a tone with the right channel a radian
+// ahead of the left keeps its radian, also between 1.5 and 3 kHz.
+TEST_P(ImageThroughUnit, ARadianAheadStaysARadianAhead)
+{
+    const ImageCase c = GetParam();
+    const int frames = kRate * 3 / 2 / kBlock * kBlock;
+    const Stretched r = stretch(kPvocMulti, sine(c.hz, frames, 0.5, 1.0), {c.factor}, c.quality);
+    const Steady st = steadyPart(r);
+    const std::vector<double> left = channel(r.out, 0, st.from, st.to);
+    const std::vector<double> right = channel(r.out, 1, st.from, st.to);
+    const double image = std::remainder(phaseAt(right, c.hz) - phaseAt(left, c.hz), 2 * kPi);
+    std::printf("%.0f Hz factor %.4f quality %d: image %.3f rad\n", c.hz, c.factor, c.quality,
+                image);
+    EXPECT_NEAR(image, 1.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ImageThroughUnit,
+                         ::testing::Values(ImageCase{2000.0, 1.3328f, 2},
+                                           ImageCase{2000.0, 2.0f, 2}, ImageCase{2000.0, 0.75f, 0},
+                                           ImageCase{2800.0, 1.3328f, 0},
+                                           ImageCase{1700.0, 2.0f, 1}));
+
 // Energy centre, in frames of x, of the part of x[start .. start + size) between f1 and f2 Hz
 // (a zero-phase band-pass with smooth edges).
 double bandCentre(const std::vector<double> &x, long long start, int size, double f1, double f2)

@@ -207,6 +207,64 @@ TEST(PvocOld, ALiveReturnToFactorOneBringsNothingBack)
     EXPECT_LT(20.0 * std::log10(after / peak + 1e-12), -60.0);
 }
 
+struct PitchChange {
+    float factor;
+    float from; // semitones
+    float to;
+};
+
+class PvocOldPitchOnly : public ::testing::TestWithParam<PitchChange> {};
+
+// A live update that changes only the pitch keeps the rings and the phases: the phases stand
+// as they were, and the next hop gives output at once rather than starting up again.
+TEST_P(PvocOldPitchOnly, KeepsRingsAndPhases)
+{
+    const PitchChange c = GetParam();
+    auto e = std::make_unique<PvocOld>();
+    e->InitFull(engineParams(44100, 2, c.factor, c.from));
+    // Blocks of 960 frames of a steady tone, the leftover carried; answers the frames out.
+    std::vector<int16_t> leftover(2 * 4096);
+    int left = 0;
+    long t = 0;
+    auto nextBlock = [&] {
+        std::vector<int16_t> src(leftover.begin(), leftover.begin() + left / 2);
+        for (int i = 0; i < 960; ++i, ++t) {
+            const auto v = static_cast<int16_t>(9000 * std::sin(kTwoPi * 447.0 * t / 44100.0));
+            src.insert(src.end(), {v, v});
+        }
+        std::vector<int16_t> dest(2 * 16384);
+        const int bytes = e->Process(dest.data(), static_cast<int>(dest.size() * 2), src.data(),
+                                     static_cast<int>(src.size() * 2), &left, leftover.data());
+        return bytes / 4;
+    };
+    for (int b = 0; b < 40; ++b)
+        nextBlock();
+    const int steady = nextBlock();
+    ASSERT_GT(steady, 0);
+    std::vector<float> before;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int b = 0; b <= 1024; ++b)
+            before.insert(before.end(), {e->lastPhaseIn(ch, b), e->lastPhaseOut(ch, b)});
+
+    PvocInitParams live = engineParams(44100, 2, c.factor, c.to);
+    live.reinit = 0;
+    live.unityTime = c.factor == 1.0f ? 1 : 0;
+    e->Init(live);
+    std::vector<float> after;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int b = 0; b <= 1024; ++b)
+            after.insert(after.end(), {e->lastPhaseIn(ch, b), e->lastPhaseOut(ch, b)});
+    EXPECT_EQ(after, before);
+    // A restart would give nothing for seven hops (more than this block holds).
+    EXPECT_GT(nextBlock(), steady / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PvocOldPitchOnly,
+                         ::testing::Values(PitchChange{1.2f, 0.0f, 2.0f},
+                                           PitchChange{1.0f, 0.0f, -3.0f},
+                                           PitchChange{1.0f, 2.0f, 5.0f},
+                                           PitchChange{0.8f, -2.0f, 0.0f}));
+
 // At 16 kHz N x L is about 2.1 million samples: three minutes at factor 2 take it off the
 // running output time twice and off the input time once. The tone goes on undisturbed.
 TEST(PvocOld, LongPlaybackRunsThroughTheTimeReductions)
