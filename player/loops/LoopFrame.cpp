@@ -81,8 +81,9 @@ wxEND_EVENT_TABLE()
       loopChoice(nullptr), applyButton(nullptr), timer(this, ID_LoopTimer), loopStart(0),
       loopEnd(36000), duration(36000), title(-1), chapter(-1), selectedLoop(-1), editPending(false),
       rangeSaved(true), minLoopLength(kStartMinLoopLength), mouseOverChoice(false), timeFields{},
-      focusSink(nullptr), wasUnusable(true), m_pStartSlider(nullptr), m_pEndSlider(nullptr),
-      m_pSaveButton(nullptr), m_pSaveAsButton(nullptr), m_pEditButton(nullptr)
+      focusSink(nullptr), wasUnusable(true), placeKnown(false), m_pStartSlider(nullptr),
+      m_pEndSlider(nullptr), m_pSaveButton(nullptr), m_pSaveAsButton(nullptr),
+      m_pEditButton(nullptr)
 {
     SetAcceleratorTable(ToolWindowAccelerators());
     timer.Start(kTimerMs);
@@ -417,6 +418,7 @@ void LoopFrame::LoadLoops(const std::string &discKey)
     selectedLoop = -1;
     FillLoopChoice(false);
     wasUnusable = true;
+    placeKnown = false;
 }
 
 void LoopFrame::RefreshFromEngine(bool keepSelection)
@@ -429,6 +431,7 @@ void LoopFrame::RefreshFromEngine(bool keepSelection)
         title = mc->CurrentTitle();
         chapter = SeekInChapter() ? mc->CurrentChapter() : -1;
         duration = ms / 1000;
+        placeKnown = true;
         SetLoopRange(0, duration);
         MergeLoops();
         SplitLoops();
@@ -438,13 +441,37 @@ void LoopFrame::RefreshFromEngine(bool keepSelection)
     rangeSaved = true;
 }
 
+void LoopFrame::FollowEngine()
+{
+    if (!IsMediaOpen())
+        return;
+    MediaController *mc = m_pMediaController;
+    // Nothing to follow in a menu, or with a length the engine does not know (yet, or
+    // while it jumps): a length of 0 is one.
+    int ms = 0;
+    const bool inTitle = mc->CurrentTitle() != -1 && mc->CurrentChapter() != -1;
+    if (!(IsVobFile() || inTitle) || !mc->GetDuration(&ms) || ms <= 0)
+        return;
+    const int nowChapter = SeekInChapter() ? mc->CurrentChapter() : -1;
+    if (!placeKnown || mc->CurrentTitle() != title || nowChapter != chapter) {
+        RefreshFromEngine(false);
+        return;
+    }
+    if (ms / 1000 == duration)
+        return;
+    const int before = duration;
+    duration = ms / 1000;
+    const LoopSpan span = RelengthLoopSpan(LoopSpan{loopStart, loopEnd}, before, Limits());
+    SetLoopRange(span.start, span.end);
+}
+
 void LoopFrame::OnTimer(wxTimerEvent &event)
 {
     if (IsMediaOpen()) {
         minLoopLength = kOpenMinLoopLength;
         int ms = 0;
         if (m_pMediaController->GetDuration(&ms) && ms / 1000 != duration)
-            RefreshFromEngine(false);
+            FollowEngine();
     }
     // The toolkit updates no hidden window: follow the engine from here.
     if (!IsShown())
@@ -467,7 +494,7 @@ void LoopFrame::UpdateFromEngineState()
         m_pMediaController->CurrentTitle() != -1 && m_pMediaController->CurrentChapter() != -1;
     const bool usable = IsVobFile() || inTitle;
     if (usable && wasUnusable)
-        RefreshFromEngine(false);
+        FollowEngine();
     EnableControls(usable);
     wasUnusable = !usable;
 }

@@ -63,6 +63,10 @@ public:
     // range, listing that title's loops. Nothing without open media; without
     // a duration only the edit state is reset.
     void RefreshFromEngine(bool keepSelection) override;
+    // The engine's title, chapter or length seen anew by the window itself: another
+    // place refreshes as above; the same one keeps the points the user set (within a new
+    // known length), as only the user resets them.
+    void FollowEngine();
     void ShowLoopWindow(bool show) override;
 
     // After a disc opened: the previous disc's loops go to its file and this
@@ -107,6 +111,8 @@ public:
     MyNumericLoopTextCtrl *focusSink; // holds the keyboard focus
     // The first usable update-UI pass after an unusable one re-reads the title.
     bool wasUnusable;
+    // title and chapter were read from this medium's engine.
+    bool placeKnown;
 
 private:
     void CreateControls(int height);

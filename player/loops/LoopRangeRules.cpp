@@ -42,6 +42,13 @@ LoopSpan ClampLoopSpan(LoopSpan span, const LoopLimits &limits)
     return span;
 }
 
+LoopSpan RelengthLoopSpan(LoopSpan span, int oldDuration, const LoopLimits &limits)
+{
+    if (span.start == 0 && span.end == oldDuration)
+        return LoopSpan{0, durationOf(limits)};
+    return ClampLoopSpan(span, limits);
+}
+
 LoopSpan SpinLoopSpan(LoopSpan span, bool isStart, bool up, int step, const LoopLimits &limits)
 {
     const int d = durationOf(limits);

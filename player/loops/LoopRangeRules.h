@@ -38,6 +38,11 @@ LoopSpan SpinLoopSpan(LoopSpan span, bool isStart, bool up, int step, const Loop
 // close end along as the start spin does.
 LoopSpan SlideLoopSpan(LoopSpan span, bool isStart, int position, const LoopLimits &limits);
 
+// The range when the engine reports another length for the same title (or chapter), as a
+// length read while playback stalls or is refined: the whole title stays the whole title,
+// points the user set stay where they are, within the new length.
+LoopSpan RelengthLoopSpan(LoopSpan span, int oldDuration, const LoopLimits &limits);
+
 // "Start Pt." at the playing position: the start there, the end at least the
 // minimum after it; near the title's end the start goes back instead.
 LoopSpan StartPointSpan(LoopSpan span, int positionMs, const LoopLimits &limits);

@@ -198,7 +198,10 @@ LoopDecision DecideLoop(const LoopTick &t)
     const int start = LoopStartSeconds(r) * 1000;
     int end = (r.editPending ? r.duration : r.loopEnd) * 1000;
     const int minimum = r.minLoopLength * 1000;
-    if (t.vobFile && end > t.durationMs - 1000)
+    // Playback never passes the end of a title: an end within its last second is reached
+    // a second early, while the engine still plays the title (on a disc, before it leaves
+    // for a menu or the next title).
+    if (end > t.durationMs - 1000 && (t.vobFile || t.durationMs >= 1000))
         end -= 1000;
     if (t.positionMs <= end || end < start + minimum)
         return none;

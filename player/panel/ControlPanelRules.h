@@ -111,5 +111,6 @@ struct LoopDecision {
     bool tooShort = false;
 };
 
-// Whether playback has run past the loop end and must restart at its start.
+// Whether playback has run past the loop end and must restart at its start. An end within
+// the title's last second counts a second early, in a VOB file as on a disc.
 LoopDecision DecideLoop(const LoopTick &tick);

@@ -15,6 +15,8 @@
 //    Init at once, after a live update as soon as the engine has taken it over; the clock
 //    then takes it over when it reaches the first block stretched at it. Only the unit's
 //    ratio replaces the stored time factor: pass-through runs at 1 and keeps it.
+// 5. A flush of the port ends the timeline: the next packet takes the restart path, and a
+//    block still being sent stops at the flush.
 #include "QVAudioProcessing.h"
 
 #include <algorithm>
@@ -53,6 +55,11 @@ void processPacket(TarvexAudioPort *port, TarvexAudioPacket *packet, TarvexInsta
 void onStop(TarvexAudioPort *port, TarvexInstance *instance)
 {
     fromPort(port)->OnStop(instance);
+}
+
+void onFlush(TarvexAudioPort *port)
+{
+    fromPort(port)->OnFlush();
 }
 
 int setParameters(xine_post_t *self, const void *block)
@@ -148,6 +155,7 @@ TarvexProcessor *QVAudioProcessing::Open(TarvexEngine *engine, TarvexAudioOutput
     port->new_port.open = onStart;
     port->new_port.put_buffer = processPacket;
     port->new_port.close = onStop;
+    port->new_port.flush = onFlush;
     self->m_port = port;
 
     std_ListPushBack(header->input, &self->m_parametersInput);
@@ -263,6 +271,14 @@ void QVAudioProcessing::OnStop(TarvexInstance *instance)
     TarvexPortCloseUse(m_port);
 }
 
+void QVAudioProcessing::OnFlush()
+{
+    // Counted before the output drops its buffers, so that a block waiting for one sees it.
+    m_flushes.fetch_add(1);
+    TarvexAudioPort *downstream = m_port->original_port;
+    downstream->flush(downstream);
+}
+
 bool QVAudioProcessing::unitChangeDue(UnitChoice *wanted) const
 {
     const QVAudioProcessingParams &p = m_params;
@@ -293,8 +309,16 @@ void QVAudioProcessing::ProcessPacket(TarvexAudioPacket *packet, TarvexInstance 
     std::unique_ptr<DVDSlowDown> built;
     bool haveBuilt = false;
     UnitChoice builtFor{-1, -1};
+    // After a flush the unit and the gathered block still hold sound of the old timeline,
+    // stamped on it: sent on, it would become the engine's reference for the new one and
+    // hold the new sound back (or ahead) by the jump's length.
+    const unsigned flushes = m_flushes.load();
+    const bool flushed = flushes != m_flushesSeen;
+    m_flushesSeen = flushes;
     {
         std::unique_lock<std::mutex> hold(m_lock);
+        if (flushed)
+            m_restartPending = true;
         for (;;) {
             const bool engineRestart = m_restart && m_restart->restart != 0;
             if (!engineRestart && !m_paramsChanged && !m_restartPending)
@@ -493,6 +517,12 @@ void QVAudioProcessing::EmitBlock(TarvexInstance *instance, const TarvexPacketIn
         TarvexAudioPacket *out = downstream->get_buffer(downstream);
         if (!out)
             break;
+        if (m_flushes.load() != m_flushesSeen) {
+            // Flushed while waiting for the buffer: the rest belongs to the dropped timeline.
+            out->num_frames = 0;
+            downstream->put_buffer(downstream, out, instance);
+            break;
+        }
         const int room = out->mem_size / frameBytes;
         if (room <= 0) {
             out->num_frames = 0;

@@ -2,7 +2,7 @@
 // change of pitch, shifts the pitch and applies the seven-band equaliser. It sits between a
 // stream's decoded audio and the engine's audio output port and intercepts the port's Open
 // (installs a SpeedClock), PutBuffer (gathers 20 ms blocks, stretches each through the
-// slow-down unit, splits and stamps the result) and Close.
+// slow-down unit, splits and stamps the result), Close and Flush.
 //
 // Threads: SetParameters and GetParameters come from the player's GUI thread; OnStart,
 // ProcessPacket and OnStop from the engine's audio decoder thread; the instance is disposed
@@ -18,6 +18,7 @@
 // kept for the next audio the unit stretches.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,9 @@ public:
     void ProcessPacket(TarvexAudioPacket *packet, TarvexInstance *instance);
     // May dispose of the instance (the port's last use with a disposal pending).
     void OnStop(TarvexInstance *instance);
+    // The intercepted port's Flush (a seek, a stop, a jump on a disc; any thread): the
+    // audio still held or being sent belongs to the timeline the engine drops.
+    void OnFlush();
 
     ~QVAudioProcessing();
     QVAudioProcessing(const QVAudioProcessing &) = delete;
@@ -140,4 +144,8 @@ private:
     bool m_ptsKnown = false;
     int64_t m_ptsBase = 0;
     int64_t m_framesSinceBase = 0;
+    // Flushes counted by OnFlush; the audio thread starts afresh at the first packet after
+    // one and sends nothing more of a block begun before it.
+    std::atomic<unsigned> m_flushes{0};
+    unsigned m_flushesSeen = 0;
 };

@@ -770,6 +770,45 @@ TEST_F(Component, TheRestartRecordRestartsTheNextPacketAndIsCleared)
     EXPECT_EQ(g_log.blockFrames, std::vector<int>({960}));
 }
 
+// A flush (a seek, a stop, a jump on a disc) drops the timeline: what the unit and the
+// gathered block hold of it is not sent, and the next timestamp starts the new one. Sent
+// on, the old stamps became the engine's reference and held the new sound back by the
+// length of the jump.
+TEST_F(Component, AFlushStartsTheNextPacketAfresh)
+{
+    open();
+    feed(500, 900000);
+    component->OnFlush();
+    feed(960, 90000);
+    EXPECT_EQ(g_log.inits.back().reinit, 1);
+    EXPECT_EQ(g_log.blockFrames, std::vector<int>({960}));
+    const auto out = down.produced();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].pts, 90000);
+}
+
+TEST_F(Component, AFlushWhileABlockWaitsForAnOutputBufferSendsNoMoreOfIt)
+{
+    down.capacityBytes = 400 * 4; // a block goes out in 400 + 400 + 160 frames
+    open();
+    static Component *self;
+    static int asked;
+    self = this;
+    asked = 0;
+    down.port.get_buffer = [](TarvexAudioPort *p) {
+        if (++asked == 2)
+            self->component->OnFlush(); // the output drops its queue, a buffer comes free
+        return FakeDownstream::packet(FakeDownstream::self(p)->capacityBytes);
+    };
+    feed(960, 450000);
+    EXPECT_EQ(down.producedFrames(), 400);
+    feed(960, 90000);
+    const auto out = down.produced();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().pts, 90000 + 1500); // the new block's last packet, 800 frames in
+    EXPECT_EQ(down.producedFrames(), 400 + 960);
+}
+
 TEST(ComponentOpen, WithoutATargetThereIsNoInstance)
 {
     TarvexAudioPort *none[] = {nullptr};

@@ -22,6 +22,7 @@
 #include "loops/AddLoopDialog.h"
 #include "loops/EditLoopsDialog.h"
 #include "loops/LoopFrame.h"
+#include "loops/LoopRangeRules.h"
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
 #include "media/MediaController.h"
@@ -214,7 +215,8 @@ TEST_F(LoopRules, TheTimerSetsTheMinimumAndFollowsANewDuration)
 
     tick(); // the same duration: the edit stays
     EXPECT_EQ(loop->loopStart, 300);
-    e().duration = 7200000;
+    e().duration = 7200000; // another title
+    playAt(3, 1);
     tick();
     EXPECT_EQ(loop->duration, 7200);
     EXPECT_EQ(loop->loopStart, 0);
@@ -313,6 +315,52 @@ TEST_F(LoopRules, PointsWithoutPlaybackOnlyMarkAnEdit)
     click(ID_LoopEndPoint);
     EXPECT_EQ(loop->loopStart, 597);
     EXPECT_EQ(loop->loopEnd, 599);
+}
+
+// While playback stalls after a jump the engine may answer no length, or no title, for a
+// moment: the points the user set stay, and "Save as..." saves them. Only another title
+// (or the user's Reset) shows the whole title again.
+TEST_F(LoopRules, APassWithoutLengthOrTitleKeepsThePointsTheUserSet)
+{
+    update();
+    ASSERT_EQ(loop->duration, 600);
+    e().position = 100000;
+    click(ID_LoopStartPoint);
+    e().position = 130000;
+    click(ID_LoopEndPoint);
+    click(ID_LoopApply);
+    ASSERT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({100, 130}));
+
+    e().duration = 0;
+    tick();
+    update();
+    playAt(0, 0);
+    update();
+    tick();
+    e().duration = 600000;
+    playAt(2, 5);
+    update();
+    tick();
+    EXPECT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({100, 130}));
+
+    ModalDialogCatcher accept([](wxDialog *) { return static_cast<int>(wxID_OK); });
+    click(ID_LoopSaveAs);
+    ASSERT_EQ(loop->loopLists.current.size(), 1u);
+    EXPECT_EQ(loop->loopLists.current[0].StartTime, 100);
+    EXPECT_EQ(loop->loopLists.current[0].EndTime, 130);
+
+    // A new length of the same title keeps them too.
+    e().duration = 610000;
+    tick();
+    EXPECT_EQ(loop->duration, 610);
+    EXPECT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({100, 130}));
+
+    // Another title: the whole of it.
+    e().duration = 90000;
+    playAt(3, 1);
+    tick();
+    EXPECT_EQ(loop->title, 2);
+    EXPECT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({0, 90}));
 }
 
 TEST_F(LoopRules, TheEditorReplacesTheListedLoopsAndKeepsTheOthers)

@@ -161,6 +161,16 @@ TEST(LoopRange, EveryMoveEndsInsideTheTitle)
     }
 }
 
+TEST(LoopRange, ANewLengthKeepsTheUsersPointsAndTheWholeTitleWhole)
+{
+    const LoopLimits limits{610, 2};
+    EXPECT_EQ(RelengthLoopSpan(LoopSpan{0, 600}, 600, limits), (LoopSpan{0, 610}));
+    EXPECT_EQ(RelengthLoopSpan(LoopSpan{100, 130}, 600, limits), (LoopSpan{100, 130}));
+    EXPECT_EQ(RelengthLoopSpan(LoopSpan{0, 130}, 600, limits), (LoopSpan{0, 130}));
+    // Shorter: within the new length.
+    EXPECT_EQ(RelengthLoopSpan(LoopSpan{100, 130}, 600, LoopLimits{120, 2}), (LoopSpan{100, 120}));
+}
+
 TEST(LoopRange, SliderTimesAreTruncated)
 {
     // 333 / 1000 of 7 201 s is 2397.93 s.

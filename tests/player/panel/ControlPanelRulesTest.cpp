@@ -314,6 +314,28 @@ TEST(LoopDecision, AVobFileEndsASecondEarly)
     EXPECT_TRUE(DecideLoop(t).restart);
 }
 
+// A title's end is never passed: a loop over the whole title restarts a second before it.
+TEST(LoopDecision, ADiscTitleEndsASecondEarlyToo)
+{
+    LoopTick t = discTick();
+    t.range.loopStart = 0;
+    t.range.loopEnd = 30;
+    t.durationMs = 30040;
+    t.positionMs = 29000;
+    EXPECT_FALSE(DecideLoop(t).restart);
+    t.positionMs = 29100;
+    const LoopDecision d = DecideLoop(t);
+    EXPECT_TRUE(d.restart);
+    EXPECT_EQ(d.startMs, 0);
+
+    // An end further from the title's end is reached there.
+    t.range.loopEnd = 25;
+    t.positionMs = 25000;
+    EXPECT_FALSE(DecideLoop(t).restart);
+    t.positionMs = 25100;
+    EXPECT_TRUE(DecideLoop(t).restart);
+}
+
 TEST(LoopDecision, ADiscTitleShorterThanASecondIsReported)
 {
     LoopTick t = discTick();
