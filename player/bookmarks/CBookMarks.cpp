@@ -98,7 +98,6 @@ void CBookMarks::Save()
 {
     if (m_filePath.empty() || m_saved)
         return;
-    m_saved = true;
 
     TiXmlElement root = DiscFileRoot(m_rootName);
     root.InsertEndChild(intElement("AudioOffset", "int", m_audioOffset));
@@ -107,5 +106,6 @@ void CBookMarks::Save()
     location.InsertEndChild(RecordElement("Data", m_lastLocation, kIntAttributes));
     root.InsertEndChild(location);
     root.InsertEndChild(RecordListElement("Bookmarks", "Bookmark_", m_bookmarks, kIntAttributes));
-    SaveDiscFile(root, m_filePath);
+    // A failed write is told by the file helper; the next Save tries again.
+    m_saved = SaveDiscFile(root, m_filePath);
 }

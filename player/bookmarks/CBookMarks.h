@@ -2,7 +2,8 @@
 // left, the bookmark last started and the disc's audio offset, kept in
 // Bookmarks/<disc key>.xml of the data folder. The main window owns one for
 // its whole life and reads and writes the data members directly. The file is
-// written at most once between two loads (m_saved). GUI thread only.
+// written successfully at most once between two loads (m_saved). GUI thread
+// only.
 #pragma once
 
 #include <string>
@@ -19,7 +20,8 @@ public:
     // Saves the previous disc if it is unsaved, then reads the disc of this
     // key. An empty key leaves the list empty and writes nothing for it.
     void Load(const std::string &fileName);
-    // Writes the file once per load; a failed write is not reported.
+    // Writes the file once per load; after a failed write (which the file
+    // helper tells the user of) the next Save tries again.
     void Save();
     // Empties the list and resets the last location, the last selected index
     // and the audio offset; leaves the path and m_saved alone.

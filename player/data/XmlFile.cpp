@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,6 +21,14 @@ namespace {
 // Larger files are not the player's: reading them would only waste memory.
 constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxBadCopies = 999;
+// As the system's own path resolution gives up.
+constexpr int kMaxLinkHops = 40;
+
+// Documents whose save failed, by the path the caller named; the paths whose
+// failure the user was told of; who tells.
+std::map<std::string, TiXmlDocument> s_unsaved;
+std::set<std::string> s_reported;
+SaveFailureHandler s_failureHandler;
 
 std::string openingError(TiXmlDocument &document)
 {
@@ -56,16 +67,109 @@ XmlLoadResult damaged(const std::string &path, const std::string &error)
     return result;
 }
 
-bool syncFolderOf(const std::string &path)
+std::string folderOf(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+bool syncFolderOf(const std::string &path)
+{
+    const std::string folder = folderOf(path);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = fsync(fd) == 0;
     close(fd);
     return synced;
+}
+
+// The file a save replaces: path itself, or the end of its chain of symbolic
+// links, so that the links stay as the user made them. "" with errno set when
+// the chain cannot be followed.
+std::string saveTarget(const std::string &path)
+{
+    std::string target = path;
+    std::vector<char> text(PATH_MAX + 1);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        const ssize_t length = readlink(target.c_str(), text.data(), text.size());
+        if (length < 0)
+            return target; // not a link (or nothing there yet): this is the file
+        if (static_cast<std::size_t>(length) >= text.size()) {
+            errno = ENAMETOOLONG;
+            return std::string();
+        }
+        const std::string link(text.data(), static_cast<std::size_t>(length));
+        target = link[0] == '/' ? link : folderOf(target) + link;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+// Writes the document over the file at path (through its links); false with
+// errno set on failure.
+bool writeReplacing(const TiXmlDocument &document, const std::string &path)
+{
+    const std::string target = saveTarget(path);
+    if (target.empty())
+        return false;
+    std::string pattern = target + ".XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    FILE *file = fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.data());
+        errno = error;
+        return false;
+    }
+    // The library answers success for a cut write: each step is checked here.
+    errno = 0;
+    bool written = document.SaveFile(file);
+    written = written && std::fflush(file) == 0 && !std::ferror(file);
+    written = written && fsync(fileno(file)) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.data(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.data());
+        errno = error != 0 ? error : EIO;
+        return false;
+    }
+    // The file is in place; the folder's entry reaches the disk when it can.
+    syncFolderOf(target);
+    return true;
+}
+
+void keepUnsaved(const TiXmlDocument &document, const std::string &path, int error)
+{
+    s_unsaved[path] = document;
+    if (!s_reported.insert(path).second || !s_failureHandler)
+        return;
+    // A copy: the handler may run a dialog, whose events may save again.
+    const SaveFailureHandler handler = s_failureHandler;
+    handler(path, std::strerror(error));
+}
+
+// Tries the kept documents once more; those that fail again stay, untold.
+void retryUnsaved()
+{
+    for (auto it = s_unsaved.begin(); it != s_unsaved.end();) {
+        if (writeReplacing(it->second, it->first))
+            it = s_unsaved.erase(it);
+        else
+            ++it;
+    }
 }
 
 } // namespace
@@ -79,6 +183,16 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
     if (path.empty()) {
         missing.error = openingError(document);
         return missing;
+    }
+    const auto unsaved = s_unsaved.find(path);
+    if (unsaved != s_unsaved.end()) {
+        const TiXmlElement *root = unsaved->second.RootElement();
+        if (root && root->ValueStr() == rootName) {
+            document = unsaved->second;
+            XmlLoadResult kept;
+            kept.state = XmlFileState::Loaded;
+            return kept;
+        }
     }
     // Non-blocking, so that a FIFO at the path cannot hold the player.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -118,29 +232,18 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
 {
     if (path.empty())
         return false;
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    FILE *file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temporary.data());
+    if (!writeReplacing(document, path)) {
+        keepUnsaved(document, path, errno);
         return false;
     }
-    // The library answers success for a cut write: each step is checked here.
-    bool written = document.SaveFile(file);
-    written = written && std::fflush(file) == 0 && !std::ferror(file);
-    written = written && fsync(fileno(file)) == 0;
-    if (std::fclose(file) != 0)
-        written = false;
-    if (!written || rename(temporary.data(), path.c_str()) != 0) {
-        unlink(temporary.data());
-        return false;
-    }
-    return syncFolderOf(path);
+    s_unsaved.erase(path);
+    retryUnsaved();
+    return true;
+}
+
+void SetSaveFailureHandler(SaveFailureHandler handler)
+{
+    s_failureHandler = std::move(handler);
 }
 
 bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value, int least,

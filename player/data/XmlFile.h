@@ -2,10 +2,13 @@
 // bookmarks, loops). Reading never blocks on or crashes over whatever sits at
 // the path, and a file that cannot be used is kept aside as <file>.bad
 // instead of being overwritten. Saving replaces the file atomically, so a cut
-// write leaves the previous file whole. GUI thread only.
+// write leaves the previous file whole. A save that fails is told once per
+// file and run, and its document is kept until a later save of that file, or
+// a retry after any other save, succeeds. GUI thread only.
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -27,16 +30,26 @@ struct XmlLoadResult {
     bool writable = true;
 };
 
-// Reads the file at `path` into `document` as UTF-8. Only regular files of at
-// most 16 MiB are read. A damaged file is renamed to <path>.bad, or .bad2 ...
+// Reads the file at `path` into `document` as UTF-8; a document whose save
+// failed is read from memory instead. Only regular files of at most 16 MiB are
+// read. A damaged file is renamed to <path>.bad, or .bad2 ...
 // .bad999 when those exist (an existing one is never replaced).
 XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
                           TiXmlDocument &document);
 
 // Writes `document` to a temporary file beside `path`, syncs it and renames it
-// over `path`. On failure the old file stays as it was and no temporary is
-// left. Answers whether the new file is in place.
+// over `path`; a symbolic link at `path` stays, and the file it leads to is
+// replaced so. On failure the old file stays as it was, no temporary is left,
+// the document is kept for a later try and the failure handler is told (the
+// first time for this path). After a save that succeeds, the documents kept
+// for other paths are tried again. Answers whether the new file is in place.
 bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
+
+// Told, once per path and run, that a save failed: the path as the caller
+// named it and the system's reason ("Is a directory"). Without a handler
+// failures are only kept for a later try.
+using SaveFailureHandler = std::function<void(const std::string &path, const std::string &reason)>;
+void SetSaveFailureHandler(SaveFailureHandler handler);
 
 // The decimal integer at the start of the attribute's value ("2000ms" gives
 // 2000); false, leaving *value alone, when the attribute is missing, does not

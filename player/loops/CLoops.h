@@ -20,7 +20,8 @@ public:
     // is written until a disc with a key is loaded.
     void Load(std::string discKey);
     // Writes `records` to filePath, replacing the file in one step; nothing
-    // without a path. A failed write is not reported.
+    // without a path. A failed write is told by the file helper, which keeps
+    // the document for a later try.
     void Save();
 
     // The disc key with every byte but ASCII letters and digits turned into

@@ -20,6 +20,7 @@
 #include "mainwindow/ScreenGeometry.h"
 #include "media/StartPosition.h"
 #include "data/StringConvert.h"
+#include "data/XmlFile.h"
 #include "mainwindow/VideoCanvas.h"
 #include "platform/DvdDrives.h"
 #include "platform/NativeWindow.h"
@@ -65,6 +66,14 @@ void takeSettings(const MainWindowSettings &s, VideoFrame &f)
     f.MainWindowPos = s.MainWindowPos;
     f.ControlWindowPos = s.ControlWindowPos;
     f.LoopWindowPos = s.LoopWindowPos;
+}
+
+// A file the player could not write, told once per file and run.
+void tellSaveFailure(const std::string &path, const std::string &reason)
+{
+    wxMessageBox("Could not write the file\n" + FromStdString(path) + "\n\n" +
+                     wxString::FromUTF8(reason.c_str()),
+                 "Lyrandel", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
 }
 
 } // namespace
@@ -124,6 +133,7 @@ wxEND_EVENT_TABLE()
       m_pCanvas(nullptr), m_retryTimer(this, kRetryTimerId), m_preferences(PreferencesFilePath())
 {
     SetIcons(PlayerIcons()); // before the tool windows, which take it from here
+    SetSaveFailureHandler(tellSaveFailure);
     // The video surface fills the client area; it needs its native window
     // before the video output can be opened on it.
     m_pCanvas = new VideoCanvas(this);

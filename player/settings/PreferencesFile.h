@@ -42,9 +42,9 @@ public:
     // before it. No file, a damaged file (kept aside as .bad) or another root
     // element leaves every value alone, silently.
     void Load(MainWindowSettings &window, MediaController &controller);
-    // Writes every value, replacing the file whole; a failure is not
-    // reported. Writes nothing over a damaged file that could not be kept
-    // aside.
+    // Writes every value, replacing the file whole (through a symbolic link
+    // to the file it leads to); a failure is told by the file helper. Writes
+    // nothing over a damaged file that could not be kept aside.
     void Save(const MainWindowSettings &window, const MediaController &controller);
 
 private:

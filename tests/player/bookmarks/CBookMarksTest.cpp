@@ -13,6 +13,7 @@
 #include "../../support/TempFolder.h"
 #include "bookmarks/CBookMarks.h"
 #include "data/DataFolder.h"
+#include "data/XmlFile.h"
 
 namespace {
 
@@ -291,6 +292,32 @@ TEST_F(Bookmarks, WrittenOncePerLoad)
         unlink(fileOf("Other").c_str());
     } // the destructor after a save writes nothing
     EXPECT_EQ(access(fileOf("Other").c_str(), F_OK), -1);
+}
+
+// A folder in the file's place fails the save for root too. The bookmarks
+// stay, the next save tries again, and a disc opened meanwhile does not lose
+// them: they come back when the disc does.
+TEST_F(Bookmarks, AFailedSaveIsToldOnceAndTheBookmarksAreKeptForALaterSave)
+{
+    std::vector<std::string> told;
+    SetSaveFailureHandler(
+        [&told](const std::string &path, const std::string &) { told.push_back(path); });
+    CBookMarks list;
+    loadQuietly(list, "Blocked");
+    std::filesystem::create_directories(fileOf("Blocked"));
+    list.m_bookmarks.push_back(record("kept", 1, 2, 3000));
+    list.Save();
+    list.Save();
+    EXPECT_EQ(told, std::vector<std::string>{fileOf("Blocked")});
+
+    loadQuietly(list, "Other"); // saves "Blocked" once more, in vain
+    EXPECT_EQ(told.size(), 1u);
+    std::filesystem::remove_all(fileOf("Blocked"));
+    loadQuietly(list, "Blocked"); // saves "Other", and then the one kept
+    SetSaveFailureHandler(nullptr);
+    ASSERT_EQ(list.m_bookmarks.size(), 1u);
+    EXPECT_EQ(list.m_bookmarks[0].Name, "kept");
+    EXPECT_NE(readWholeFile(fileOf("Blocked")).find("Name=\"kept\""), std::string::npos);
 }
 
 TEST_F(Bookmarks, TwoDiscsInARowEachKeepTheirOwn)

@@ -1,10 +1,15 @@
-// The XML file helper: numbers read from attributes, and saving that leaves
-// the old file whole when the write is cut.
+// The XML file helper: numbers read from attributes, saving that leaves the
+// old file whole when the write is cut, saves through symbolic links, and
+// failed saves told once and kept for a later try.
 #include <climits>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -130,6 +135,121 @@ TEST(XmlFile, CutSaveKeepsTheOldFile)
                       "a temporary was left");
     });
     EXPECT_EQ(failed, "");
+}
+
+// The items of the file a load gives; -1 when it gives none.
+int itemsIn(const std::string &path)
+{
+    TiXmlDocument loaded;
+    if (LoadXmlFile(path, "Root", loaded).state != XmlFileState::Loaded)
+        return -1;
+    int items = 0;
+    for (const TiXmlElement *e = loaded.RootElement()->FirstChildElement("Item"); e;
+         e = e->NextSiblingElement("Item"))
+        ++items;
+    return items;
+}
+
+// The symbolic links a user made to keep a file elsewhere stay links: the save
+// replaces the file they lead to, whole, and leaves no temporary anywhere.
+TEST(XmlFile, SaveThroughSymbolicLinksReplacesTheFileTheyLeadTo)
+{
+    struct LinkCase {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it names
+        bool targetExists;
+    };
+    const LinkCase cases[] = {
+        {"relative", {{"data/file.xml", "../kept/file.xml"}}, true},
+        {"absolute", {{"data/file.xml", "@/kept/file.xml"}}, true},
+        {"chain", {{"data/file.xml", "link.xml"}, {"data/link.xml", "../kept/file.xml"}}, true},
+        {"to nothing yet", {{"data/file.xml", "../kept/file.xml"}}, false},
+    };
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string root = temp.path();
+        std::filesystem::create_directories(root + "/data");
+        std::filesystem::create_directories(root + "/kept");
+        const std::string target = root + "/kept/file.xml";
+        if (c.targetExists) {
+            ASSERT_TRUE(SaveXmlFile(documentWith(1), target));
+        }
+        for (const auto &link : c.links) {
+            const std::string named =
+                link.second[0] == '@' ? root + link.second.substr(1) : link.second;
+            ASSERT_EQ(symlink(named.c_str(), (root + "/" + link.first).c_str()), 0);
+        }
+
+        const std::string path = root + "/data/file.xml";
+        ASSERT_TRUE(SaveXmlFile(documentWith(2), path));
+        for (const auto &link : c.links) {
+            struct stat st;
+            ASSERT_EQ(lstat((root + "/" + link.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+        }
+        EXPECT_EQ(itemsIn(target), 2);
+        EXPECT_EQ(folderEntries(root + "/kept"), std::set<std::string>{"file.xml"});
+        std::set<std::string> links;
+        for (const auto &link : c.links)
+            links.insert(link.first.substr(5));
+        EXPECT_EQ(folderEntries(root + "/data"), links);
+    }
+}
+
+// A path the save cannot replace, for root too: a folder stands there.
+struct Failure {
+    std::string path;
+    std::string reason;
+};
+
+class FailedSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSaveFailureHandler([this](const std::string &path, const std::string &reason) {
+            told.push_back(Failure{path, reason});
+        });
+    }
+    void TearDown() override
+    {
+        SetSaveFailureHandler(nullptr);
+    }
+    TempFolder temp;
+    std::vector<Failure> told;
+};
+
+TEST_F(FailedSave, IsToldOncePerFileAndKeptUntilALaterSaveSucceeds)
+{
+    const std::string first = temp.path() + "/first.xml";
+    const std::string second = temp.path() + "/second.xml";
+    std::filesystem::create_directories(first + "/in-the-way");
+    std::filesystem::create_directories(second);
+
+    EXPECT_FALSE(SaveXmlFile(documentWith(3), first));
+    EXPECT_FALSE(SaveXmlFile(documentWith(4), first)); // the same file: told once
+    EXPECT_FALSE(SaveXmlFile(documentWith(5), second));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].path, first);
+    EXPECT_EQ(told[0].reason, "Is a directory");
+    EXPECT_EQ(told[1].path, second);
+    EXPECT_EQ(folderEntries(temp.path()), (std::set<std::string>{"first.xml", "second.xml"}))
+        << "a temporary was left";
+
+    // What could not be written is read back from memory meanwhile.
+    EXPECT_EQ(itemsIn(first), 4);
+
+    // Once the way is free, the next save of that file writes it ...
+    std::filesystem::remove_all(first);
+    std::filesystem::remove_all(second);
+    ASSERT_TRUE(SaveXmlFile(documentWith(6), first));
+    EXPECT_EQ(itemsIn(first), 6);
+    // ... and any save that succeeds writes the others kept meanwhile.
+    EXPECT_EQ(itemsIn(second), 5);
+    struct stat st;
+    ASSERT_EQ(stat(second.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(told.size(), 2u);
 }
 
 } // namespace
