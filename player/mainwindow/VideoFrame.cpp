@@ -323,8 +323,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         int ms = 0;
         m_nLastPosition = mc->GetPosition(&ms) ? ms : 0;
     }
-    if (mc->channelsChanged) {
-        mc->channelsChanged = false;
+    if (mc->channelsChanged.exchange(false, std::memory_order_acquire)) {
         BuildAudioMenu();
         BuildSubtitleMenu();
         BuildAngleMenu();

@@ -680,10 +680,11 @@ void MediaEngineListener::OnEngineEvent(void *user, const TarvexEvent *event)
         break;
     }
     case TarvexEventChannelsChanged:
-        c->channelsChanged = true;
         c->subtitleChannel = TarvexGetValueForKey(c->instance, TarvexKeySubpictureChannel);
         c->audioChannel = TarvexGetValueForKey(c->instance, TarvexKeyAudioChannel);
         c->subtitleCount = TarvexPGetInfo(c->instance, TarvexInfoMaxSubpictureChannel);
+        // Last: the GUI thread reads the channels once it sees the flag.
+        c->channelsChanged.store(true, std::memory_order_release);
         break;
     case TarvexEventSetTitle:
         if (event->stream == c->instance && event->data) {

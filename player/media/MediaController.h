@@ -184,6 +184,7 @@ public:
     char mediaPath[256] = {};
     std::atomic<int> subtitleChannel{-1}; // -1 automatic, -2 off
     std::atomic<unsigned> subtitleCount{0};
+    // Set (release) after the three channel fields; read with acquire.
     std::atomic<bool> channelsChanged{false};
     std::atomic<int> audioChannel{-1};
     std::string titleText; // guarded by titleLock

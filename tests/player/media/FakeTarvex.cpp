@@ -290,6 +290,8 @@ void TarvexSetValueForKey(TarvexInstance *, int key, int value)
 
 int TarvexGetValueForKey(TarvexInstance *, int key)
 {
+    if (engine().onKeyRead)
+        engine().onKeyRead(key);
     return engine().keys.count(key) ? engine().keys[key] : 0;
 }
 

@@ -3,6 +3,7 @@
 // in place of the engine to check what the media controller asks for.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +47,8 @@ struct Engine {
     std::vector<int> seekStyleWrites;
     std::vector<int> postedEvents;
     std::vector<int> startTimes;
+    // Called as a key is read, before the answer is given.
+    std::function<void(int key)> onKeyRead;
     TarvexInstance *instance = nullptr; // the live instance, if any
     int instancesCreated = 0;
     std::map<std::string, Processor *> processors; // live, by id

@@ -505,6 +505,20 @@ TEST_F(Controller, ChannelChangeIsNotedForTheWindow)
     EXPECT_EQ(c->subtitleCount, 3u);
 }
 
+// The window must not see the flag and read the channels the event replaces.
+TEST_F(Controller, ChannelsAreStoredBeforeTheWindowIsTold)
+{
+    auto c = make();
+    e().keys[TarvexKeySubpictureChannel] = 1;
+    e().keys[TarvexKeyAudioChannel] = 2;
+    std::vector<bool> flagWhileRead;
+    e().onKeyRead = [&](int) { flagWhileRead.push_back(c->channelsChanged); };
+    TarvexEvent ev = event(TarvexEventChannelsChanged, c->Instance(), 0);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
+    EXPECT_EQ(flagWhileRead, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(c->channelsChanged);
+}
+
 TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
 {
     auto c = make();
