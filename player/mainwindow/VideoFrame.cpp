@@ -302,7 +302,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
                                                        : "Opening a file");
         CBookMarks &marks = m_discBookmarks;
         marks.Load(mc->GetDiscName());
-        mc->audioOffset = -marks.m_audioOffset;
+        mc->SetAudioOffset(-marks.m_audioOffset);
         m_pControlFrame->ResetAudioOffsetSlider();
         RebuildBookmarkMenu();
         m_pLoopFrame->LoadLoops(mc->GetDiscName());

@@ -593,6 +593,14 @@ void MediaController::SetSeekStyle(int choice)
     StoreSeekStyle(SeekMode);
 }
 
+void MediaController::SetAudioOffset(int ms)
+{
+    audioOffset = ms;
+    // The engine reads the offset only when told, not from the window record.
+    if (instance)
+        TarvexApplyAudioOffset(instance);
+}
+
 void MediaController::PostEngineEvent(int type)
 {
     if (!instance)

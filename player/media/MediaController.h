@@ -132,6 +132,8 @@ public:
     const wchar_t *GetAudioLanguageName(int channel);
     const wchar_t *GetSubtitleLanguageName(int channel);
     void SetSeekStyle(int choice);
+    // Milliseconds; a playing stream takes the new offset at once.
+    void SetAudioOffset(int ms);
     void PostEngineEvent(int type);
     // Has the video output draw the frame it shows last into an exposed area
     // of the video window (client coordinates), as it is not redrawn until the

@@ -198,11 +198,12 @@ void TarvexDestroy(TarvexEngine *e)
     fake::release(e);
 }
 
-TarvexVideoPort *TarvexVideoOpen(TarvexEngine *, const char *id, int, void *)
+TarvexVideoPort *TarvexVideoOpen(TarvexEngine *, const char *id, int, void *record)
 {
     fake::log(std::string("VideoOpen ") + id);
     if (engine().failingVideoOutputs.count(id))
         return nullptr;
+    engine().window = static_cast<TarvexVideoWindowInfo *>(record);
     return fake::handle<TarvexVideoPort>();
 }
 
@@ -215,6 +216,7 @@ TarvexAudioPort *TarvexAudioOpen(TarvexEngine *, const char *id, void *)
 void TarvexVideoClose(TarvexEngine *, TarvexVideoPort *port)
 {
     fake::log("VideoClose");
+    engine().window = nullptr;
     fake::release(port);
 }
 
@@ -347,7 +349,12 @@ TarvexMrl **TarvexGetTitles(TarvexEngine *, const char *id, const char *, int *c
     return list.empty() ? nullptr : pointers.data();
 }
 
-void TarvexApplyAudioOffset(TarvexInstance *) {}
+void TarvexApplyAudioOffset(TarvexInstance *)
+{
+    TarvexVideoWindowInfo *window = engine().window;
+    if (window && window->audioOffset)
+        engine().appliedOffsets.push_back(*window->audioOffset);
+}
 
 TarvexEventQueue *TarvexCreateEventQueue(TarvexInstance *)
 {

@@ -47,6 +47,10 @@ struct Engine {
     std::vector<int> seekStyleWrites;
     std::vector<int> postedEvents;
     std::vector<int> startTimes;
+    // The window record the video output got, and every audio offset (ms)
+    // the engine was told of, read through it as the engine layer does.
+    TarvexVideoWindowInfo *window = nullptr;
+    std::vector<int> appliedOffsets;
     // Called as a key is read, before the answer is given.
     std::function<void(int key)> onKeyRead;
     TarvexInstance *instance = nullptr; // the live instance, if any

@@ -519,6 +519,21 @@ TEST_F(Controller, ChannelsAreStoredBeforeTheWindowIsTold)
     EXPECT_TRUE(c->channelsChanged);
 }
 
+TEST_F(Controller, AnAudioOffsetReachesTheEngineAsItChanges)
+{
+    auto c = make();
+    ASSERT_TRUE(c->Open("/m/a.vob", false));
+    e().appliedOffsets.clear();
+    c->SetAudioOffset(-250);
+    EXPECT_EQ(e().appliedOffsets, std::vector<int>{-250});
+    EXPECT_EQ(*c->VideoWindowInfo().audioOffset, -250);
+    // Without an instance the value waits for the next open.
+    c->CloseAndEject(false);
+    c->SetAudioOffset(120);
+    EXPECT_EQ(e().appliedOffsets, std::vector<int>{-250});
+    EXPECT_EQ(c->audioOffset, 120);
+}
+
 TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
 {
     auto c = make();
