@@ -257,6 +257,10 @@ int TarvexStartPlayback(TarvexInstance *, int, int startMs)
 {
     fake::log("Start " + std::to_string(startMs));
     engine().startTimes.push_back(startMs);
+    if (engine().failingStarts > 0) {
+        --engine().failingStarts;
+        return 0;
+    }
     engine().status = TarvexStatusPlaying;
     return 1;
 }

@@ -47,6 +47,7 @@ struct Engine {
     std::vector<int> seekStyleWrites;
     std::vector<int> postedEvents;
     std::vector<int> startTimes;
+    int failingStarts = 0; // how many of the next starts fail
     // The window record the video output got, and every audio offset (ms)
     // the engine was told of, read through it as the engine layer does.
     TarvexVideoWindowInfo *window = nullptr;
