@@ -112,7 +112,7 @@ TEST_F(PanelRules, EveryMoveOfTheAudioOffsetSliderReachesTheEngineAtOnce)
         int offset; // ms the engine is told
     };
     const Move moves[] = {
-        {wxEVT_SCROLL_THUMBTRACK, 1000, -500}, {wxEVT_SCROLL_THUMBTRACK, 400, -200},
+        {wxEVT_SCROLL_THUMBTRACK, 1000, -500},  {wxEVT_SCROLL_THUMBTRACK, 400, -200},
         {wxEVT_SCROLL_THUMBRELEASE, 400, -200}, {wxEVT_SCROLL_CHANGED, -1000, 500},
         {wxEVT_SCROLL_LINEUP, -998, 499},       {wxEVT_SCROLL_PAGEDOWN, 0, 0},
     };
@@ -193,7 +193,6 @@ TEST_F(PanelRules, AFailedLoopRestartSaysSoAndIsNotRetriedOnADisc)
     EXPECT_EQ(mc->loopStart, 3000);
 }
 
-
 // A VOB file: the panel asks its main window what plays, so the window is
 // there too, on the same stand-in engine.
 class VobPanelRules : public ::testing::Test {
@@ -245,7 +244,8 @@ TEST_F(VobPanelRules, AFailedLoopRestartSaysSoAndTriesOnceMoreFromAStop)
     wxTimerEvent tick(panel->m_timer);
     panel->GetEventHandler()->ProcessEvent(tick);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), kFailedLine);
-    const std::vector<std::string> calls(e().log.begin() + static_cast<long>(logged), e().log.end());
+    const std::vector<std::string> calls(e().log.begin() + static_cast<long>(logged),
+                                         e().log.end());
     EXPECT_EQ(calls, (std::vector<std::string>{"Start 3000", "Stop", "Start 3000"}));
     EXPECT_EQ(e().status, TarvexStatusPlaying);
 }
