@@ -314,7 +314,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
                                                        : "Opening a file");
         CBookMarks &marks = m_discBookmarks;
         marks.Load(mc->GetDiscName());
-        mc->audioOffset = -marks.m_audioOffset;
+        mc->SetAudioOffset(-marks.m_audioOffset);
         m_pControlFrame->ResetAudioOffsetSlider();
         RebuildBookmarkMenu();
         m_pLoopFrame->LoadLoops(mc->GetDiscName());
@@ -335,8 +335,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         int ms = 0;
         m_nLastPosition = mc->GetPosition(&ms) ? ms : 0;
     }
-    if (mc->channelsChanged) {
-        mc->channelsChanged = false;
+    if (mc->channelsChanged.exchange(false, std::memory_order_acquire)) {
         BuildAudioMenu();
         BuildSubtitleMenu();
         BuildAngleMenu();

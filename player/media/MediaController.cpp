@@ -593,6 +593,14 @@ void MediaController::SetSeekStyle(int choice)
     StoreSeekStyle(SeekMode);
 }
 
+void MediaController::SetAudioOffset(int ms)
+{
+    audioOffset = ms;
+    // The engine reads the offset only when told, not from the window record.
+    if (instance)
+        TarvexApplyAudioOffset(instance);
+}
+
 void MediaController::PostEngineEvent(int type)
 {
     if (!instance)
@@ -680,10 +688,11 @@ void MediaEngineListener::OnEngineEvent(void *user, const TarvexEvent *event)
         break;
     }
     case TarvexEventChannelsChanged:
-        c->channelsChanged = true;
         c->subtitleChannel = TarvexGetValueForKey(c->instance, TarvexKeySubpictureChannel);
         c->audioChannel = TarvexGetValueForKey(c->instance, TarvexKeyAudioChannel);
         c->subtitleCount = TarvexPGetInfo(c->instance, TarvexInfoMaxSubpictureChannel);
+        // Last: the GUI thread reads the channels once it sees the flag.
+        c->channelsChanged.store(true, std::memory_order_release);
         break;
     case TarvexEventSetTitle:
         if (event->stream == c->instance && event->data) {

@@ -132,6 +132,8 @@ public:
     const wchar_t *GetAudioLanguageName(int channel);
     const wchar_t *GetSubtitleLanguageName(int channel);
     void SetSeekStyle(int choice);
+    // Milliseconds; a playing stream takes the new offset at once.
+    void SetAudioOffset(int ms);
     void PostEngineEvent(int type);
     // Has the video output draw the frame it shows last into an exposed area
     // of the video window (client coordinates), as it is not redrawn until the
@@ -184,6 +186,7 @@ public:
     char mediaPath[256] = {};
     std::atomic<int> subtitleChannel{-1}; // -1 automatic, -2 off
     std::atomic<unsigned> subtitleCount{0};
+    // Set (release) after the three channel fields; read with acquire.
     std::atomic<bool> channelsChanged{false};
     std::atomic<int> audioChannel{-1};
     std::string titleText; // guarded by titleLock

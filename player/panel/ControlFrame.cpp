@@ -271,8 +271,7 @@ void ControlFrame::OnAudioOffsetSlider(wxScrollEvent &event)
         m_pAudioOffsetSlider->SetValue(0);
         event.SetPosition(0);
     }
-    // The engine reads the offset through the window record; no call is made.
-    m_pMediaController->audioOffset = AudioOffsetFromSlider(event.GetPosition());
+    m_pMediaController->SetAudioOffset(AudioOffsetFromSlider(event.GetPosition()));
     UpdateAudioOffsetLabel(AudioOffsetLabelValue(event.GetPosition()));
     TakeFocus();
 }

@@ -112,6 +112,29 @@ TEST(Rtf, StylesFollowGroupsAndSwitches)
     EXPECT_TRUE(sameRun(out.runs[3], TextRun{5, 1, true, true, false}));
 }
 
+// Neighbouring runs that differ in one style alone stay two runs.
+TEST(Rtf, RunsThatDifferInOneStyleStaySeparate)
+{
+    struct Case {
+        const char *rtf;
+        TextRun first, second;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 \\b a\\ul b}", {0, 1, true, false, false}, {1, 1, true, false, true}},
+        {"{\\rtf1 \\ul a\\i b}", {0, 1, false, false, true}, {1, 1, false, true, true}},
+        {"{\\rtf1 \\i a\\b b}", {0, 1, false, true, false}, {1, 1, true, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        StyledText out;
+        ASSERT_TRUE(ConvertRtf(c.rtf, out));
+        EXPECT_EQ(out.text, "ab");
+        ASSERT_EQ(out.runs.size(), 2u);
+        EXPECT_TRUE(sameRun(out.runs[0], c.first));
+        EXPECT_TRUE(sameRun(out.runs[1], c.second));
+    }
+}
+
 TEST(Rtf, DeepNestingStopsAtTheCap)
 {
     StyledText out;

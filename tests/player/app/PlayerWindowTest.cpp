@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -21,8 +22,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "../../support/TempFolder.h"
 #include "../../support/WaitUntil.h"
 #include "../GuiTestSupport.h"
+#include "data/DataFolder.h"
 #include "../MainWindowFixture.h"
 #include "media/MediaController.h"
 #include "mainwindow/MenuIds.h"
@@ -281,6 +284,20 @@ Window mappedWindowTitled(Display *d, const char *title)
     return found;
 }
 
+// Asks a window to close, as a window manager does for its close button.
+void askToClose(Display *d, Window window)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+}
+
 TEST(Program, ASecondStartRaisesTheFirstAndEnds)
 {
     REQUIRE_TEMPOVOX();
@@ -313,18 +330,67 @@ TEST(Program, ASecondStartRaisesTheFirstAndEnds)
 
     // Closing the window ends the program cleanly: playback stops and the
     // engine is taken down.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &close);
-    XSync(d, False);
+    askToClose(d, window);
     ASSERT_TRUE(first.waitExit(10000)) << "the program does not end when its window closes";
     EXPECT_TRUE(WIFEXITED(first.status));
     EXPECT_EQ(WEXITSTATUS(first.status), 0);
+    XCloseDisplay(d);
+    fs::remove_all(runtime);
+}
+
+// What the command line opens, seen in the preferences the program writes at
+// its end: one argument, relative to the current folder, opens by its
+// absolute path; two arguments open nothing.
+TEST(Program, OneArgumentOpensByItsAbsolutePathAndTwoOpenNothing)
+{
+    REQUIRE_TEMPOVOX();
+    const fs::path runtime =
+        fs::temp_directory_path() / ("lyr-program-args-" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+    InitDataFolder();
+    const std::string preferences = PreferencesFilePath();
+    ASSERT_FALSE(preferences.empty());
+
+    const fs::path vob(LYR_SAMPLE_VOB);
+    const fs::path folder = vob.parent_path();
+    const std::string name = vob.filename().string();
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string lastMedium; // as the preferences file writes it
+    };
+    const Case cases[] = {
+        {"a name in the current folder",
+         {name},
+         "<LastMediaString string=\"" + vob.string() + "\""},
+        {"a path through ..",
+         {"../" + folder.filename().string() + "/" + name},
+         "<LastMediaString string=\"" + vob.string() + "\""},
+        {"two arguments", {vob.string(), vob.string()}, "<LastMediaString string=\"\""},
+    };
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const fs::path here = fs::current_path();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(preferences);
+        ASSERT_EQ(mappedWindowTitled(d, "Lyrandel"), 0u) << "a player already runs";
+        fs::current_path(folder);
+        Program program(c.args);
+        fs::current_path(here);
+        ASSERT_GT(program.pid, 0);
+        Window window = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (window = mappedWindowTitled(d, "Lyrandel")) || program.waitExit(0); },
+            std::chrono::seconds(10)));
+        ASSERT_NE(window, 0u) << "no window";
+        askToClose(d, window);
+        ASSERT_TRUE(program.waitExit(10000)) << "the program does not end";
+        const std::string text = readWholeFile(preferences);
+        EXPECT_NE(text.find(c.lastMedium), std::string::npos) << text;
+    }
     XCloseDisplay(d);
     fs::remove_all(runtime);
 }

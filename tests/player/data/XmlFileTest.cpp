@@ -117,6 +117,30 @@ TEST(XmlFile, SaveThenLoad)
     EXPECT_FALSE(SaveXmlFile(documentWith(1), ""));
 }
 
+// The helper reads files of up to 16 MiB: one byte more is kept aside.
+TEST(XmlFile, AFileOfTheLimitLoadsAndOneByteMoreIsKeptAside)
+{
+    constexpr std::size_t kLimit = 16 * 1024 * 1024;
+    struct Case {
+        std::size_t bytes;
+        XmlFileState state;
+    };
+    const Case cases[] = {{kLimit, XmlFileState::Loaded}, {kLimit + 1, XmlFileState::Damaged}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TempFolder temp;
+        const std::string path = temp.path() + "/big.xml";
+        const std::string head = "<?xml version=\"1.0\" ?>\n<Root><!-- ";
+        const std::string tail = " --></Root>\n";
+        writeWholeFile(path, head + std::string(c.bytes - head.size() - tail.size(), 'x') + tail);
+        TiXmlDocument document;
+        EXPECT_EQ(LoadXmlFile(path, "Root", document).state, c.state);
+        const bool aside = c.state == XmlFileState::Damaged;
+        EXPECT_EQ(folderEntries(temp.path()),
+                  std::set<std::string>{aside ? "big.xml.bad" : "big.xml"});
+    }
+}
+
 // Under a file-size limit the library's own save reports success and leaves
 // a cut file; here the old file must survive and no temporary stay behind.
 TEST(XmlFile, CutSaveKeepsTheOldFile)

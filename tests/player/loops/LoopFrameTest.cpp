@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,63 @@ TEST_F(LoopWindow, SavedLoopsAreKeptInTheFileAndPlayFromTheirStart)
     EXPECT_EQ(loop->loopEnd, end);
     EXPECT_EQ(loop->selectedLoop, 0);
     EXPECT_TRUE(playsFrom(start)) << "at " << position();
+}
+
+// A stored loop chosen, its end moved and "Save" pressed: the file keeps the
+// new end, with no name asked for.
+TEST_F(LoopWindow, SaveOverAChosenLoopKeepsItsNewEnd)
+{
+    REQUIRE_TEMPOVOX();
+    struct Edit {
+        const char *name;
+        std::function<void()> move;
+    };
+    const Edit edits[] = {
+        {"end point",
+         [this] {
+             // Early in the file: the end goes to the shortest loop.
+             ASSERT_EQ(mc->GetStatus(), TarvexStatusPlaying);
+             click(ID_LoopEndPoint);
+         }},
+        {"end second spin",
+         [this] {
+             wxSpinEvent down(wxEVT_SPIN_DOWN, ID_LoopEndSecondSpin);
+             down.SetEventObject(control(ID_LoopEndSecondSpin));
+             loop->GetEventHandler()->ProcessEvent(down);
+         }},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        std::filesystem::remove_all(loopsFolder);
+        std::filesystem::create_directories(loopsFolder);
+        // The whole file, 0 to 3 s, saved as a loop and chosen.
+        playInLoopMode(LYR_SAMPLE_VOB);
+        ASSERT_FALSE(HasFailure());
+        SaveNewLoop answers;
+        ModalDialogCatcher catcher = answers.catcher();
+        click(ID_LoopSaveAs);
+        ASSERT_EQ(loop->selectedLoop, 0);
+        const int savedEnd = loop->loopEnd;
+
+        edit.move();
+        ASSERT_FALSE(HasFailure());
+        const int start = loop->loopStart;
+        const int end = loop->loopEnd;
+        ASSERT_NE(end, savedEnd);
+        update();
+        ASSERT_TRUE(control(ID_LoopSave)->IsEnabled());
+        click(ID_LoopSave);
+        EXPECT_EQ(catcher.dialogCount(), 1) << "Save asked for a name";
+        closeFrame();
+
+        const std::set<std::string> files = folderEntries(loopsFolder);
+        ASSERT_EQ(files.size(), 1u);
+        const std::string text = readWholeFile(loopsFolder + *files.begin());
+        EXPECT_NE(text.find("<Loop_1 Name=\"Loop 1\" StartTime=\"" + std::to_string(start) +
+                            "\" EndTime=\"" + std::to_string(end) + "\""),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(LoopWindow, SaveWithNoLoopSelectedAsksForANameAndAppliesAfterCancel)

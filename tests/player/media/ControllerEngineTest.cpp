@@ -173,6 +173,23 @@ TEST_F(RealController, StartAtATimeRightAfterTheOpenLandsThere)
     EXPECT_EQ(c.GetStatus(), TarvexStatusPlaying);
 }
 
+TEST_F(RealController, AnAudioOffsetChangedWhilePlayingReachesTheEngineAtOnce)
+{
+    REQUIRE_TEMPOVOX();
+    MediaController &c = make();
+    ASSERT_TRUE(c.Open(LYR_SAMPLE_VOB, false));
+    c.Play();
+    ASSERT_TRUE(waitFor([&] { return position() > 300; }));
+    for (int ms : {500, -320, 0}) {
+        const int before = position();
+        c.SetAudioOffset(ms);
+        EXPECT_EQ(TarvexGetValueForKey(c.Instance(), TarvexKeyAvOffset), ms * 90);
+        // Neither a pause nor a seek: playback goes on from where it was.
+        EXPECT_EQ(c.GetStatus(), TarvexStatusPlaying);
+        EXPECT_GE(position(), before);
+    }
+}
+
 TEST_F(RealController, SettingsReachTheTimeStretchComponent)
 {
     REQUIRE_TEMPOVOX();

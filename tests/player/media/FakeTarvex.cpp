@@ -198,11 +198,12 @@ void TarvexDestroy(TarvexEngine *e)
     fake::release(e);
 }
 
-TarvexVideoPort *TarvexVideoOpen(TarvexEngine *, const char *id, int, void *)
+TarvexVideoPort *TarvexVideoOpen(TarvexEngine *, const char *id, int, void *record)
 {
     fake::log(std::string("VideoOpen ") + id);
     if (engine().failingVideoOutputs.count(id))
         return nullptr;
+    engine().window = static_cast<TarvexVideoWindowInfo *>(record);
     return fake::handle<TarvexVideoPort>();
 }
 
@@ -215,6 +216,7 @@ TarvexAudioPort *TarvexAudioOpen(TarvexEngine *, const char *id, void *)
 void TarvexVideoClose(TarvexEngine *, TarvexVideoPort *port)
 {
     fake::log("VideoClose");
+    engine().window = nullptr;
     fake::release(port);
 }
 
@@ -255,6 +257,10 @@ int TarvexStartPlayback(TarvexInstance *, int, int startMs)
 {
     fake::log("Start " + std::to_string(startMs));
     engine().startTimes.push_back(startMs);
+    if (engine().failingStarts > 0) {
+        --engine().failingStarts;
+        return 0;
+    }
     engine().status = TarvexStatusPlaying;
     return 1;
 }
@@ -290,6 +296,8 @@ void TarvexSetValueForKey(TarvexInstance *, int key, int value)
 
 int TarvexGetValueForKey(TarvexInstance *, int key)
 {
+    if (engine().onKeyRead)
+        engine().onKeyRead(key);
     return engine().keys.count(key) ? engine().keys[key] : 0;
 }
 
@@ -345,7 +353,12 @@ TarvexMrl **TarvexGetTitles(TarvexEngine *, const char *id, const char *, int *c
     return list.empty() ? nullptr : pointers.data();
 }
 
-void TarvexApplyAudioOffset(TarvexInstance *) {}
+void TarvexApplyAudioOffset(TarvexInstance *)
+{
+    TarvexVideoWindowInfo *window = engine().window;
+    if (window && window->audioOffset)
+        engine().appliedOffsets.push_back(*window->audioOffset);
+}
 
 TarvexEventQueue *TarvexCreateEventQueue(TarvexInstance *)
 {

@@ -3,6 +3,7 @@
 // in place of the engine to check what the media controller asks for.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +47,13 @@ struct Engine {
     std::vector<int> seekStyleWrites;
     std::vector<int> postedEvents;
     std::vector<int> startTimes;
+    int failingStarts = 0; // how many of the next starts fail
+    // The window record the video output got, and every audio offset (ms)
+    // the engine was told of, read through it as the engine layer does.
+    TarvexVideoWindowInfo *window = nullptr;
+    std::vector<int> appliedOffsets;
+    // Called as a key is read, before the answer is given.
+    std::function<void(int key)> onKeyRead;
     TarvexInstance *instance = nullptr; // the live instance, if any
     int instancesCreated = 0;
     std::map<std::string, Processor *> processors; // live, by id

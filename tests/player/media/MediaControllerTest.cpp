@@ -505,6 +505,35 @@ TEST_F(Controller, ChannelChangeIsNotedForTheWindow)
     EXPECT_EQ(c->subtitleCount, 3u);
 }
 
+// The window must not see the flag and read the channels the event replaces.
+TEST_F(Controller, ChannelsAreStoredBeforeTheWindowIsTold)
+{
+    auto c = make();
+    e().keys[TarvexKeySubpictureChannel] = 1;
+    e().keys[TarvexKeyAudioChannel] = 2;
+    std::vector<bool> flagWhileRead;
+    e().onKeyRead = [&](int) { flagWhileRead.push_back(c->channelsChanged); };
+    TarvexEvent ev = event(TarvexEventChannelsChanged, c->Instance(), 0);
+    MediaEngineListener::OnEngineEvent(c.get(), &ev);
+    EXPECT_EQ(flagWhileRead, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(c->channelsChanged);
+}
+
+TEST_F(Controller, AnAudioOffsetReachesTheEngineAsItChanges)
+{
+    auto c = make();
+    ASSERT_TRUE(c->Open("/m/a.vob", false));
+    e().appliedOffsets.clear();
+    c->SetAudioOffset(-250);
+    EXPECT_EQ(e().appliedOffsets, std::vector<int>{-250});
+    EXPECT_EQ(*c->VideoWindowInfo().audioOffset, -250);
+    // Without an instance the value waits for the next open.
+    c->CloseAndEject(false);
+    c->SetAudioOffset(120);
+    EXPECT_EQ(e().appliedOffsets, std::vector<int>{-250});
+    EXPECT_EQ(c->audioOffset, 120);
+}
+
 TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
 {
     auto c = make();

@@ -338,6 +338,34 @@ TEST_F(Panel, KeysTypedInThePanelWorkTheMapAndItsShortcutsReachTheMainWindow)
     EXPECT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
 }
 
+// P typed in the panel goes through the main window's map to the panel's
+// pitch switch: to 0 and back to the chosen pitch.
+TEST_F(Panel, PTypedInThePanelSwitchesThePitch)
+{
+    REQUIRE_TEMPOVOX();
+    playSampleVob();
+    ASSERT_FALSE(HasFailure());
+    scroll(panel->m_pPitchSlider, wxEVT_SCROLL_THUMBTRACK, 303);
+    ASSERT_DOUBLE_EQ(mc->dPCValue, -1.0);
+    focusPanel(panel);
+    ASSERT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+    wxUIActionSimulator sim;
+    struct Step {
+        double semitones;
+        int slider;
+        const char *label;
+    };
+    const Step steps[] = {{0.0, 200, "0.00"}, {-1.0, 300, "-1.00"}};
+    for (const Step &step : steps) {
+        sim.Char('p');
+        EXPECT_TRUE(pumpUntil([&] { return mc->dPCValue == step.semitones; }, 3000))
+            << "pitch " << mc->dPCValue;
+        EXPECT_DOUBLE_EQ(mc->audioProcessor->DoubleParameter("dPCValue"), step.semitones);
+        EXPECT_EQ(panel->m_pPitchSlider->GetValue(), step.slider);
+        EXPECT_EQ(labelOf(panel->m_pPitchLabel), step.label);
+    }
+}
+
 TEST_F(Panel, CtrlQTypedInThePanelClosesTheMainWindowAsItsMenuShortcutDoes)
 {
     REQUIRE_TEMPOVOX();

@@ -159,4 +159,32 @@ TEST_F(SingleInstance, ALockFileThatMayNotBeOpenedMeansAnotherCopyRuns)
     EXPECT_EQ(runInChild(body), "");
 }
 
+// The lock file lies in $XDG_RUNTIME_DIR when it names a folder, else in
+// $HOME/.cache; as an ordinary user, who may not write "/".
+TEST_F(SingleInstance, TheLockLiesInTheRuntimeFolderElseInTheCache)
+{
+    struct Case {
+        const char *what;
+        bool set;
+        bool inRuntime;
+    };
+    const Case cases[] = {
+        {"set", true, true}, {"set but empty", true, false}, {"unset", false, false}};
+    for (const Case &c : cases) {
+        const auto body = [&c](ChildReport &report, const std::string &home) {
+            const fs::path runtime = fs::path(home) / "run";
+            fs::create_directories(runtime);
+            if (!c.set)
+                unsetenv("XDG_RUNTIME_DIR");
+            else
+                setenv("XDG_RUNTIME_DIR", c.inRuntime ? runtime.c_str() : "", 1);
+            const SingleInstanceLock lock("LyrPlace");
+            report.expect(lock.isFirstInstance(), "not first");
+            const fs::path place = c.inRuntime ? runtime : fs::path(home) / ".cache";
+            report.expect(fs::exists(place / "LyrPlace.lock"), "no lock in " + place.string());
+        };
+        EXPECT_EQ(runInChild(body), "") << c.what;
+    }
+}
+
 } // namespace

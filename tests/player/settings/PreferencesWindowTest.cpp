@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
 #include "../../support/DamagedFile.h"
 #include "../../support/TempFolder.h"
 #include "../GuiTestSupport.h"
@@ -174,6 +176,36 @@ TEST_F(PreferencesWindow, HostileValuesAreLimitedBeforeTheWindowsUseThem)
           "EQ_7=\"1\" EQ_Preamp=\"0\" EQ_Enabled=\"0\" />",
           "<DVDDevice int=\"0\" />", "<EQWindowPos x=\"-1\" y=\"-1\" />"})
         EXPECT_NE(text.find(written), std::string::npos) << written << "\n" << text;
+}
+
+// Ctrl and Shift held as the window is made: the file is not read, the
+// defaults rule, and the file written at the end holds them.
+TEST_F(PreferencesWindow, CtrlShiftAtStartSkipsTheFileAndStillWritesItAtTheEnd)
+{
+    writeWholeFile(path, kEverySetting);
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_CONTROL);
+    sim.KeyDown(WXK_SHIFT);
+    const bool held =
+        pumpUntil([] { return wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT); }, 2000);
+    {
+        ModalDialogCatcher catcher([](wxDialog *) { return static_cast<int>(wxID_OK); });
+        if (held)
+            openWindow();
+        sim.KeyUp(WXK_SHIFT);
+        sim.KeyUp(WXK_CONTROL);
+        pumpUntil([] { return !wxGetKeyState(WXK_CONTROL) && !wxGetKeyState(WXK_SHIFT); }, 2000);
+        ASSERT_TRUE(held) << "the keys do not go down";
+        ASSERT_EQ(catcher.messageBoxes().size(), 1u);
+        EXPECT_EQ(catcher.messageBoxes()[0].message, "Not loading preferences");
+        EXPECT_EQ(catcher.messageBoxes()[0].caption, "Lyrandel");
+    }
+    EXPECT_EQ(controller().dTCValue, 1.0);
+    EXPECT_FALSE(controller().loopMode);
+    EXPECT_EQ(frame->RewindOnPause, 0);
+    EXPECT_EQ(frame->LastMediaString, "");
+    closeWindow();
+    EXPECT_EQ(withoutRectangles(readWholeFile(path)), withoutRectangles(kDefaults));
 }
 
 struct DamageCase {
