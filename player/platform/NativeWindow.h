@@ -5,7 +5,8 @@
 class wxWindow;
 
 // Lets several threads use Xlib (the video output draws from the engine's
-// threads) and puts the toolkit on its X11 backend. Call first in main.
+// threads), puts the toolkit on its X11 backend and keeps its idle worker
+// threads until exit. Call first in main.
 void PrepareWindowSystem();
 
 // The X11 window id of a child window, which is given a native window of its

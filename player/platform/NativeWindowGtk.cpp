@@ -7,6 +7,8 @@
 #include <wx/window.h>
 #include <X11/Xlib.h>
 
+#include "platform/WorkerThreads.h"
+
 namespace {
 
 GdkWindow *drawingWindow(wxWindow *window)
@@ -34,6 +36,9 @@ void PrepareWindowSystem()
 {
     XInitThreads();
     setenv("GDK_BACKEND", "x11", 1);
+    // A worker ending on its own while the process exits races whatever runs
+    // then (the sanitizers' leak check stops every thread to scan it).
+    KeepWorkerThreadsUntilExit();
 }
 
 unsigned long NativeWindowId(wxWindow *window)
