@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 // A window's position and outer size in screen pixels.
 struct WindowRect {
@@ -20,7 +21,10 @@ struct WindowPoint {
 struct PlacementInput {
     int displayWidth = 0; // the primary display
     int displayHeight = 0;
-    WindowRect screen;       // the primary display, or the virtual screen of all monitors
+    WindowRect screen; // the primary display, or the virtual screen of all monitors
+    // The monitors, the primary first (its place is the primary display's); empty:
+    // the primary display at (0, 0) alone.
+    std::vector<WindowRect> monitors;
     WindowRect mainSaved;    // MainWindowPos
     WindowRect controlSaved; // ControlWindowPos
     WindowRect loopSaved;    // LoopWindowPos

@@ -42,10 +42,10 @@ TEST(EngineLayering, EngineFilesIncludeNoPluginHeader)
                 if (!std::regex_search(line, m, include))
                     continue;
                 const std::string name = m[1];
-                const bool inLayer = fs::exists(path.parent_path() / name) ||
-                                     fs::exists(kSource / "include" / name);
-                EXPECT_TRUE(inLayer) << fs::relative(path, kSource).string() << " includes "
-                                     << name;
+                const bool inLayer =
+                    fs::exists(path.parent_path() / name) || fs::exists(kSource / "include" / name);
+                EXPECT_TRUE(inLayer)
+                    << fs::relative(path, kSource).string() << " includes " << name;
             }
         }
     }
@@ -69,7 +69,8 @@ TEST(EngineLayering, EngineLinksNoPluginLibrary)
     const std::string engine = readAll(kSource / "engine" / "CMakeLists.txt");
     const std::regex word(R"([A-Za-z0-9_]+)");
     for (std::sregex_iterator it(engine.begin(), engine.end(), word), end; it != end; ++it)
-        EXPECT_EQ(pluginLibraries.count(it->str()), 0u) << "engine/CMakeLists.txt names " << it->str();
+        EXPECT_EQ(pluginLibraries.count(it->str()), 0u)
+            << "engine/CMakeLists.txt names " << it->str();
 }
 
 } // namespace
