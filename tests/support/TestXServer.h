@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
@@ -79,6 +80,7 @@ private:
                     "-screen",
                     "0",
                     std::to_string(m_width) + "x" + std::to_string(m_height) + "x24",
+                    "-noreset",
                     "-nolisten",
                     "tcp"};
         else
@@ -95,7 +97,8 @@ private:
                 dup2(out, 1);
                 dup2(out, 2);
             }
-            setsid(); // the terminal's signals are not the server's
+            setsid();                         // the terminal's signals are not the server's
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // nor does it outlive a test that crashed
             execvp(argv[0], argv.data());
             _exit(127);
         }
