@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Monitors.h"
+
 namespace {
 
 bool contains(const WindowRect &r, int x, int y)
@@ -22,23 +24,14 @@ std::vector<WindowRect> monitorsOf(const PlacementInput &in)
     return {WindowRect{0, 0, in.displayWidth, in.displayHeight}};
 }
 
-// The monitor nearest the window's centre (halves truncated).
+// The monitor nearest the window's centre (halves truncated), by the rule the video
+// output uses.
 WindowRect monitorUnder(const std::vector<WindowRect> &monitors, const WindowRect &window)
 {
-    const int x = window.x + window.w / 2;
-    const int y = window.y + window.h / 2;
-    const WindowRect *best = &monitors.front();
-    long long bestDistance = -1;
-    for (const WindowRect &m : monitors) {
-        const long long dx = x < m.x ? m.x - x : (x >= m.x + m.w ? x - (m.x + m.w - 1) : 0);
-        const long long dy = y < m.y ? m.y - y : (y >= m.y + m.h ? y - (m.y + m.h - 1) : 0);
-        const long long d = dx * dx + dy * dy;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = &m;
-            bestDistance = d;
-        }
-    }
-    return *best;
+    MonitorList list;
+    for (const WindowRect &m : monitors)
+        list.push_back(MonitorRect{m.x, m.y, m.w, m.h});
+    return monitors[nearestMonitor(list, window.x + window.w / 2, window.y + window.h / 2)];
 }
 
 // Pushes a window wholly onto the monitor nearest its centre; the left and top
