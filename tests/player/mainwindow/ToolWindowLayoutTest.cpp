@@ -26,9 +26,6 @@ namespace {
 #ifdef LYR_SMALL_SCREEN
 const bool serverAdded = ::testing::AddGlobalTestEnvironment(
                              new TestXServer(TestXServer::Kind::Xvfb, 1280, 800)) != nullptr;
-const int kScreenWidth = 1280;
-#else
-const int kScreenWidth = 1920;
 #endif
 const bool toolkitAdded = AddToolkitEnvironment("player_tool_windows_gui");
 
@@ -59,12 +56,14 @@ protected:
     }
 };
 
+#ifdef LYR_SMALL_SCREEN
 TEST_F(ToolWindowLayout, TheScreenIsTheOneAskedFor)
 {
     const MonitorList monitors = ScreenMonitors();
     ASSERT_EQ(monitors.size(), 1u);
-    EXPECT_EQ(monitors[0].width, kScreenWidth);
+    EXPECT_EQ(monitors[0], (MonitorRect{0, 0, 1280, 800}));
 }
+#endif
 
 TEST_F(ToolWindowLayout, DefaultPlacementKeepsEachToolWindowWhollyOnTheMonitor)
 {
