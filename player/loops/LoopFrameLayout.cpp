@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kLabelId = 5105;
 constexpr int kMargin = 10;
-constexpr int kFieldWidth = 32;
+constexpr int kFieldWidth = 32; // at least; wider when the theme's font needs it
+constexpr int kCursorRoom = 4;
 constexpr int kColumnGap = 6; // between a spin button and the next field
 constexpr int kLabelTop = 6;
 constexpr int kGap = 5; // between rows
@@ -39,6 +40,15 @@ void LoopFrame::CreateControls(int height)
     focusSink = new MyNumericLoopTextCtrl(this, ID_LoopFocusSink, "99", wxPoint(-100, -100),
                                           wxSize(kFieldWidth, -1));
 
+    // A time field holds two digits (hours, minutes or seconds): wide enough for the
+    // widest pair in this font with the field's frame and padding around it, and room
+    // for the text cursor, without which the field scrolls its text.
+    int digits = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digits = std::max(digits, focusSink->GetTextExtent(wxString(2, d)).x);
+    const int fieldWidth =
+        std::max(kFieldWidth, focusSink->GetSizeFromTextSize(digits).x + kCursorRoom);
+
     // Row 1: captions, the start fields and "Start Pt.".
     wxStaticText *hourLabel = label("Hour");
     const int labelHeight = hourLabel->GetBestSize().y;
@@ -49,7 +59,7 @@ void LoopFrame::CreateControls(int height)
         columnX[i] = x;
         timeFields[i] =
             new MyLoopSpinCtrl(this, ID_LoopStartHourSpin + i, ID_LoopStartHourField + i,
-                               wxPoint(x, row1), wxSize(kFieldWidth, -1));
+                               wxPoint(x, row1), wxSize(fieldWidth, -1));
         x += timeFields[i]->width + kColumnGap;
     }
     const int fieldHeight = timeFields[0]->height;
@@ -75,7 +85,7 @@ void LoopFrame::CreateControls(int height)
     for (int i = 0; i < 3; ++i)
         timeFields[3 + i] =
             new MyLoopSpinCtrl(this, ID_LoopStartHourSpin + 3 + i, ID_LoopStartHourField + 3 + i,
-                               wxPoint(columnX[i], row2), wxSize(kFieldWidth, -1));
+                               wxPoint(columnX[i], row2), wxSize(fieldWidth, -1));
     endPoint->SetSize(wxRect(wxPoint(pointX, row2), pointSize));
     m_pEndSlider = new wxSlider(this, ID_LoopEndSlider, 1000, 0, 1000);
     const int slider2 = row2 + fieldHeight + kGap;

@@ -1,9 +1,10 @@
 #include "mainwindow/ScreenGeometry.h"
 
-#include <wx/display.h>
 #include <wx/gdicmn.h>
 #include <wx/settings.h>
 #include <wx/window.h>
+
+#include "platform/ScreenMonitors.h"
 
 namespace {
 
@@ -33,8 +34,12 @@ bool IsWindowRectOnScreen(const WindowRect &rect, wxWindow *window)
     // caption is about 24 pixels high with square buttons.
     const int caption = metric(wxSYS_CAPTION_Y, window, 24);
     const int border = metric(wxSYS_BORDER_Y, window, 1);
-    return CaptionStripOnScreen(rect, caption, border, caption, [](int x, int y) {
-        return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND;
+    const MonitorList monitors = ScreenMonitors();
+    return CaptionStripOnScreen(rect, caption, border, caption, [&monitors](int x, int y) {
+        for (const MonitorRect &m : monitors)
+            if (x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height)
+                return true;
+        return false;
     });
 }
 
@@ -47,14 +52,15 @@ void CentreWindowOver(wxWindow *window, wxWindow *over)
 PlacementInput DisplayForPlacement()
 {
     PlacementInput in;
-    wxDisplaySize(&in.displayWidth, &in.displayHeight);
-    in.screen = WindowRect{0, 0, in.displayWidth, in.displayHeight};
-    const unsigned count = wxDisplay::GetCount();
-    if (count > 1) {
-        wxRect all = wxDisplay(0u).GetGeometry();
-        for (unsigned i = 1; i < count; ++i)
-            all.Union(wxDisplay(i).GetGeometry());
-        in.screen = toRect(all);
+    const MonitorList monitors = ScreenMonitors();
+    for (const MonitorRect &m : monitors)
+        in.monitors.push_back(WindowRect{m.x, m.y, m.width, m.height});
+    in.displayWidth = monitors.front().width;
+    in.displayHeight = monitors.front().height;
+    in.screen = in.monitors.front();
+    if (monitors.size() > 1) {
+        const MonitorRect all = monitorsBox(monitors);
+        in.screen = WindowRect{all.x, all.y, all.width, all.height};
     }
     return in;
 }

@@ -1,4 +1,4 @@
-// Monitors and window positions, through the toolkit's display list.
+// Monitors and window positions, through the window system's monitor list.
 #pragma once
 
 #include "mainwindow/WindowPlacement.h"
@@ -14,6 +14,6 @@ bool IsWindowRectOnScreen(const WindowRect &rect, wxWindow *window);
 // Moves a window so that it is centred over another one (size unchanged).
 void CentreWindowOver(wxWindow *window, wxWindow *over);
 
-// The primary display's size, and the screen the placement works in: the
-// primary display, or the bounding box of all monitors when there are several.
+// The primary display's size, the monitors, and the screen the placement works
+// in: the primary display, or the bounding box of all monitors when there are several.
 PlacementInput DisplayForPlacement();

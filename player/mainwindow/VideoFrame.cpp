@@ -241,6 +241,12 @@ void VideoFrame::PlaceWindows()
     in.loopSaved = LoopWindowPos;
     in.eqSaved = EQWindowPos;
     in.useLastWindowPos = UseLastWindowPos;
+    // The tool windows are placed by the sizes their controls gave them.
+    if (m_pControlFrame)
+        in.controlSize =
+            WindowRect{0, 0, m_pControlFrame->GetSize().x, m_pControlFrame->GetSize().y};
+    if (m_pLoopFrame)
+        in.loopSize = WindowRect{0, 0, m_pLoopFrame->GetSize().x, m_pLoopFrame->GetSize().y};
     const Placement p =
         ::PlaceWindows(in, [this](const WindowRect &r) { return IsWindowRectOnScreen(r, this); });
     EQWindowPos = p.eq;

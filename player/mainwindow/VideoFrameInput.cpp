@@ -1,7 +1,6 @@
 // The main window's input side: the keyboard map's entry points, the mouse
 // over the picture, the right-click popup, full screen with the auto-hide of
 // cursor and tool windows, and closing. GUI thread only.
-#include <climits>
 #include <memory>
 
 #include <wx/accel.h>
@@ -9,7 +8,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cursor.h>
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
@@ -24,6 +22,7 @@
 #include "mainwindow/VideoCanvas.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/FullScreen.h"
+#include "platform/ScreenMonitors.h"
 #include "platform/SteadyClock.h"
 
 namespace {
@@ -83,26 +82,11 @@ WindowRect windowRectOf(const wxWindow *window)
     return WindowRect{r.x, r.y, r.width, r.height};
 }
 
-// The monitor nearest to a point; an empty rectangle when there is none.
+// The monitor nearest to a point, as the video output finds it.
 wxRect monitorNear(const WindowPoint &point)
 {
-    const wxPoint p(point.x, point.y);
-    int index = wxDisplay::GetFromPoint(p);
-    if (index == wxNOT_FOUND) {
-        long best = LONG_MAX;
-        for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
-            const wxRect g = wxDisplay(i).GetGeometry();
-            const long dx = p.x < g.x ? g.x - p.x : (p.x > g.GetRight() ? p.x - g.GetRight() : 0);
-            const long dy = p.y < g.y ? g.y - p.y : (p.y > g.GetBottom() ? p.y - g.GetBottom() : 0);
-            if (dx * dx + dy * dy < best) {
-                best = dx * dx + dy * dy;
-                index = static_cast<int>(i);
-            }
-        }
-    }
-    if (index == wxNOT_FOUND)
-        return wxRect();
-    return wxDisplay(static_cast<unsigned>(index)).GetGeometry();
+    const MonitorRect m = MonitorNearest(point.x, point.y);
+    return wxRect(m.x, m.y, m.width, m.height);
 }
 
 // The item of a menu or its submenus whose shortcut the key is, or null.

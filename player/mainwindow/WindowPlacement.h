@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 // A window's position and outer size in screen pixels.
 struct WindowRect {
@@ -20,7 +21,14 @@ struct WindowPoint {
 struct PlacementInput {
     int displayWidth = 0; // the primary display
     int displayHeight = 0;
-    WindowRect screen;       // the primary display, or the virtual screen of all monitors
+    WindowRect screen; // the primary display, or the virtual screen of all monitors
+    // The monitors, the primary first (its place is the primary display's); empty:
+    // the primary display at (0, 0) alone.
+    std::vector<WindowRect> monitors;
+    // The tool windows' outer sizes as the toolkit made them (w and h; 0: the
+    // requested sizes below).
+    WindowRect controlSize;
+    WindowRect loopSize;
     WindowRect mainSaved;    // MainWindowPos
     WindowRect controlSaved; // ControlWindowPos
     WindowRect loopSaved;    // LoopWindowPos
@@ -35,7 +43,7 @@ struct Placement {
     WindowPoint eq;      // the equaliser window's position; (-1, -1) for the default
 };
 
-// Sizes of the tool windows, which never change.
+// Sizes the tool windows are asked for; the toolkit's controls may make them larger.
 constexpr int kControlPanelWidth = 665;
 constexpr int kControlPanelHeight = 165;
 constexpr int kLoopWindowWidth = 495;
@@ -43,7 +51,13 @@ constexpr int kLoopWindowHeight = 165;
 
 // Decides the placement. onScreen answers whether a tool window at the given
 // rectangle can be grabbed by its caption (IsWindowOnScreen); a tool window
-// that cannot falls back to its default position.
+// that cannot falls back to its default position. By default the panel and the
+// loop window stand side by side 10 pixels above the primary display's bottom,
+// with three equal gaps between its edges and them; where they do not fit side by
+// side, the loop window stands above the panel, both centred across. Every tool
+// window ends up wholly on the monitor nearest its centre (pushed in from an edge
+// it crosses; a window wider or taller than the monitor keeps its left or top edge
+// on it).
 Placement PlaceWindows(const PlacementInput &in,
                        const std::function<bool(const WindowRect &)> &onScreen);
 

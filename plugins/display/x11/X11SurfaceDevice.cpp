@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "X11Monitors.h"
 #include "x11/X11ErrorTrap.h"
 
 std::unique_ptr<SurfaceDevice> SurfaceDevice::open(SurfaceResult *result)
@@ -63,6 +64,7 @@ SurfaceResult X11SurfaceDevice::setTargetWindow(unsigned long window)
     m_visual = attributes.visual;
     m_depth = attributes.depth;
     readOrigin();
+    m_monitors = x11Monitors(m_display);
     return trap.failed() ? SurfaceResult::Failed : SurfaceResult::Ok;
 }
 
@@ -224,6 +226,8 @@ SurfaceResult X11SurfaceDevice::clientRectOnScreen(SurfaceRect *rect)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, m_window, &attributes) || !readOrigin() || trap.failed())
         return SurfaceResult::NoWindow;
+    // Monitors come and go with the window changes that bring the driver here.
+    m_monitors = x11Monitors(m_display);
     *rect = SurfaceRect{m_originX, m_originY, m_originX + attributes.width,
                         m_originY + attributes.height};
     return SurfaceResult::Ok;
@@ -252,15 +256,25 @@ bool X11SurfaceDevice::readOrigin()
 
 ScreenMetrics X11SurfaceDevice::screenMetrics()
 {
-    const int w = DisplayWidth(m_display, m_screen);
-    const int h = DisplayHeight(m_display, m_screen);
-    return ScreenMetrics{w, h, 0, 0, w, h, 1};
+    if (m_monitors.empty())
+        m_monitors = x11Monitors(m_display);
+    const MonitorRect &primary = m_monitors.front();
+    const MonitorRect box = monitorsBox(m_monitors);
+    return ScreenMetrics{primary.width,
+                         primary.height,
+                         box.x,
+                         box.y,
+                         box.width,
+                         box.height,
+                         static_cast<int>(m_monitors.size())};
 }
 
-SurfaceResult X11SurfaceDevice::monitorRectAt(int, int, SurfaceRect *rect)
+SurfaceResult X11SurfaceDevice::monitorRectAt(int x, int y, SurfaceRect *rect)
 {
-    *rect =
-        SurfaceRect{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+    if (m_monitors.empty())
+        m_monitors = x11Monitors(m_display);
+    const MonitorRect &m = m_monitors[nearestMonitor(m_monitors, x, y)];
+    *rect = SurfaceRect{m.x, m.y, m.x + m.width, m.y + m.height};
     return SurfaceResult::Ok;
 }
 

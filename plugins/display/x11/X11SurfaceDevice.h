@@ -2,13 +2,13 @@
 // target window as the primary surface, shared-memory images as off-screen surfaces.
 // X has no YUV overlay here, so that kind always answers NotAvailable. Blits that
 // change the size go through a scratch image scaled by libswscale (averaging when it
-// shrinks, repeating pixels when it enlarges); X clips every drawing to the window. The X screen
-// counts as one monitor.
+// shrinks, repeating pixels when it enlarges); X clips every drawing to the window. The
+// monitors are the shared list of X11Monitors.h (RandR, else Xinerama, else the screen).
 //
-// The window's place on the screen is read by setTargetWindow and clientRectOnScreen
-// and remembered; screenToClient and blit use it without a round trip. A blit makes one
-// round trip, which also keeps a shared image from being rewritten while the server
-// still reads it.
+// The window's place on the screen and the monitors are read by setTargetWindow and
+// clientRectOnScreen and remembered; screenToClient and blit use it without a round trip. A blit
+// makes one round trip, which also keeps a shared image from being rewritten while the server still
+// reads it.
 #pragma once
 
 #include <memory>
@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "Monitors.h"
 #include "SurfaceDevice.h"
 #include "x11/X11OffscreenSurface.h"
 
@@ -60,6 +61,7 @@ private:
     GC m_gc = nullptr;
     Visual *m_visual = nullptr;
     int m_depth = 0;
+    MonitorList m_monitors; // read with the window's place; the primary first
     // The libswscale layout of the window's pixels of that size; NONE when there is none.
     AVPixelFormat imageFormat(int bytesPerPixel) const;
 

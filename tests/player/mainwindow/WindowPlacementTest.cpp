@@ -1,6 +1,9 @@
 // Where the windows open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "mainwindow/WindowPlacement.h"
 
 namespace {
@@ -64,11 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"first start, 1920x1080", display(1920, 1080), kDefault1080, kPanel1080,
                       kLoop1080},
+        // Side by side they would not fit: the loop window stands above the panel.
         PlacementCase{"first start, 1024x768",
                       display(1024, 768),
                       {154, 40, 716, 537},
-                      {-45, 593},
-                      {575, 593}},
+                      {179, 593},
+                      {264, 418}},
         PlacementCase{"saved rectangles used",
                       with(display(1920, 1080), {10, 20, 800, 600}, {100, 200, 665, 165}),
                       {10, 20, 800, 600},
@@ -85,6 +89,89 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"panel caption below the screen edge",
                       with(display(1920, 1080), {}, {100, 1070, 665, 165}), kDefault1080,
                       kPanel1080, kLoop1080}));
+
+// The tool windows by the sizes the toolkit gave them (the panel 705 x 184 and the
+// loop window 654 x 184 on this machine's theme), on one or two monitors.
+struct RealSizeCase {
+    const char *what;
+    std::vector<WindowRect> monitors; // the primary first
+    WindowRect controlSaved;
+    WindowRect loopSaved;
+    WindowPoint control;
+    WindowPoint loop;
+};
+
+TEST(WindowPlacement, ToolWindowsByTheirRealSizesStayWhollyOnTheirMonitor)
+{
+    const int cw = 705, lw = 654, h = 184;
+    const RealSizeCase cases[] = {
+        // Three gaps of (1920 - 1359) / 3 = 187, 10 pixels above the bottom.
+        {"1920x1080, side by side", {{0, 0, 1920, 1080}}, {}, {}, {187, 886}, {1079, 886}},
+        {"1280x800, stacked", {{0, 0, 1280, 800}}, {}, {}, {287, 606}, {313, 412}},
+        {"the primary right of the other",
+         {{1280, 0, 1280, 800}, {0, 0, 1280, 800}},
+         {},
+         {},
+         {1567, 606},
+         {1593, 412}},
+        {"saved across the right edge",
+         {{0, 0, 1920, 1080}},
+         {1500, 300, cw, h},
+         {1800, 900, lw, h},
+         {1215, 300},
+         {1266, 896}},
+        {"saved across the second monitor's corner",
+         {{0, 0, 1280, 800}, {1280, 0, 1280, 800}},
+         {},
+         {2000, 700, lw, h},
+         {287, 606},
+         {1906, 616}},
+        {"saved across the seam stays on the monitor under its centre",
+         {{0, 0, 1280, 800}, {1280, 0, 1280, 800}},
+         {1000, 100, cw, h},
+         {},
+         {1280, 100},
+         {313, 412}},
+        {"a monitor narrower than the windows keeps their left edges",
+         {{0, 0, 600, 1080}},
+         {},
+         {},
+         {0, 886},
+         {0, 692}},
+    };
+    for (const RealSizeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementInput in;
+        in.monitors = c.monitors;
+        in.displayWidth = c.monitors[0].w;
+        in.displayHeight = c.monitors[0].h;
+        in.screen = c.monitors[0];
+        for (const WindowRect &m : c.monitors) {
+            const int right = std::max(in.screen.x + in.screen.w, m.x + m.w);
+            in.screen.x = std::min(in.screen.x, m.x);
+            in.screen.w = right - in.screen.x;
+        }
+        in.controlSize = WindowRect{0, 0, cw, h};
+        in.loopSize = WindowRect{0, 0, lw, h};
+        in.controlSaved = c.controlSaved;
+        in.loopSaved = c.loopSaved;
+        const Placement p = PlaceWindows(in, [](const WindowRect &) { return true; });
+        EXPECT_EQ(p.control.x, c.control.x);
+        EXPECT_EQ(p.control.y, c.control.y);
+        EXPECT_EQ(p.loop.x, c.loop.x);
+        EXPECT_EQ(p.loop.y, c.loop.y);
+        // Wholly on one monitor (or at its left and top edges when wider).
+        for (const WindowRect r :
+             {WindowRect{p.control.x, p.control.y, cw, h}, WindowRect{p.loop.x, p.loop.y, lw, h}}) {
+            bool inside = false;
+            for (const WindowRect &m : c.monitors)
+                inside = inside || (r.x >= m.x && r.y >= m.y &&
+                                    (r.x + r.w <= m.x + m.w || (r.x == m.x && r.w > m.w)) &&
+                                    r.y + r.h <= m.y + m.h);
+            EXPECT_TRUE(inside) << r.x << "," << r.y;
+        }
+    }
+}
 
 TEST(WindowPlacement, EqualiserPositionKeptOnlyOnScreen)
 {
