@@ -16,6 +16,8 @@ typedef xine_video_port_t TarvexVideoPort;
 typedef xine_audio_port_t TarvexAudioPort;
 typedef xine_event_queue_t TarvexEventQueue;
 typedef xine_event_t TarvexEvent;
+// The payload of a message event: the type, then texts at offsets from its start.
+typedef xine_ui_message_data_t TarvexMessageData;
 typedef xine_mrl_t TarvexMrl;
 typedef xine_cfg_entry_t TarvexSettingEntry;
 typedef xine_event_listener_cb_t TarvexEventCallback;
@@ -120,6 +122,7 @@ enum {
     TarvexEventChannelsChanged = XINE_EVENT_UI_CHANNELS_CHANGED,   // 2
     TarvexEventSetTitle = XINE_EVENT_UI_SET_TITLE,                 // 3
     TarvexEventButtonHighlight = XINE_EVENT_SPU_BUTTON,            // 11
+    TarvexEventMessage = XINE_EVENT_UI_MESSAGE,                    // 4
     TarvexEventPrevious = XINE_EVENT_INPUT_PREVIOUS,               // 116
     TarvexEventNext = XINE_EVENT_INPUT_NEXT,                       // 115
 

@@ -145,6 +145,8 @@ wxEND_EVENT_TABLE()
     m_pMediaController = new MediaController(InitVideoSurface());
     m_pMediaController->SetMainThreadDispatcher(
         [this](std::function<void()> job) { CallAfter(job); });
+    m_pMediaController->SetReadErrorHandler(
+        [this](int message, const std::string &text) { TellReadError(message, text); });
     m_pCanvas->SetExposeHandler([this](const wxRect &area) {
         if (m_pMediaController)
             m_pMediaController->RedrawVideo(area.x, area.y, area.width, area.height);

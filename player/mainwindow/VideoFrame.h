@@ -155,6 +155,11 @@ private:
     // Refuses a medium whose MRL would be too long for the engine, saying so.
     bool FitsMrl(const wxString &mediaString, int mediaType);
     void SetPendingMedium(int type, const wxString &value);
+    // The medium cannot be read (the controller's ReadErrorHandler): told
+    // once per pending medium.
+    void TellReadError(int message, const std::string &text);
+    // The pending medium's path as the user gave it.
+    std::string PendingMediumPath() const;
 
     // Titles, chapters, tracks and bookmarks of the open disc.
     void ReadTitles();
@@ -215,6 +220,8 @@ private:
     // The key event the map is acting on, for the calls that take it.
     wxKeyEvent *m_pKeyEvent = nullptr;
     PreferencesFile m_preferences;
+    // The pending medium's read error was told; Play and Stop stay off.
+    bool m_bReadErrorTold = false;
 
     wxDECLARE_EVENT_TABLE();
 };

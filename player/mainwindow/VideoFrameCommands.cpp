@@ -16,6 +16,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/ReadErrorText.h"
 #include "data/DataFolder.h"
 #include "data/StringConvert.h"
 #include "mainwindow/VideoFrame.h"
@@ -63,6 +64,31 @@ void VideoFrame::SetPendingMedium(int type, const wxString &value)
     LastMediaType = type;
     LastMediaString = value;
     m_openRetry.reset(); // a new medium is tried at once
+    m_bReadErrorTold = false;
+}
+
+std::string VideoFrame::PendingMediumPath() const
+{
+    if (LastMediaType == kMediaDisc) {
+        const int index = DVDDevice < CountDvdDrives() ? DVDDevice : 0;
+        return GetDvdDriveLetter(index);
+    }
+    const std::string value = ToStdString(LastMediaString);
+    const std::string prefix = "dvd:/";
+    return LastMediaType == kMediaFolder && value.rfind(prefix, 0) == 0
+               ? value.substr(prefix.size())
+               : value;
+}
+
+void VideoFrame::TellReadError(int message, const std::string &text)
+{
+    // A drive without a readable disc waits for one, as its status says.
+    if (m_bReadErrorTold || LastMediaType == kMediaDisc)
+        return;
+    m_bReadErrorTold = true;
+    UpdateWindowUI();
+    wxMessageBox(FromStdString(ReadErrorText(message, PendingMediumPath(), text)), "Lyrandel",
+                 wxOK | wxICON_ERROR | wxCENTRE, this);
 }
 
 bool VideoFrame::FitsMrl(const wxString &mediaString, int mediaType)
@@ -310,7 +336,9 @@ void VideoFrame::OnUpdateUI(wxUpdateUIEvent &event)
     m_pMenuBar->Enable(ID_Eject, LastMediaType == kMediaDisc);
 
     MediaController *mc = m_pMediaController;
-    if (!mc->isOpen || !mc->HasInstance()) {
+    // A medium that could not be read is as good as none while it does not play.
+    const bool unreadable = m_bReadErrorTold && !mc->IsPlaying();
+    if (!mc->isOpen || !mc->HasInstance() || unreadable) {
         m_pMenuBar->Enable(ID_Play, false);
         m_pMenuBar->Enable(ID_Stop, false);
         return;

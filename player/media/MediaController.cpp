@@ -31,6 +31,10 @@ static_assert(int{kEventNextChapter} == int{TarvexEventNext} &&
 
 namespace {
 
+// The controller's own event, posted to its queue after a failed open; no
+// reader or engine event has this number.
+constexpr int kEventOpenFailed = 0x4C59;
+
 const char kVistaVideoOutput[] = "WindowsVistaScaleview";
 const char kRegularVideoOutput[] = "WindowsRegularBlitview";
 const char kAudioOutput[] = "WindowsAudioOutputNew";
@@ -106,6 +110,25 @@ void MediaController::SetMainThreadDispatcher(Dispatcher job)
 {
     std::lock_guard<std::mutex> lock(titleLock);
     dispatcher = std::move(job);
+}
+
+void MediaController::SetReadErrorHandler(ReadErrorHandler handler)
+{
+    readErrorHandler = std::move(handler);
+}
+
+void MediaController::TellReadError(int message, std::string text)
+{
+    Dispatcher job;
+    {
+        std::lock_guard<std::mutex> lock(titleLock);
+        job = dispatcher;
+    }
+    if (job)
+        job([this, message, text]() {
+            if (readErrorHandler)
+                readErrorHandler(message, text);
+        });
 }
 
 void MediaController::Fatal(const char *text)
@@ -331,8 +354,17 @@ bool MediaController::Open(const char *mrl, bool dvd)
     std::memset(mediaPath, 0, sizeof mediaPath);
     std::memcpy(mediaPath, mrl, std::strlen(mrl));
     isDvd = dvd;
-    if (!TarvexOpenInstance(instance, mediaPath))
+    if (!TarvexOpenInstance(instance, mediaPath)) {
+        // Behind the readers' messages in the queue: the listener tells of
+        // the failure after them.
+        TarvexEvent failed{};
+        failed.type = kEventOpenFailed;
+        failed.stream = instance;
+        failed.data = mediaPath;
+        failed.data_length = static_cast<int>(std::strlen(mediaPath) + 1);
+        TarvexPostEvent(instance, &failed);
         return false;
+    }
     isOpen = true;
     ++openCount;
     ejectDevice = DvdDeviceFromMrl(mediaPath);
@@ -693,6 +725,33 @@ void MediaEngineListener::OnEngineEvent(void *user, const TarvexEvent *event)
         c->subtitleCount = TarvexPGetInfo(c->instance, TarvexInfoMaxSubpictureChannel);
         // Last: the GUI thread reads the channels once it sees the flag.
         c->channelsChanged.store(true, std::memory_order_release);
+        break;
+    case TarvexEventMessage: {
+        // The readers' messages carry the path (or the navigator's error) as
+        // their first text.
+        const auto *m = static_cast<const TarvexMessageData *>(event->data);
+        if (event->stream != c->instance || !m || event->data_length < int(sizeof *m))
+            break;
+        const bool told =
+            m->type == TarvexMessageFileNotFound || m->type == TarvexMessageReadError ||
+            m->type == TarvexMessagePermissionError || m->type == TarvexMessageFileEmpty;
+        if (!told)
+            break;
+        std::string text;
+        if (m->num_parameters > 0 && m->parameters > 0 && m->parameters < event->data_length) {
+            const char *first = reinterpret_cast<const char *>(m) + m->parameters;
+            text.assign(first, strnlen(first, static_cast<std::size_t>(event->data_length -
+                                                                       m->parameters)));
+        }
+        c->TellReadError(m->type, text);
+        break;
+    }
+    case kEventOpenFailed:
+        if (event->stream == c->instance && event->data && event->data_length > 0) {
+            const char *mrl = static_cast<const char *>(event->data);
+            c->TellReadError(kReadErrorOpenFailed,
+                             std::string(mrl, strnlen(mrl, std::size_t(event->data_length))));
+        }
         break;
     case TarvexEventSetTitle:
         if (event->stream == c->instance && event->data) {

@@ -39,6 +39,10 @@ enum MediaStatus {
     kStatusPlaying = 2,
 };
 
+// What a ReadErrorHandler is told besides the readers' own message codes
+// (6 not found, 7 read error, 12 permission denied, 13 empty).
+enum { kReadErrorOpenFailed = 0 };
+
 // Engine events the windows post besides the keyboard map's input events.
 enum MediaEvent {
     kEventNextChapter = 115,
@@ -66,6 +70,12 @@ public:
     static void SetFatalErrorHandler(FatalErrorHandler handler);
     // Without a dispatcher the listener thread runs the job itself.
     void SetMainThreadDispatcher(Dispatcher dispatcher);
+    // Told through the dispatcher (nothing without one) that the medium
+    // cannot be read: a reader's message with the text it gave (a path, or
+    // the navigator's error), or kReadErrorOpenFailed with the MRL after an
+    // open failed, which comes after any message the readers gave for it.
+    using ReadErrorHandler = std::function<void(int message, const std::string &text)>;
+    void SetReadErrorHandler(ReadErrorHandler handler);
 
     // Opens an MRL (at most kMaxMrlBytes; a longer one is refused) in the
     // instance, making the instance first after CloseAndEject.
@@ -219,6 +229,8 @@ private:
     void StoreSeekStyle(bool chapterRelative);
     int CurrentPosition() const;
     void OnPlaybackFinished(unsigned openCount);
+    // From the listener thread: hands the error to the GUI thread.
+    void TellReadError(int message, std::string text);
     void Fatal(const char *text);
 
     std::mutex titleLock;
@@ -232,8 +244,9 @@ private:
     std::unique_ptr<TarvexAudioOutputData> audioOutputData;
     std::unique_ptr<TarvexVideoWindowInfo> videoWindowInfo;
     std::string ejectDevice;
-    Dispatcher dispatcher; // guarded by titleLock
-    int pendingStart = -1; // ms StartAtTime still has to seek to; -1 none
+    Dispatcher dispatcher;             // guarded by titleLock
+    ReadErrorHandler readErrorHandler; // GUI thread
+    int pendingStart = -1;             // ms StartAtTime still has to seek to; -1 none
     // Counts opens, so that a finished event handled late never acts on a
     // medium opened after it.
     std::atomic<unsigned> openCount{0};

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/menu.h>
@@ -210,10 +211,11 @@ TEST_F(MainWindow, OpensTitledWithTheMenusAndPlaysAFile)
 TEST_F(MainWindow, AFileThatDoesNotOpenIsAnnouncedAndKeptPending)
 {
     REQUIRE_TEMPOVOX();
+    ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
     frame = new VideoFrame("Lyrandel");
     frame->Show();
     frame->OpenFromCommandLine("/nonexistent/missing.vob");
-    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 1; }, 5000));
     EXPECT_FALSE(frame->m_pMediaController->isOpen);
     EXPECT_EQ(frame->Canvas()->StatusText(), "Please open a file or DVD");
 }

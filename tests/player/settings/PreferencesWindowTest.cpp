@@ -4,12 +4,14 @@
 // text is compared without their values.
 #include <clocale>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
 
 #include <wx/uiaction.h>
 
@@ -45,6 +47,15 @@ protected:
         path = PreferencesFilePath();
         ASSERT_FALSE(path.empty());
         removePreferenceFiles();
+        // The media the files name do not exist: the window says so once.
+        boxes = std::make_unique<ModalDialogCatcher>([](wxDialog *dialog) {
+            return dynamic_cast<wxMessageDialogBase *>(dialog) ? wxID_OK : wxID_NONE;
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        boxes.reset();
     }
     // The file and the damaged ones kept beside it.
     void removePreferenceFiles()
@@ -71,6 +82,7 @@ protected:
     }
 
     std::string path;
+    std::unique_ptr<ModalDialogCatcher> boxes;
 };
 
 TEST_F(PreferencesWindow, FirstRunStartsWithTheDefaultsAndWritesThem)

@@ -1,0 +1,105 @@
+// Media that cannot be opened or read, given to the main window as the
+// command line gives them, through the real engine on an X display: the user
+// is told once per open, naming the path and the reason, and Play and Stop
+// stay disabled while nothing plays.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include "../../support/TempFolder.h"
+#include "../GuiTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "../TempovoxCheck.h"
+#include "media/MediaController.h"
+#include "mainwindow/MenuIds.h"
+#include "mainwindow/VideoFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool toolkitAdded = AddToolkitEnvironment("player_openfailure_gui");
+
+void writeRandomBytes(const std::string &path, std::size_t count)
+{
+    std::mt19937 random(7);
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t i = 0; i < count; ++i)
+        out.put(static_cast<char>(random() & 0xff));
+}
+
+struct BadMedium {
+    const char *name;
+    // Makes the medium in the folder; answers the path to open.
+    std::string (*make)(const std::string &folder);
+    const char *reason; // a part of the message
+};
+
+const BadMedium kBadMedia[] = {
+    {"random bytes as the IFO",
+     [](const std::string &folder) {
+         fs::create_directories(folder + "/disc/VIDEO_TS");
+         writeRandomBytes(folder + "/disc/VIDEO_TS/VIDEO_TS.IFO", 20000);
+         return folder + "/disc";
+     },
+     "could not be read"},
+    {"random bytes named .vob",
+     [](const std::string &folder) {
+         writeRandomBytes(folder + "/random.vob", 200000);
+         return folder + "/random.vob";
+     },
+     "not a DVD"},
+    {"an empty folder",
+     [](const std::string &folder) {
+         fs::create_directories(folder + "/empty");
+         return folder + "/empty";
+     },
+     "not a DVD"},
+    {"an empty VIDEO_TS",
+     [](const std::string &folder) {
+         fs::create_directories(folder + "/disc/VIDEO_TS");
+         return folder + "/disc";
+     },
+     "could not be read"},
+    {"a missing path",
+     [](const std::string &folder) { return folder + "/missing.vob"; }, "not found"},
+    {"/dev/null", [](const std::string &) { return std::string("/dev/null"); }, "empty"},
+};
+
+class OpenFailure : public MainWindowFixture {};
+
+TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
+{
+    REQUIRE_TEMPOVOX();
+    frame = new VideoFrame("Lyrandel");
+    frame->Show();
+    pumpFor(100);
+    MediaController *c = frame->m_pMediaController;
+    for (const BadMedium &medium : kBadMedia) {
+        SCOPED_TRACE(medium.name);
+        TempFolder temp;
+        const std::string path = medium.make(temp.path());
+        ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
+        frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
+        ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
+            << "nothing was said";
+        const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
+        EXPECT_EQ(box.caption, "Lyrandel");
+        EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND) << box.message;
+        EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
+        // The open is tried again about once a second: the box does not come back.
+        pumpFor(2500);
+        EXPECT_EQ(catcher.messageBoxes().size(), 1u);
+        EXPECT_FALSE(c->IsPlaying());
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Play));
+        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Stop));
+    }
+}
+
+} // namespace
