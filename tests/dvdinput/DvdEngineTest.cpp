@@ -364,7 +364,7 @@ TEST_P(AudioChannel, ChoosesTheTrack)
         testing::TempDir() + "channel" + std::to_string(GetParam().first) + ".wav";
     setenv("XINE_WAVE_OUTPUT", wav.c_str(), 1);
     {
-        HeadlessEngine e(LYR_COMPONENTS_DIR, "file");
+        HeadlessEngine e(LYR_COMPONENTS_DIR, "wav");
         ASSERT_TRUE(e.instance);
         setNumber(e.engine, "DVDChapterOnly", 1);
         EngineEvents events(e.instance);

@@ -1,8 +1,8 @@
-// The plain sample VOB (4 s, 440 Hz) played through QVAudioProcessing into xine's "file"
-// audio output, wired as the player wires it: the processor on the instance's sound, its
-// settings set by name through the parameters input. The WAV shows how long the sound
-// lasted and at what pitch. Playback runs in real time: 4 s for the bypass engine, 5.3 s
-// for each stretching engine.
+// The plain sample VOB (4 s, 440 Hz) played through QVAudioProcessing into a WAV recorder,
+// wired as the player wires it: the processor on the instance's sound, its settings set by
+// name through the parameters input. The WAV shows how long the sound lasted and at what
+// pitch. The recorder keeps every sample the processor gives out, however busy the machine
+// (xine's real-time "file" output dropped late sound and padded gaps with silence under load).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -131,7 +131,7 @@ Result play(int type, double factor, const EqGains &eq = {})
     setenv("XINE_WAVE_OUTPUT", wavPath.c_str(), 1);
     Result result;
     {
-        HeadlessEngine e(LYR_COMPONENTS_DIR, "file");
+        HeadlessEngine e(LYR_COMPONENTS_DIR, "wav");
         TarvexAudioOutputData data{};
         TarvexAudioPort *audio[] = {e.audio, nullptr};
         TarvexVideoPort *video[] = {e.video, nullptr};
