@@ -1,7 +1,6 @@
 #include "mainwindow/ReadErrorText.h"
 
-std::string ReadErrorText(int message, const std::string &mediumPath,
-                          const std::string &readerText)
+std::string ReadErrorText(int message, const std::string &mediumPath, const std::string &readerText)
 {
     std::string reason;
     switch (message) {

@@ -66,8 +66,8 @@ const BadMedium kBadMedia[] = {
          return folder + "/disc";
      },
      "could not be read"},
-    {"a missing path",
-     [](const std::string &folder) { return folder + "/missing.vob"; }, "not found"},
+    {"a missing path", [](const std::string &folder) { return folder + "/missing.vob"; },
+     "not found"},
     {"/dev/null", [](const std::string &) { return std::string("/dev/null"); }, "empty"},
 };
 
