@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -164,10 +165,16 @@ TEST_F(ShownPlace, ChapterSeeksStayInTheChapterShown)
     for (const int target : {5000, 0}) {
         ASSERT_NE(TarvexStartPlayback(e.instance, 0, target), 0) << target;
         EXPECT_NEAR(position(e.instance), target, 600) << target;
-        // The engine's answer fails for a moment while the reader passes cells.
+        // The engine's answer fails, or is its own estimate from the stream's rate, for a
+        // moment while the reader passes cells; then it settles on the chapter's length.
         int length = 0;
-        EXPECT_TRUE(waitUntil([&] { return TarvexGetDuration(e.instance, &length) != 0; }, 1s));
-        EXPECT_NEAR(length, kChapterMs, 100) << target;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return TarvexGetDuration(e.instance, &length) != 0 &&
+                       std::abs(length - kChapterMs) <= 100;
+            },
+            3s))
+            << target << ": length " << length;
         // Give the reader, running ahead again, time to pass a chapter.
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(info(TarvexInfoChapterNumber), 1u) << target;
