@@ -6,6 +6,7 @@
 #include <new>
 
 #include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 #include <sys/stat.h>
 
 #include "DiscIdentity.h"
@@ -121,6 +122,14 @@ int DvdReader::Open()
         return 0;
     }
 
+    // A folder copied without a title set's VOB shows its menus and then plays nothing.
+    const std::string missing = missingTitleVob();
+    if (!missing.empty()) {
+        TarvexPostMessageToMainApplication(m_instance, TarvexMessageFileNotFound, missing.c_str(),
+                                           nullptr);
+        return 0;
+    }
+
     publishIdentity();
     DvdSettings::applyAll(m_class->engine(), m_class);
     if (m_mode == 2 && !playTitlePart(parsed.titlePart))
@@ -130,6 +139,35 @@ int DvdReader::Open()
     UpdateTitleInfo(true);
     startWatcher();
     return 1;
+}
+
+// The first title set of a disc folder whose VOB is not there, as a path; "" when every
+// one is there, or for a drive or an image, which have no files to lose.
+std::string DvdReader::missingTitleVob() const
+{
+    struct stat status;
+    if (stat(m_discPath.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return {};
+    dvd_reader_t *disc = DVDOpen(m_discPath.c_str());
+    if (!disc)
+        return {};
+    std::string missing;
+    if (ifo_handle_t *vmg = ifoOpen(disc, 0)) {
+        const int sets = vmg->vmgi_mat ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+        for (int vts = 1; vts <= sets && missing.empty(); ++vts) {
+            dvd_stat_t vob;
+            if (DVDFileStat(disc, vts, DVD_READ_TITLE_VOBS, &vob) == 0)
+                continue;
+            std::string folder = DiscIdentity::vobFileFor(m_discPath).path;
+            folder.erase(folder.rfind('/') + 1);
+            char name[16];
+            std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", vts);
+            missing = folder + name;
+        }
+        ifoClose(vmg);
+    }
+    DVDClose(disc);
+    return missing;
 }
 
 // Meta 13 and 12 of the disc, from the path the navigator actually opened.

@@ -103,6 +103,7 @@ private:
     ~DvdReader();
 
     bool OpenDisc(const std::string &path);
+    std::string missingTitleVob() const;
     void forgetPosition();
     void publishIdentity();
     std::string serialFallback();

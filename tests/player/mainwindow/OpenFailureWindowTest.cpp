@@ -69,6 +69,13 @@ const BadMedium kBadMedia[] = {
     {"a missing path", [](const std::string &folder) { return folder + "/missing.vob"; },
      "not found"},
     {"/dev/null", [](const std::string &) { return std::string("/dev/null"); }, "empty"},
+    {"a disc folder without its title's VOB",
+     [](const std::string &folder) {
+         fs::copy(LYR_SAMPLE_DISC, folder + "/disc", fs::copy_options::recursive);
+         fs::remove(folder + "/disc/VIDEO_TS/VTS_01_1.VOB");
+         return folder + "/disc";
+     },
+     "not found"},
 };
 
 class OpenFailure : public MainWindowFixture {};
