@@ -21,6 +21,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "panel/ControlFrame.h"
+#include "FixedLoop.h"
 #include "panel/LoopRangeSource.h"
 
 namespace {
@@ -33,22 +34,6 @@ void throwingFatal(const char *text)
 {
     throw std::runtime_error(text);
 }
-
-// A loop window that holds a fixed range and counts its refreshes.
-class FixedLoop : public LoopRangeSource {
-public:
-    LoopRange GetLoopRange() const override
-    {
-        return range;
-    }
-    void RefreshFromEngine(bool) override
-    {
-        ++refreshes;
-    }
-    void ShowLoopWindow(bool) override {}
-    LoopRange range;
-    int refreshes = 0;
-};
 
 class PanelRules : public ::testing::Test {
 protected:
