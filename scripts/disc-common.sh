@@ -47,6 +47,33 @@ disc_check_folder() {
     done
 }
 
+# Authors OUT/disc as a single PAL 4:3 title with one English sound track,
+# played from first play; each argument is one <vob .../> of the title's program.
+disc_author_title() {
+    {
+        cat <<XML
+<dvdauthor dest="$OUT/disc" format="pal">
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="en"/>
+      <pgc>
+XML
+        printf '        %s\n' "$@"
+        cat <<XML
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+    } >"$WORK/dvd.xml"
+    run dvdauthor -x "$WORK/dvd.xml"
+    disc_check_folder
+}
+
 # Removes the work folder and marks OUT complete.
 disc_finish() {
     rm -rf "$WORK"

@@ -33,24 +33,7 @@ after=$!
 wait $held || die "encoding the first cell failed (log: $LOG)"
 wait $after || die "encoding the second cell failed (log: $LOG)"
 
-cat >"$WORK/dvd.xml" <<XML
-<dvdauthor dest="$OUT/disc" format="pal">
-  <vmgm>
-    <fpc>jump title 1;</fpc>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="en"/>
-      <pgc>
-        <vob file="$WORK/held.mpg" pause="2"/>
-        <vob file="$WORK/after.mpg"/>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
-run dvdauthor -x "$WORK/dvd.xml"
-disc_check_folder
+disc_author_title "<vob file=\"$WORK/held.mpg\" pause=\"2\"/>" \
+    "<vob file=\"$WORK/after.mpg\"/>"
 
 disc_finish

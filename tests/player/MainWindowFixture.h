@@ -26,5 +26,19 @@ protected:
         }
     }
 
+    void openWindow()
+    {
+        frame = new VideoFrame("Lyrandel");
+        frame->Show();
+        pumpFor(100);
+    }
+    // settleMs: how long the window's leaving is given to finish.
+    void closeWindow(int settleMs)
+    {
+        frame->Destroy();
+        frame = nullptr;
+        pumpFor(settleMs);
+    }
+
     VideoFrame *frame = nullptr;
 };

@@ -35,17 +35,9 @@ protected:
         ASSERT_FALSE(PreferencesFilePath().empty());
         std::filesystem::remove_all(PreferencesFilePath());
     }
-    void openWindow()
-    {
-        frame = new VideoFrame("Lyrandel");
-        frame->Show();
-        pumpFor(100);
-    }
     void closeWindow()
     {
-        frame->Destroy();
-        frame = nullptr;
-        pumpFor(300);
+        MainWindowFixture::closeWindow(300);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <wx/uiaction.h>
 
 #include "../GuiTestSupport.h"
+#include "../media/FakePlayingDisc.h"
 #include "../media/FakeTarvex.h"
 #include "loops/AddLoopDialog.h"
 #include "loops/EditLoopsDialog.h"
@@ -31,11 +32,6 @@ namespace {
 
 const bool toolkitAdded = AddToolkitEnvironment("player_loops_rules_gui");
 
-void throwingFatal(const char *text)
-{
-    throw std::runtime_error(text);
-}
-
 std::vector<std::string> namesOf(const std::vector<LoopRecord> &records)
 {
     std::vector<std::string> names;
@@ -48,12 +44,9 @@ class LoopRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake::reset();
-        MediaController::SetFatalErrorHandler(throwingFatal);
-        mc = std::make_unique<MediaController>(VideoSurface{});
-        ASSERT_TRUE(mc->Open("dvd://m/VIDEO_TS", true));
-        e().duration = 600000;
-        e().status = TarvexStatusPlaying;
+        openFakePlayingDisc(mc);
+        if (HasFatalFailure())
+            return;
         playAt(2, 5); // title 2, chapter 5, counted from 1
         // No main window: the window stands alone.
         loop = new LoopFrame(nullptr, wxSize(495, 165), mc.get());

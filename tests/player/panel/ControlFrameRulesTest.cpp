@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 
 #include "../GuiTestSupport.h"
+#include "../media/FakePlayingDisc.h"
 #include "../media/FakeTarvex.h"
 #include "data/DataFolder.h"
 #include "loops/LoopFrame.h"
@@ -21,6 +22,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "panel/ControlFrame.h"
+#include "FixedLoop.h"
 #include "panel/LoopRangeSource.h"
 
 namespace {
@@ -29,37 +31,13 @@ const bool toolkitAdded = AddToolkitEnvironment("player_panel_rules_gui");
 
 const char *const kFailedLine = "m_pMediaController->PlayFromTime() failed \n";
 
-void throwingFatal(const char *text)
-{
-    throw std::runtime_error(text);
-}
-
-// A loop window that holds a fixed range and counts its refreshes.
-class FixedLoop : public LoopRangeSource {
-public:
-    LoopRange GetLoopRange() const override
-    {
-        return range;
-    }
-    void RefreshFromEngine(bool) override
-    {
-        ++refreshes;
-    }
-    void ShowLoopWindow(bool) override {}
-    LoopRange range;
-    int refreshes = 0;
-};
-
 class PanelRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake::reset();
-        MediaController::SetFatalErrorHandler(throwingFatal);
-        mc = std::make_unique<MediaController>(VideoSurface{});
-        ASSERT_TRUE(mc->Open("dvd://m/VIDEO_TS", true));
-        e().duration = 600000;
-        e().status = TarvexStatusPlaying;
+        openFakePlayingDisc(mc);
+        if (HasFatalFailure())
+            return;
         e().info[TarvexInfoTitleNumber] = 1; // title 1, chapter 2, counted from 1
         e().info[TarvexInfoChapterNumber] = 2;
         // No main window: the panel stands alone.

@@ -22,6 +22,7 @@
 #include "../GuiTestSupport.h"
 #include "mainwindow/KeyboardMap.h"
 #include "mainwindow/MenuIds.h"
+#include "FixedLoop.h"
 #include "panel/LoopRangeSource.h"
 #include "../MainWindowFixture.h"
 #include "media/MediaController.h"
@@ -561,26 +562,6 @@ TEST_F(Panel, PauseRemembersWhereToGoOnAndStopRewinds)
     EXPECT_EQ(panel->m_dTargetSpeed, 1.0);
     panel->Show();
 }
-
-// A loop window that holds a fixed range.
-class FixedLoop : public LoopRangeSource {
-public:
-    LoopRange GetLoopRange() const override
-    {
-        return range;
-    }
-    void RefreshFromEngine(bool) override
-    {
-        ++refreshes;
-    }
-    void ShowLoopWindow(bool show) override
-    {
-        shown = show;
-    }
-    LoopRange range;
-    int refreshes = 0;
-    bool shown = false;
-};
 
 TEST_F(Panel, TheTimerKeepsPlaybackInsideTheLoop)
 {

@@ -64,17 +64,9 @@ protected:
             if (name.rfind("Preferences.xml", 0) == 0)
                 std::filesystem::remove_all(DataFolder() + name);
     }
-    void openWindow()
-    {
-        frame = new VideoFrame("Lyrandel");
-        frame->Show();
-        pumpFor(100);
-    }
     void closeWindow()
     {
-        frame->Destroy();
-        frame = nullptr;
-        pumpFor(200);
+        MainWindowFixture::closeWindow(200);
     }
     MediaController &controller()
     {
