@@ -22,22 +22,5 @@ run ffmpeg -nostdin -hide_banner -loglevel error -y \
     -map 0:v -map 1:a -target pal-dvd -aspect 4:3 \
     -c:a ac3 -b:a 192k -ac 2 -ar 48000 "$WORK/title.mpg"
 
-cat >"$WORK/dvd.xml" <<XML
-<dvdauthor dest="$OUT/disc" format="pal">
-  <vmgm>
-    <fpc>jump title 1;</fpc>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="en"/>
-      <pgc>
-        <vob file="$WORK/title.mpg"/>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
-run dvdauthor -x "$WORK/dvd.xml"
-disc_check_folder
+disc_author_title "<vob file=\"$WORK/title.mpg\"/>"
 disc_finish
