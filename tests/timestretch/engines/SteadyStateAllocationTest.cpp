@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,31 +58,35 @@ long allocationsInSteadyState(const Case &c, int blocks)
     return AllocCounter::stop();
 }
 
-TEST(SteadyState, TheAudioPathAllocatesNothing)
+TEST(SteadyState, TheCounterSeesThisProgramsAllocations)
 {
-    // The counter sees this program's allocations at all.
     AllocCounter::start();
     void *volatile probe = std::malloc(64);
     std::free(probe);
     ASSERT_EQ(AllocCounter::stop(), 1);
+}
 
+// One engine and quality per case, so that they can run side by side.
+class SteadyStateEngine : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(SteadyStateEngine, TheAudioPathAllocatesNothing)
+{
+    const auto [type, quality] = GetParam();
+    ASSERT_TRUE(IsEngineAvailable(type)) << "engine " << type;
     std::vector<Case> cases;
-    for (int type = 0; type <= 4; ++type) {
-        if (!IsEngineAvailable(type))
-            continue;
-        for (int quality = 0; quality <= 2; ++quality)
-            for (float factor : {0.5f, 1.0f, 1.3328f, 2.0f, 4.0f})
-                for (float semitones : {0.0f, 2.0f, -2.0f})
-                    cases.push_back({type, quality, factor, semitones});
-        for (int quality = 0; quality <= 2; ++quality)
-            cases.push_back({type, quality, 1.0f, 0.0f, true});
-        cases.push_back({type, 2, 1.3328f, 2.0f, false, true});
-    }
-    ASSERT_FALSE(cases.empty());
+    for (float factor : {0.5f, 1.0f, 1.3328f, 2.0f, 4.0f})
+        for (float semitones : {0.0f, 2.0f, -2.0f})
+            cases.push_back({type, quality, factor, semitones});
+    cases.push_back({type, quality, 1.0f, 0.0f, true});
+    if (quality == 2)
+        cases.push_back({type, quality, 1.3328f, 2.0f, false, true});
     for (const Case &c : cases)
         EXPECT_EQ(allocationsInSteadyState(c, 100), 0)
             << "type " << c.type << " quality " << c.quality << " factor " << c.factor << " pitch "
             << c.semitones << (c.ramp ? " ramp" : "") << (c.eq ? " equaliser" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEngine, SteadyStateEngine,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 3)));
 
 } // namespace
