@@ -88,8 +88,8 @@ protected:
         g_screen.client = SurfaceRect{0, 0, 640, 480};
         g_freeFrames.clear();
         window.window = 1;
-        cls = static_cast<TarvexDisplayClass *>(
-            TarvexComponentInterface[0].init(engine.engine, TarvexComponentInterface[0].special_info));
+        cls = static_cast<TarvexDisplayClass *>(TarvexComponentInterface[0].init(
+            engine.engine, TarvexComponentInterface[0].special_info));
         ASSERT_NE(cls, nullptr);
         driver = cls->open_plugin(cls, &window);
         ASSERT_NE(driver, nullptr);
@@ -155,7 +155,7 @@ protected:
     }
 
     static constexpr int kWidth = 64, kHeight = 48;
-    HeadlessEngine engine{""};
+    HeadlessEngine engine{""}; // the blending reads its settings from an engine
     TarvexVideoWindowInfo window{};
     TarvexDisplayClass *cls = nullptr;
     TarvexDisplayDriver *driver = nullptr;
@@ -179,9 +179,8 @@ TEST_P(ScaleviewOverlay, AnEndedSubtitleNeverComesBack)
         if (on)
             ASSERT_TRUE(isWhite(inside)) << "frame " << n << ": " << text(inside);
         else
-            ASSERT_TRUE(ofFrame(inside))
-                << "frame " << n << ", " << n - subtitled + 1 << " after the subtitle ended: "
-                << text(inside);
+            ASSERT_TRUE(ofFrame(inside)) << "frame " << n << ", " << n - subtitled + 1
+                                         << " after the subtitle ended: " << text(inside);
         ASSERT_TRUE(ofFrame(outside)) << "frame " << n << " beside the subtitle: " << text(outside);
     }
 }
