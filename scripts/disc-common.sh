@@ -74,6 +74,13 @@ XML
     disc_check_folder
 }
 
+# A lavfi source of LENGTH seconds of sound whose tone tells the chapter: chapters of
+# CHAPTER seconds sound 300, 500, 700, ... Hz (100 + 200 n Hz in chapter n).
+disc_chapter_tones() {
+    local chapter=$1 length=$2
+    echo "aevalsrc=0.5*sin(2*PI*(300+200*floor(t/$chapter))*t):s=48000:d=$length"
+}
+
 # Removes the work folder and marks OUT complete.
 disc_finish() {
     rm -rf "$WORK"

@@ -5,7 +5,8 @@
 #   OUTDIR/stamp          touched last, when the folder is complete
 #
 #   first play -> title 1: 30 s testsrc (its counter shows the time), chapters
-#                 at 0, 10 and 20 s; one AC-3 track, 440 Hz
+#                 at 0, 10 and 20 s; one AC-3 track whose tone tells the chapter
+#                 (see disc_chapter_tones)
 #   after the title -> VMGM menu 1: a still of one colour, endless (no buttons)
 # GOPs are 10 frames so that chapter points fall exactly on the 10 s marks.
 set -euo pipefail
@@ -24,7 +25,7 @@ SIZE=352x288
 VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 900k)
 AENC=(-c:a ac3 -b:a 96k -ac 2 -ar 48000)
 
-run "${FF[@]}" -f lavfi -i "testsrc=s=$SIZE:r=25:d=30" -f lavfi -i "sine=f=440:r=48000:d=30" \
+run "${FF[@]}" -f lavfi -i "testsrc=s=$SIZE:r=25:d=30" -f lavfi -i "$(disc_chapter_tones 10 30)" \
     -map 0:v -map 1:a "${VENC[@]}" "${AENC[@]}" "$WORK/title.mpg" &
 title=$!
 run "${FF[@]}" -f lavfi -i "color=c=0x203060:s=$SIZE:r=25:d=0.4" \

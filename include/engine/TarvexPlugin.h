@@ -81,11 +81,11 @@ inline void TarvexFlushDemuxer(TarvexInstance *instance)
 {
     _x_demux_flush_engine(instance);
 }
-// What follows a flush starts afresh, as after a seek: its pictures are due
-// from now on, not after the ones the flush dropped.
-inline void TarvexRestartTimeline(TarvexInstance *instance)
+// What follows a flush starts afresh, as after a seek: the packet stamped
+// firstPts is due now, not after the ones the flush dropped.
+inline void TarvexRestartTimeline(TarvexInstance *instance, int64_t firstPts)
 {
-    _x_demux_control_newpts(instance, 0, BUF_FLAG_SEEK);
+    _x_demux_control_newpts(instance, firstPts, BUF_FLAG_SEEK);
 }
 // Nonzero while the engine wants the input thread back (stop, seek, close):
 // an input that waits should give up.

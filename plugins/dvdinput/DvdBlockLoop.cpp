@@ -168,6 +168,10 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             break;
         }
         case DVDNAV_NAV_PACKET:
+            if (m_timelineDue) {
+                TarvexRestartTimeline(m_instance, m_navigator.unitStart());
+                m_timelineDue = false;
+            }
             packet->content = block;
             packet->size = BlockPool::kBlockSize;
             packet->type = BUF_DEMUX_BLOCK;
@@ -239,11 +243,15 @@ void DvdReader::waitForEngineToDrain()
 
 // The engine drops what it had queued: no title is left behind. Without a
 // fresh timeline the first picture of the new place would wait out the half
-// second of pictures just dropped.
+// second of pictures just dropped. The timeline restarts at the new place's
+// first unit: started at 0 instead, the engine takes the unit's own
+// discontinuity that follows for a hop back to the timeline it played before
+// the jump, whenever the two lie within a few seconds, and holds the new
+// place back (or drops it) by the distance.
 void DvdReader::dropQueued()
 {
     TarvexFlushDemuxer(m_instance);
-    TarvexRestartTimeline(m_instance);
+    m_timelineDue = true;
     m_cellTitle = -1;
     m_readTitle = 0;
     m_titleBehind = 0;

@@ -164,6 +164,12 @@ int64_t DvdNavigator::currentTime()
     return m_nav ? dvdnav_get_current_time(m_nav) : 0;
 }
 
+uint32_t DvdNavigator::unitStart()
+{
+    const pci_t *record = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    return record ? record->pci_gi.vobu_s_ptm : 0;
+}
+
 std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
 {
     std::vector<uint64_t> ends;

@@ -64,6 +64,9 @@ public:
     // jump takes it back in (a further block would start the disc over).
     bool hasPosition();
     int64_t currentTime();
+    // Start time (90 kHz, the stream's own timestamps) of the unit of the navigation
+    // packet read last.
+    uint32_t unitStart();
     // End times (90 kHz) of the chapters of a title; empty when unknown.
     std::vector<uint64_t> chapterEnds(int title);
 

@@ -169,6 +169,8 @@ private:
     bool m_hasPosition = false; // a block has been read since the disc was opened
     bool m_holding = false;     // at a still, or waiting for the engine before one
     bool m_discEnded = false;   // the navigator stopped at the end of the disc
+    // The engine dropped its queues: the next navigation packet starts its timeline.
+    bool m_timelineDue = false;
 
     // The reader runs ahead of the picture. The title it last read in since
     // the engine last dropped its queues, and, once the navigator has left that
