@@ -12,7 +12,8 @@
 class CLoops {
 public:
     CLoops() = default;
-    // Saves the current disc's loops.
+    // Saves the current disc's loops once more. The owner saves before its
+    // windows go, so that a failure is told while they are whole.
     virtual ~CLoops();
 
     // Saves the previous disc's loops, then reads the disc of this key. An
