@@ -31,8 +31,9 @@ struct XmlLoadResult {
 };
 
 // Reads the file at `path` into `document` as UTF-8; a document whose save
-// failed is read from memory instead. Only regular files of at most 16 MiB are
-// read. A damaged file is renamed to <path>.bad, or .bad2 ...
+// failed is read from memory instead. Only regular files of at most 16 MiB
+// whose elements nest at most 32 deep are read; a deeper one counts as damaged
+// before it is parsed. A damaged file is renamed to <path>.bad, or .bad2 ...
 // .bad999 when those exist (an existing one is never replaced).
 XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
                           TiXmlDocument &document);
