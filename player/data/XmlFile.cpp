@@ -195,7 +195,15 @@ bool writeReplacing(const TiXmlDocument &document, const std::string &path)
     std::string pattern = target + ".XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // The file's own folder went (or could not be made before): make it,
+        // not the levels above it.
+        if (mkdir(folderOf(target).c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        std::copy(pattern.begin(), pattern.end(), temporary.begin());
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+    }
     if (fd < 0)
         return false;
     FILE *file = fdopen(fd, "wb");
@@ -276,7 +284,8 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
     // Non-blocking, so that a FIFO at the path cannot hold the player.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const bool absent = errno == ENOENT;
+        // A file in place of its folder means there is no file yet either.
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
         const std::string error = openingError(document);
         if (absent) {
             missing.error = error;

@@ -28,7 +28,7 @@ public:
     // The disc key with every byte but ASCII letters and digits turned into
     // "_": the root element's name.
     std::string rootName;
-    std::string filePath;            // UTF-8 bytes; empty until a disc key found a folder
+    std::string filePath;            // UTF-8 bytes; empty until a disc key was loaded
     std::vector<LoopRecord> records; // in file order
 
 private:
