@@ -206,6 +206,16 @@ bool writeReplacing(const TiXmlDocument &document, const std::string &path)
     }
     if (fd < 0)
         return false;
+    // The file replaced keeps its permissions; a new one is the user's alone.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd, old.st_mode & 07777) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.data());
+        errno = error;
+        return false;
+    }
     FILE *file = fdopen(fd, "wb");
     if (!file) {
         const int error = errno;

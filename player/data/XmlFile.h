@@ -41,8 +41,9 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
 
 // Writes `document` to a temporary file beside `path`, syncs it and renames it
 // over `path`; a symbolic link at `path` stays, and the file it leads to is
-// replaced so. A missing folder of the file is made (0700; not the levels
-// above it). On failure the old file stays as it was, no temporary is left,
+// replaced so. The file replaced keeps its permission bits; a new one gets
+// 0600, and its folder, when missing, is made (0700; not the levels above it).
+// On failure the old file stays as it was, no temporary is left,
 // the document is kept for a later try and the failure handler is told (the
 // first time for this path). After a save that succeeds, the documents kept
 // for other paths are tried again. Answers whether the new file is in place.

@@ -1,7 +1,7 @@
 // The XML file helper: numbers read from attributes, files nested too deep
 // for the parser kept aside, saving that leaves the old file whole when the
-// write is cut, saves through symbolic links, and failed saves told once and
-// kept for a later try.
+// write is cut, saves through symbolic links that keep the file's mode, and
+// failed saves told once and kept for a later try.
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -301,6 +301,41 @@ TEST(XmlFile, SaveThroughSymbolicLinksReplacesTheFileTheyLeadTo)
         for (const auto &link : c.links)
             links.insert(link.first.substr(5));
         EXPECT_EQ(folderEntries(root + "/data"), links);
+    }
+}
+
+// The file a save replaces keeps the permissions the user gave it, also
+// through a symbolic link; a new file is the user's alone.
+TEST(XmlFile, TheFileReplacedKeepsItsMode)
+{
+    struct ModeCase {
+        const char *name;
+        bool throughLink;
+        mode_t before; // 0: no file yet
+        mode_t after;
+    };
+    const ModeCase cases[] = {{"the file itself", false, 0644, 0644},
+                              {"through a link", true, 0644, 0644},
+                              {"read-only for the others", true, 0640, 0640},
+                              {"a new file", false, 0, 0600}};
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string target = temp.path() + "/kept.xml";
+        if (c.before != 0) {
+            ASSERT_TRUE(SaveXmlFile(documentWith(1), target));
+            ASSERT_EQ(chmod(target.c_str(), c.before), 0);
+        }
+        std::string path = target;
+        if (c.throughLink) {
+            path = temp.path() + "/file.xml";
+            ASSERT_EQ(symlink("kept.xml", path.c_str()), 0);
+        }
+        ASSERT_TRUE(SaveXmlFile(documentWith(2), path));
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(itemsIn(target), 2);
     }
 }
 
