@@ -58,8 +58,8 @@ void CBookMarks::Load(const std::string &fileName)
         return;
     }
     m_rootName = DiscRootName(fileName);
-    // Joined before the call, so that a missing folder gives "" and not a
-    // file named ".xml".
+    // Joined before the call, so that the name the builder checks is the
+    // file's own.
     m_filePath = BookmarksFilePath(fileName + ".xml");
     m_saved = false;
 

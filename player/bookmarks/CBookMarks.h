@@ -30,7 +30,7 @@ public:
     // The disc key with every byte but ASCII letters and digits turned into
     // "_": the root element's name.
     std::string m_rootName;
-    std::string m_filePath; // UTF-8 bytes; empty until a load found a folder
+    std::string m_filePath; // UTF-8 bytes; empty until a disc key was loaded
     std::vector<BookmarkRecord> m_bookmarks;
     BookmarkRecord m_lastLocation;
     int m_lastSelected; // index into m_bookmarks; -1 none

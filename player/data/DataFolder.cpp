@@ -114,8 +114,8 @@ std::string FilePathInSubFolder(const std::string &folder, const std::string &su
         name == "." || name == "..")
         return std::string();
     const std::string subFolder = folder + sub;
-    if (!makeLevel(subFolder))
-        return std::string();
+    // Made when it can be; else the save into it fails and says why.
+    makeLevel(subFolder);
     return subFolder + "/" + name;
 }
 

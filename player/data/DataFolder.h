@@ -23,8 +23,10 @@ std::string PreferencesFilePath();
 
 // A file in the sub-folder Bookmarks (Loops) of the data folder, which is made
 // on each call when missing. An empty name gives the sub-folder with its "/".
-// "" when the sub-folder cannot be made or the name is not a single file name
-// (it holds "/", is "." or "..", or is longer than 255 bytes).
+// "" when there is no data folder or the name is not a single file name (it
+// holds "/", is "." or "..", or is longer than 255 bytes). A sub-folder that
+// cannot be made (a file named so is in the way) still gives the path: saving
+// there fails and is told like any failed save, and the data is kept.
 std::string BookmarksFilePath(const std::string &name);
 std::string LoopsFilePath(const std::string &name);
 
@@ -45,8 +47,8 @@ std::string ChooseApplicationDataFolder(const char *xdgDataHome, const char *hom
 // 0700. A level that exists must be a folder. Answers whether all exist now.
 bool MakeFolderLevels(const std::string &folder);
 
-// `folder` (with its closing "/") + sub + "/" + name, making the sub-folder
-// when it is missing; "" on the failures BookmarksFilePath describes, and
-// when `folder` is empty.
+// `folder` (with its closing "/") + sub + "/" + name, trying to make the
+// sub-folder when it is missing; "" for the names BookmarksFilePath refuses,
+// and when `folder` is empty.
 std::string FilePathInSubFolder(const std::string &folder, const std::string &sub,
                                 const std::string &name);

@@ -1,5 +1,7 @@
 #include "data/XmlFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,6 +25,9 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxBadCopies = 999;
 // As the system's own path resolution gives up.
 constexpr int kMaxLinkHops = 40;
+// Far deeper than any of the player's files (three levels): the XML library
+// parses by recursion, and a deeper file could overflow the stack.
+constexpr int kMaxNesting = 32;
 
 // Documents whose save failed, by the path the caller named; the paths whose
 // failure the user was told of; who tells.
@@ -35,6 +40,80 @@ std::string openingError(TiXmlDocument &document)
     document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
                       TIXML_ENCODING_UNKNOWN);
     return document.ErrorDesc();
+}
+
+std::string elementError(TiXmlDocument &document)
+{
+    document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr,
+                      TIXML_ENCODING_UNKNOWN);
+    return document.ErrorDesc();
+}
+
+// Whether a tag opened at `c` names an element, as the XML library sees it
+// (bytes from 127 up count as letters).
+bool startsElement(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 127 || std::isalpha(byte) || c == '_';
+}
+
+// Whether no element of the text lies deeper than kMaxNesting, counted as the
+// XML library would nest them: comments, CDATA, declarations and other "<!",
+// "<?" or unknown nodes hold no elements, and quoted attribute values no
+// tags. Not recursive, so any text can be looked at.
+bool nestingFits(const std::string &text)
+{
+    const auto skipPast = [&text](std::size_t from, const char *end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string::npos ? text.size() : at + std::strlen(end);
+    };
+    int depth = 0;
+    std::size_t i = text.find('<');
+    while (i < text.size()) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+        } else if (text.compare(i, 2, "</") == 0) {
+            // Outside every element the library takes it for an unknown node.
+            depth = std::max(depth - 1, 0);
+            i = skipPast(i + 2, ">");
+        } else if (i + 1 == text.size() || !startsElement(text[i + 1])) {
+            i = skipPast(i + 1, ">");
+        } else {
+            // A start tag: to its '>' outside quotes; "/>" closes it at once.
+            char quote = 0;
+            std::size_t end = i + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (++depth > kMaxNesting)
+                return false;
+            if (end < text.size() && text[end - 1] == '/')
+                --depth;
+            i = end + 1;
+        }
+        i = text.find('<', i);
+    }
+    return true;
+}
+
+// The whole of a file opened for reading, which is left at its start again.
+bool readAll(FILE *file, std::string *text)
+{
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, n);
+    return !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0;
 }
 
 // Renames path to the first free name of path.bad, path.bad2, ...; never
@@ -116,9 +195,27 @@ bool writeReplacing(const TiXmlDocument &document, const std::string &path)
     std::string pattern = target + ".XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // The file's own folder went (or could not be made before): make it,
+        // not the levels above it.
+        if (mkdir(folderOf(target).c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        std::copy(pattern.begin(), pattern.end(), temporary.begin());
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+    }
     if (fd < 0)
         return false;
+    // The file replaced keeps its permissions; a new one is the user's alone.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd, old.st_mode & 07777) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.data());
+        errno = error;
+        return false;
+    }
     FILE *file = fdopen(fd, "wb");
     if (!file) {
         const int error = errno;
@@ -197,7 +294,8 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
     // Non-blocking, so that a FIFO at the path cannot hold the player.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const bool absent = errno == ENOENT;
+        // A file in place of its folder means there is no file yet either.
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
         const std::string error = openingError(document);
         if (absent) {
             missing.error = error;
@@ -214,6 +312,15 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
     if (!file) {
         close(fd);
         return damaged(path, openingError(document));
+    }
+    std::string text;
+    if (!readAll(file, &text)) {
+        std::fclose(file);
+        return damaged(path, openingError(document));
+    }
+    if (!nestingFits(text)) {
+        std::fclose(file);
+        return damaged(path, elementError(document));
     }
     const bool parsed = document.LoadFile(file, TIXML_ENCODING_UTF8);
     std::fclose(file);

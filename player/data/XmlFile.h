@@ -31,15 +31,19 @@ struct XmlLoadResult {
 };
 
 // Reads the file at `path` into `document` as UTF-8; a document whose save
-// failed is read from memory instead. Only regular files of at most 16 MiB are
-// read. A damaged file is renamed to <path>.bad, or .bad2 ...
-// .bad999 when those exist (an existing one is never replaced).
+// failed is read from memory instead. Only regular files of at most 16 MiB
+// whose elements nest at most 32 deep are read; a deeper one counts as damaged
+// before it is parsed. A file in place of the path's folder means Missing. A
+// damaged file is renamed to <path>.bad, or .bad2 ... .bad999 when those exist
+// (an existing one is never replaced).
 XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
                           TiXmlDocument &document);
 
 // Writes `document` to a temporary file beside `path`, syncs it and renames it
 // over `path`; a symbolic link at `path` stays, and the file it leads to is
-// replaced so. On failure the old file stays as it was, no temporary is left,
+// replaced so. The file replaced keeps its permission bits; a new one gets
+// 0600, and its folder, when missing, is made (0700; not the levels above it).
+// On failure the old file stays as it was, no temporary is left,
 // the document is kept for a later try and the failure handler is told (the
 // first time for this path). After a save that succeeds, the documents kept
 // for other paths are tried again. Answers whether the new file is in place.

@@ -41,8 +41,8 @@ void CLoops::Load(std::string discKey)
         return;
     }
     rootName = DiscRootName(discKey);
-    // Joined before the call, so that a missing folder gives "" and not a
-    // file named ".xml".
+    // Joined before the call, so that the name the builder checks is the
+    // file's own.
     filePath = LoopsFilePath(discKey + ".xml");
 
     TiXmlDocument document;

@@ -12,7 +12,8 @@
 class CLoops {
 public:
     CLoops() = default;
-    // Saves the current disc's loops.
+    // Saves the current disc's loops once more. The owner saves before its
+    // windows go, so that a failure is told while they are whole.
     virtual ~CLoops();
 
     // Saves the previous disc's loops, then reads the disc of this key. An
@@ -27,7 +28,7 @@ public:
     // The disc key with every byte but ASCII letters and digits turned into
     // "_": the root element's name.
     std::string rootName;
-    std::string filePath;            // UTF-8 bytes; empty until a disc key found a folder
+    std::string filePath;            // UTF-8 bytes; empty until a disc key was loaded
     std::vector<LoopRecord> records; // in file order
 
 private:

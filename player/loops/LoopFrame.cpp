@@ -109,7 +109,8 @@ LoopFrame::~LoopFrame()
         delete field;
         field = nullptr;
     }
-    // `loops` writes the disc's loop file as it goes.
+    // `loops` writes the disc's loop file once more as it goes; the main
+    // window saved it before and no longer tells failures by then.
 }
 
 bool LoopFrame::Show(bool show)
@@ -419,6 +420,12 @@ void LoopFrame::LoadLoops(const std::string &discKey)
     FillLoopChoice(false);
     wasUnusable = true;
     placeKnown = false;
+}
+
+void LoopFrame::SaveLoops()
+{
+    MergeLoops();
+    loops.Save();
 }
 
 void LoopFrame::RefreshFromEngine(bool keepSelection)

@@ -72,6 +72,10 @@ public:
     // After a disc opened: the previous disc's loops go to its file and this
     // disc's are read; the list empties until the next refresh.
     void LoadLoops(const std::string &discKey);
+    // The lists merged and written to the disc's loop file; the main window
+    // calls it as it closes, while every window is whole, so that a box
+    // telling a failed write runs safely.
+    void SaveLoops();
     // The loop start the panel plays from, in seconds: 0 while an edit is pending.
     int GetLoopStart() const;
     void SetLoopRange(int start, int end);

@@ -189,7 +189,12 @@ VideoFrame::~VideoFrame()
         LoopWindowPos = WindowRect{r.x, r.y, r.width, r.height};
     }
     SaveBookmarks();
+    if (m_pLoopFrame)
+        m_pLoopFrame->SaveLoops();
     SavePreferences();
+    // The windows go from here. A box run now would deliver events to half
+    // destroyed windows: a save their destructors make is kept, not told.
+    SetSaveFailureHandler(nullptr);
     // An open equaliser window goes before the controller it points at; the
     // position saved above stays the one it opened at.
     delete m_pEQWindow;

@@ -9,6 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "mainwindow/VideoFrame.h"
+#include "media/MediaController.h"
 #include "engine/Tarvex.h"
 
 class MainWindowFixture : public ::testing::Test {
@@ -31,6 +32,13 @@ protected:
         frame = new VideoFrame("Lyrandel");
         frame->Show();
         pumpFor(100);
+    }
+    // Opens `path` as the command line does; answers whether it plays.
+    bool playFromCommandLine(const char *path)
+    {
+        frame->OpenFromCommandLine(path);
+        MediaController *c = frame->m_pMediaController;
+        return pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000);
     }
     // settleMs: how long the window's leaving is given to finish.
     void closeWindow(int settleMs)

@@ -113,12 +113,14 @@ TEST_F(DataFolderInHome, AFileInPlaceOfALevelMeansNoPaths)
     EXPECT_EQ(folderEntries(temp.path()), std::set<std::string>{"Quorvel"});
 }
 
-TEST_F(DataFolderInHome, SubFolderThatCannotBeMadeGivesNoPath)
+// The save into it fails and says why, which an empty path would hide.
+TEST_F(DataFolderInHome, SubFolderThatCannotBeMadeStillGivesThePath)
 {
     initWith(temp.path());
-    writeWholeFile(DataFolder() + "Bookmarks", "");
-    EXPECT_EQ(BookmarksFilePath("Disc.xml"), "");
-    EXPECT_NE(LoopsFilePath("Disc.xml"), "");
+    writeWholeFile(DataFolder() + "Bookmarks", "in the way");
+    EXPECT_EQ(BookmarksFilePath("Disc.xml"), DataFolder() + "Bookmarks/Disc.xml");
+    EXPECT_EQ(readWholeFile(DataFolder() + "Bookmarks"), "in the way");
+    EXPECT_EQ(LoopsFilePath("Disc.xml"), DataFolder() + "Loops/Disc.xml");
 }
 
 TEST_F(DataFolderInHome, NamesAreSingleFileNamesKeptByteForByte)

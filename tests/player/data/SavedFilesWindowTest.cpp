@@ -45,10 +45,8 @@ TEST_F(SavedFiles, AFileThatCannotBeWrittenIsToldOnceAndWrittenOnceItCanBe)
 {
     REQUIRE_TEMPOVOX();
     openWindow();
-    frame->OpenFromCommandLine(LYR_SAMPLE_VOB);
+    ASSERT_TRUE(playFromCommandLine(LYR_SAMPLE_VOB));
     MediaController *c = frame->m_pMediaController;
-    ASSERT_TRUE(
-        pumpUntil([c] { return c->isOpen && c->GetStatus() == TarvexStatusPlaying; }, 8000));
     const std::string key = c->GetDiscName();
     const std::set<std::string> paths = {PreferencesFilePath(), BookmarksFilePath(key + ".xml"),
                                          LoopsFilePath(key + ".xml")};

@@ -1,5 +1,6 @@
-// The XML file helper: numbers read from attributes, saving that leaves the
-// old file whole when the write is cut, saves through symbolic links, and
+// The XML file helper: numbers read from attributes, files nested too deep
+// for the parser kept aside, saving that leaves the old file whole when the
+// write is cut, saves through symbolic links that keep the file's mode, and
 // failed saves told once and kept for a later try.
 #include <climits>
 #include <csignal>
@@ -16,6 +17,7 @@
 
 #include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
+#include "data/DataFolder.h"
 #include "data/XmlFile.h"
 
 namespace {
@@ -141,6 +143,87 @@ TEST(XmlFile, AFileOfTheLimitLoadsAndOneByteMoreIsKeptAside)
     }
 }
 
+// `levels` elements, each inside the one before.
+std::string nested(int levels)
+{
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return open + close;
+}
+
+// The parser recurses once per level: 300,000 of them overflowed the stack. A
+// file nested deeper than any of the player's is damaged before it is parsed.
+TEST(XmlFile, DeeplyNestedFilesOfThePlayerAreKeptAside)
+{
+    InitDataFolder();
+    struct FileCase {
+        const char *name;
+        std::string path;
+        const char *root;
+    };
+    const FileCase cases[] = {{"preferences", PreferencesFilePath(), "QuorvelDVDPlayer"},
+                              {"bookmarks", BookmarksFilePath("Disc.xml"), "Disc"},
+                              {"loops", LoopsFilePath("Disc.xml"), "Disc"}};
+    for (const FileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.empty());
+        const std::string text = std::string("<?xml version=\"1.0\" ?>\n<") + c.root + ">" +
+                                 nested(300000) + "</" + c.root + ">\n";
+        writeWholeFile(c.path, text);
+        TiXmlDocument document;
+        const XmlLoadResult result = LoadXmlFile(c.path, c.root, document);
+        EXPECT_EQ(result.state, XmlFileState::Damaged);
+        EXPECT_EQ(result.error, "Error parsing Element.");
+        EXPECT_TRUE(result.writable);
+        EXPECT_EQ(document.RootElement(), nullptr);
+        EXPECT_EQ(readWholeFile(c.path + ".bad"), text);
+        struct stat st;
+        EXPECT_NE(lstat(c.path.c_str(), &st), 0) << "the file was left in place";
+    }
+}
+
+// Levels are counted as the parser nests elements: 32 with the root load, 33
+// do not; what holds no elements (comments, CDATA, quoted values, unknown
+// tags, empty elements) adds none, and an end tag outside every element
+// takes none away.
+TEST(XmlFile, NestingIsCountedAsTheParserNests)
+{
+    struct DepthCase {
+        const char *name;
+        std::string inside; // the root's content
+        std::string before; // what comes before the root
+        XmlFileState state;
+    };
+    std::string deepText, siblings;
+    for (int i = 0; i < 40; ++i) {
+        deepText += "<a>";
+        siblings += "<a x='>' />";
+    }
+    const DepthCase cases[] = {
+        {"32 levels", nested(31), "", XmlFileState::Loaded},
+        {"33 levels", nested(32), "", XmlFileState::Damaged},
+        {"comment", "<!-- " + deepText + " -->", "", XmlFileState::Loaded},
+        {"CDATA", "<![CDATA[" + deepText + "]]>", "", XmlFileState::Loaded},
+        {"quoted value", "<b x=\"" + deepText + "\" y='" + deepText + "' />", "",
+         XmlFileState::Loaded},
+        {"empty elements", siblings, "", XmlFileState::Loaded},
+        {"unknown tags", "<!x>< x>" + nested(31), "<!DOCTYPE Root>", XmlFileState::Loaded},
+        {"end tags before the root", nested(32), "</a></a></a>", XmlFileState::Damaged},
+    };
+    for (const DepthCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string path = temp.path() + "/file.xml";
+        writeWholeFile(path,
+                       "<?xml version=\"1.0\" ?>\n" + c.before + "<Root>" + c.inside + "</Root>\n");
+        TiXmlDocument document;
+        EXPECT_EQ(LoadXmlFile(path, "Root", document).state, c.state) << document.ErrorDesc();
+    }
+}
+
 // Under a file-size limit the library's own save reports success and leaves
 // a cut file; here the old file must survive and no temporary stay behind.
 TEST(XmlFile, CutSaveKeepsTheOldFile)
@@ -218,6 +301,41 @@ TEST(XmlFile, SaveThroughSymbolicLinksReplacesTheFileTheyLeadTo)
         for (const auto &link : c.links)
             links.insert(link.first.substr(5));
         EXPECT_EQ(folderEntries(root + "/data"), links);
+    }
+}
+
+// The file a save replaces keeps the permissions the user gave it, also
+// through a symbolic link; a new file is the user's alone.
+TEST(XmlFile, TheFileReplacedKeepsItsMode)
+{
+    struct ModeCase {
+        const char *name;
+        bool throughLink;
+        mode_t before; // 0: no file yet
+        mode_t after;
+    };
+    const ModeCase cases[] = {{"the file itself", false, 0644, 0644},
+                              {"through a link", true, 0644, 0644},
+                              {"read-only for the others", true, 0640, 0640},
+                              {"a new file", false, 0, 0600}};
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string target = temp.path() + "/kept.xml";
+        if (c.before != 0) {
+            ASSERT_TRUE(SaveXmlFile(documentWith(1), target));
+            ASSERT_EQ(chmod(target.c_str(), c.before), 0);
+        }
+        std::string path = target;
+        if (c.throughLink) {
+            path = temp.path() + "/file.xml";
+            ASSERT_EQ(symlink("kept.xml", path.c_str()), 0);
+        }
+        ASSERT_TRUE(SaveXmlFile(documentWith(2), path));
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(itemsIn(target), 2);
     }
 }
 
