@@ -1,7 +1,13 @@
 // The DVD reader's ReadBlock: pulls blocks and events from the navigator and
-// turns them into demultiplexer packets, lending read-ahead blocks without a
-// copy. Runs on the engine's input thread, except ReleaseBlock, which runs on
-// the thread that releases a lent packet.
+// turns them into demultiplexer packets. Runs on the engine's input thread.
+//
+// Every block travels in the packet's own memory, copied out of the
+// navigator's read-ahead cache (2 KB a block, about 1.2 MB/s at DVD rates).
+// Lending cache blocks as packet memory is not safe with this engine: clearing
+// a queue hands runs of neighbouring packets back to the pool by the first
+// one's release hook only, so a lent packet could return to the pool still
+// carrying the cache block, and the next user of that packet would write past
+// the block into the navigator's cache.
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -53,17 +59,14 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
     if (!queue)
         return nullptr;
     TarvexDemuxPacket *packet = queue->buffer_pool_alloc(queue);
-    uint8_t *const own = packet->mem;
-    uint8_t *block = own;
-    packet->content = own;
+    uint8_t *const block = packet->mem;
+    packet->content = block;
     packet->size = 0;
     packet->decoder_flags = 0;
     std::memset(packet->decoder_info, 0, sizeof packet->decoder_info);
 
-    // Ends the stream: gives back a cache block and the packet.
+    // Ends the stream.
     auto end = [&]() -> TarvexDemuxPacket * {
-        if (block != own)
-            DvdNavigator::giveBack(m_navigator.handle(), block);
         packet->free_buffer(packet);
         return nullptr;
     };
@@ -79,10 +82,6 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
                 dropQueued();
             m_discEnded = false;
         }
-        if (block != own) {
-            DvdNavigator::giveBack(m_navigator.handle(), block);
-            block = own;
-        }
         // Asked for a block again, a stopped navigator starts the disc over.
         if (m_discEnded) {
             if (engineDrained())
@@ -92,7 +91,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             break;
         }
         int event = 0, length = 0;
-        if (!m_navigator.nextBlock(&block, &event, &length)) {
+        if (!m_navigator.nextBlock(block, &event, &length)) {
             TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError,
                                                m_navigator.errorText(), nullptr);
             return end();
@@ -101,7 +100,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
         switch (event) {
         case DVDNAV_BLOCK_OK:
             packet->content = block;
-            packet->size = BlockPool::kBlockSize;
+            packet->size = DvdNavigator::kBlockSize;
             packet->type = BUF_DEMUX_BLOCK;
             m_stillTimer = 0;
             m_seekable = true;
@@ -173,7 +172,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
                 m_timelineDue = false;
             }
             packet->content = block;
-            packet->size = BlockPool::kBlockSize;
+            packet->size = DvdNavigator::kBlockSize;
             packet->type = BUF_DEMUX_BLOCK;
             m_hasPosition = true;
             m_holding = false;
@@ -215,13 +214,6 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
         }
     }
 
-    if (block != own &&
-        !m_pool.lend(packet, block, m_navigator.handle(), &DvdReader::ReleaseBlock)) {
-        // No record to be had: the block travels as a copy.
-        std::memcpy(own, block, BlockPool::kBlockSize);
-        DvdNavigator::giveBack(m_navigator.handle(), block);
-        packet->content = own;
-    }
     stampTimes(packet);
     return packet;
 }
@@ -255,15 +247,6 @@ void DvdReader::dropQueued()
     m_cellTitle = -1;
     m_readTitle = 0;
     m_titleBehind = 0;
-}
-
-void DvdReader::ReleaseBlock(TarvexDemuxPacket *packet)
-{
-    bool freeReader = false;
-    auto *reader = static_cast<DvdReader *>(BlockPool::giveBack(packet, &freeReader));
-    packet->free_buffer(packet);
-    if (freeReader)
-        delete reader;
 }
 
 // Left the title by playing on, ahead of the picture.
@@ -328,7 +311,7 @@ void DvdReader::stampTimes(TarvexDemuxPacket *packet)
     if (!packet->extra_info)
         return;
     const bool picture = packet->type == BUF_DEMUX_BLOCK && packet->content &&
-                         PlaceSchedule::carriesPicture(packet->content, BlockPool::kBlockSize);
+                         PlaceSchedule::carriesPicture(packet->content, DvdNavigator::kBlockSize);
     packet->extra_info->frame_number = picture ? m_places.tag() : PlaceSchedule::kNoTag;
     if (!program || !chain)
         return;

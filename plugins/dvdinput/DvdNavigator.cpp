@@ -55,18 +55,13 @@ const char *DvdNavigator::errorText() const
     return dvdnav_err_to_string(m_nav);
 }
 
-bool DvdNavigator::nextBlock(uint8_t **block, int *event, int *length)
+bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 {
     int32_t ev = 0, len = 0;
-    const bool result = m_nav && ok(dvdnav_get_next_cache_block(m_nav, block, &ev, &len));
+    const bool result = m_nav && ok(dvdnav_get_next_block(m_nav, block, &ev, &len));
     *event = ev;
     *length = len;
     return result;
-}
-
-void DvdNavigator::giveBack(dvdnav_t *handle, uint8_t *block)
-{
-    dvdnav_free_cache_block(handle, block);
 }
 
 std::string DvdNavigator::titleString() const

@@ -2,10 +2,6 @@
 // position and language operations the DVD reader needs. Owned by a DvdReader
 // and used on the engine's input thread; the settings calls may also come from
 // the thread that changes a setting (libdvdnav locks its own state).
-//
-// Lent blocks: the navigator's read-ahead blocks handed out by nextBlock stay
-// valid until given back with giveBack(handle, block), also after close():
-// libdvdnav frees a closed handle only when its last block has come back.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +14,8 @@
 
 class DvdNavigator : public Navigator {
 public:
+    static constexpr int kBlockSize = DVD_VIDEO_LB_LEN;
+
     DvdNavigator() = default;
     ~DvdNavigator() override;
     DvdNavigator(const DvdNavigator &) = delete;
@@ -36,10 +34,10 @@ public:
     }
     const char *errorText() const;
 
-    // Next block or event; *block starts as the caller's own 2048-byte buffer
-    // and may come back pointing into the read-ahead cache.
-    bool nextBlock(uint8_t **block, int *event, int *length);
-    static void giveBack(dvdnav_t *handle, uint8_t *block);
+    // Next block or event, written into the caller's kBlockSize bytes: a block
+    // found in the read-ahead cache is copied out, so no cache block is ever
+    // held outside the navigator.
+    bool nextBlock(uint8_t *block, int *event, int *length);
 
     std::string titleString() const;
     std::string serialString() const;

@@ -44,7 +44,7 @@ bool validChannel(int channel)
 } // namespace
 
 DvdReader::DvdReader(DvdUnitClass *cls, TarvexInstance *instance, const char *mrl)
-    : m_class(cls), m_instance(instance), m_mrl(mrl), m_pool(this)
+    : m_class(cls), m_instance(instance), m_mrl(mrl)
 {
     m_record.owner = this;
     ++liveCount;
@@ -68,10 +68,6 @@ DvdReader *DvdReader::Create(DvdUnitClass *cls, TarvexInstance *instance, const 
     try {
         reader = new DvdReader(cls, instance, mrl);
     } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-    if (!reader->m_pool.init()) {
-        delete reader;
         return nullptr;
     }
     TarvexSetInfo(instance, TarvexInfoVideoHasStill, 1);
@@ -266,12 +262,12 @@ int64_t DvdReader::Seek(int64_t offset, int origin)
     if (toPlace && m_titleBehind) {
         if (!returnToTitleBehind())
             return -1;
-        if (offset < BlockPool::kBlockSize)
+        if (offset < DvdNavigator::kBlockSize)
             return 0;
     }
     if (toPlace && !toShownChapter())
         return -1;
-    if (m_navigator.sectorSearch(offset / BlockPool::kBlockSize, origin)) {
+    if (m_navigator.sectorSearch(offset / DvdNavigator::kBlockSize, origin)) {
         if (toPlace)
             notePlaceRead();
         return GetCurrentPos();
@@ -348,7 +344,7 @@ int64_t DvdReader::GetCurrentPos()
     uint32_t position = 0, length = 0;
     if (!m_navigator.position(&position, &length))
         return 0;
-    return static_cast<int64_t>(position) * BlockPool::kBlockSize;
+    return static_cast<int64_t>(position) * DvdNavigator::kBlockSize;
 }
 
 // While the engine still plays a title the navigator has left, its length
@@ -356,11 +352,11 @@ int64_t DvdReader::GetCurrentPos()
 int64_t DvdReader::GetLength()
 {
     if (m_titleBehind && m_sectorsBehind)
-        return static_cast<int64_t>(m_sectorsBehind) * BlockPool::kBlockSize;
+        return static_cast<int64_t>(m_sectorsBehind) * DvdNavigator::kBlockSize;
     uint32_t position = 0, length = 0;
     if (!m_navigator.position(&position, &length))
         return 0;
-    return static_cast<int64_t>(length) * BlockPool::kBlockSize;
+    return static_cast<int64_t>(length) * DvdNavigator::kBlockSize;
 }
 
 int DvdReader::QueryStreamLanguage(void *data, int type)
@@ -576,6 +572,5 @@ void DvdReader::Close()
         std::lock_guard<std::mutex> hold(m_class->lock());
         m_navigator.close();
     }
-    if (m_pool.closeOrDefer())
-        delete this;
+    delete this;
 }

@@ -7,12 +7,11 @@
 // frame_number, and a watcher thread reports a place once the engine shows
 // its tag.
 //
-// Threads: the engine's input thread calls every slot; lent blocks come back
-// on decoder and output threads (ReleaseBlock); the watcher runs from Open to
-// Close. The class reaches the navigator from other threads only under its
-// lock (DvdUnitClass).
-// Lifetime: Close() frees the reader at once, or, while blocks are lent, the
-// last ReleaseBlock frees it.
+// Threads: the engine's input thread calls every slot; the watcher runs from
+// Open to Close. The class reaches the navigator from other threads only under
+// its lock (DvdUnitClass).
+// Lifetime: Close() frees the reader; the packets it returned carry copies of
+// the blocks in the engine's own memory and outlive it.
 #pragma once
 
 #include <condition_variable>
@@ -23,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "BlockPool.h"
 #include "DvdNavigator.h"
 #include "PlaceSchedule.h"
 #include "UserEventHandler.h"
@@ -57,7 +55,7 @@ public:
     int64_t GetLength();
     uint32_t GetBlockSize()
     {
-        return BlockPool::kBlockSize;
+        return DvdNavigator::kBlockSize;
     }
     const char *GetUrl()
     {
@@ -65,9 +63,6 @@ public:
     }
     int QueryStreamLanguage(void *data, int type);
     void Close();
-
-    // Release hook of lent packets.
-    static void ReleaseBlock(TarvexDemuxPacket *packet);
 
     // Notes the title, chapter and angle read, to be reported (event 3,
     // information 30-35) when the picture gets there, or at once with
@@ -86,11 +81,7 @@ public:
     }
     TarvexMrl **browseList(int *count);
 
-    // For tests: blocks lent out now, and readers not yet freed.
-    int lentBlocks()
-    {
-        return m_pool.lentCount();
-    }
+    // For tests: readers not yet freed.
     static int liveReaders();
 
 private:
@@ -195,7 +186,6 @@ private:
     DvdNavigator m_navigator;
     std::string m_discName;   // the navigator's title string
     std::string m_discSerial; // the navigator's serial string
-    BlockPool m_pool;
 
     // Chapter end times of m_timesTitle, for the packets' times.
     int m_timesTitle = -1;

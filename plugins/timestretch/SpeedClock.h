@@ -11,8 +11,8 @@
 // Unregistering a clock does not wait for a reader already inside it: the engine's clock
 // users read the clock they found registered without any lock the component could take.
 // A retired clock is therefore parked, never freed while its engine runs, and the next
-// clock for that engine reuses it; the plug-in frees an engine's parked clocks when the
-// engine shuts its plug-ins down.
+// clock for that engine reuses it; the plug-in's class frees an engine's parked clocks when
+// the engine disposes of it at its exit, after its streams, ports and clock threads.
 //
 // A ratio change can also wait for a clock value: the component hands the stretched sound
 // on well before it is heard, so the clock takes the new rate only when it reaches the

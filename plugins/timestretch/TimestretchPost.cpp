@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "QVAudioProcessing.h"
+#include "SpeedClock.h"
 #include "engine/TarvexPlugin.h"
 
 namespace {
@@ -23,8 +24,11 @@ TarvexProcessor *OpenProcessor(TarvexProcessorClass *cls, int, TarvexAudioPort *
                                    QVAudioProcessing::MakeUnit);
 }
 
+// The engine disposes of its classes at its exit, after its streams, ports and clock
+// threads are gone: nothing reads the clocks parked for it any more.
 void DisposeClass(TarvexProcessorClass *cls)
 {
+    SpeedClock::ReleaseParked(reinterpret_cast<QVAudioProcessingClass *>(cls)->engine);
     std::free(cls);
 }
 

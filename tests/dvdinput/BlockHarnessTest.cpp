@@ -1,9 +1,10 @@
 // The DVD reader's block loop driven directly on a real engine and fifo, the
-// way the demultiplexer drives it: blocks are the disc's own sectors, lent
-// packets carry their own memory back, and a reader disposed while packets
-// are out lives until the last one returns. Built with AddressSanitizer, so a
-// packet handed someone else's memory or a reader freed too early shows.
-// Also the file reader's block and position rules.
+// way the demultiplexer drives it: blocks are the disc's own sectors, every
+// packet keeps the pool's own memory, also through a flush of the queue, and
+// packets held past the reader's close stay readable. Built with
+// AddressSanitizer, so a packet handed someone else's memory or a block read
+// after its owner is gone shows. Also the file reader's block and position
+// rules.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +22,8 @@
 #include <unistd.h>
 
 #include "../support/HeadlessEngine.h"
+#include "../support/PacketPool.h"
 #include "../support/TempFolder.h"
-#include "BlockPool.h"
 #include "DvdNavigator.h"
 #include "DvdReader.h"
 #include "DvdUnitClass.h"
@@ -73,11 +75,6 @@ protected:
         return reader;
     }
 
-    static bool lent(const TarvexDemuxPacket *packet)
-    {
-        return packet->free_buffer == &DvdReader::ReleaseBlock;
-    }
-
     // Next packet that carries disc data (control packets are given back).
     TarvexDemuxPacket *nextData(DvdReader *reader)
     {
@@ -92,21 +89,22 @@ protected:
         return nullptr;
     }
 
-    // Reads until `count` lent data packets are held (copied ones are given back); fewer
-    // when the reader runs dry.
-    std::vector<TarvexDemuxPacket *> holdLent(DvdReader *reader, size_t count)
+    // Reads until `count` data packets are held; fewer when the reader runs dry.
+    std::vector<TarvexDemuxPacket *> holdData(DvdReader *reader, size_t count)
     {
         std::vector<TarvexDemuxPacket *> held;
         while (held.size() < count) {
             TarvexDemuxPacket *packet = nextData(reader);
             if (!packet)
                 break;
-            if (lent(packet))
-                held.push_back(packet);
-            else
-                packet->free_buffer(packet);
+            held.push_back(packet);
         }
         return held;
+    }
+
+    std::set<unsigned char *> poolMemory()
+    {
+        return freePacketMemory(fifo);
     }
 
     static constexpr int kPoolSize = 64;
@@ -131,9 +129,9 @@ TEST_F(Harness, BlocksAreTheDiscSectors)
     for (size_t at = 0; at + kBlock <= vob.size(); at += kBlock)
         sectors.emplace(vob.substr(at, kBlock), static_cast<long>(at / kBlock));
 
+    const std::set<unsigned char *> own = poolMemory();
     DvdReader *reader = open("/1");
     ASSERT_NE(reader, nullptr);
-    int lentCount = 0;
     long previous = -1, inOrder = 0;
     for (int n = 0; n < 200; ++n) {
         TarvexDemuxPacket *packet = nextData(reader);
@@ -145,18 +143,17 @@ TEST_F(Harness, BlocksAreTheDiscSectors)
         if (found->second == previous + 1)
             ++inOrder;
         previous = found->second;
-        lentCount += lent(packet);
+        EXPECT_EQ(own.count(packet->mem), 1u) << "block " << n << " is not in the pool's memory";
+        EXPECT_EQ(packet->content, packet->mem);
         packet->free_buffer(packet);
     }
     EXPECT_GT(inOrder, 190);
-    EXPECT_GT(lentCount, 100) << "read-ahead blocks should travel without a copy";
-    EXPECT_EQ(reader->lentBlocks(), 0);
     reader->Close();
 }
 
-TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
+TEST_F(Harness, EachPacketKeepsItsOwnMemory)
 {
-    // The pool's buffers and their memory before the reader touches them.
+    // The pool's packets and their memory before the reader touches them.
     std::map<TarvexDemuxPacket *, unsigned char *> ownMemory;
     std::vector<TarvexDemuxPacket *> all;
     while (TarvexDemuxPacket *b = fifo->buffer_pool_try_alloc(fifo)) {
@@ -169,15 +166,12 @@ TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
 
     DvdReader *reader = open("/1");
     ASSERT_NE(reader, nullptr);
-    const std::vector<TarvexDemuxPacket *> held = holdLent(reader, 24);
+    const std::vector<TarvexDemuxPacket *> held = holdData(reader, 24);
     ASSERT_EQ(held.size(), 24u);
-    EXPECT_EQ(reader->lentBlocks(), 24);
-    // Released first-in first-out, the reverse of the order a stack would restore.
     for (TarvexDemuxPacket *packet : held) {
-        packet->free_buffer(packet);
         EXPECT_EQ(packet->mem, ownMemory[packet]);
+        packet->free_buffer(packet);
     }
-    EXPECT_EQ(reader->lentBlocks(), 0);
     reader->Close();
 
     all.clear();
@@ -190,77 +184,51 @@ TEST_F(Harness, EachPacketGetsItsOwnMemoryBack)
         b->free_buffer(b);
 }
 
-void packetHook(TarvexDemuxPacket *) {}
-void lentHook(TarvexDemuxPacket *) {}
-
-// The engine's pool finds and refills its packets by these fields, so every
-// one of them must come back as it was, not only the memory.
-TEST(BlockPool, GiveBackRestoresEveryFieldItLent)
+// The demultiplexer queues the reader's packets among packets of its own, and a flush
+// clears the queue. Whatever the queue does with them, the pool must end up holding its
+// own memory only, and the closed reader must be gone.
+TEST_F(Harness, AFlushedQueueGivesThePoolBackOnlyItsOwnMemory)
 {
-    DvdNavigator navigator;
-    ASSERT_TRUE(navigator.open(kDisc));
-    navigator.setReadAhead(true);
-    ASSERT_TRUE(navigator.titlePlay(1));
-    uint8_t own[kBlock];
-    uint8_t *block = own;
-    int event = -1;
-    for (int i = 0; i < 1000 && event != DVDNAV_BLOCK_OK; ++i) {
-        int length = 0;
-        block = own;
-        ASSERT_TRUE(navigator.nextBlock(&block, &event, &length));
+    const std::set<unsigned char *> own = poolMemory();
+    ASSERT_EQ(own.size(), static_cast<size_t>(kPoolSize));
+    const int before = DvdReader::liveReaders();
+    DvdReader *reader = open("/1");
+    ASSERT_NE(reader, nullptr);
+    for (int flush = 0; flush < 8; ++flush) {
+        for (int i = 0; i < kPoolSize / 4; ++i) {
+            TarvexDemuxPacket *mine = fifo->buffer_pool_alloc(fifo);
+            mine->type = BUF_VIDEO_MPEG;
+            mine->size = 0;
+            fifo->put(fifo, mine);
+            TarvexDemuxPacket *packet = nextData(reader);
+            ASSERT_NE(packet, nullptr);
+            fifo->put(fifo, packet);
+        }
+        fifo->clear(fifo);
     }
-    ASSERT_EQ(event, DVDNAV_BLOCK_OK);
-    ASSERT_NE(block, own) << "the navigator gave no read-ahead block";
-
-    int owner = 0;
-    BlockPool pool(&owner);
-    ASSERT_TRUE(pool.init());
-    unsigned char mem[64];
-    int source = 0;
-    TarvexDemuxPacket packet{};
-    packet.mem = mem;
-    packet.content = mem + 8;
-    packet.max_size = sizeof mem;
-    packet.free_buffer = &packetHook;
-    packet.source = &source;
-
-    ASSERT_TRUE(pool.lend(&packet, block, navigator.handle(), &lentHook));
-    EXPECT_EQ(packet.mem, block);
-    EXPECT_EQ(packet.content, block);
-    EXPECT_EQ(packet.max_size, BlockPool::kBlockSize);
-    EXPECT_EQ(packet.free_buffer, &lentHook);
-    EXPECT_EQ(pool.lentCount(), 1);
-
-    bool freeOwner = true;
-    EXPECT_EQ(BlockPool::giveBack(&packet, &freeOwner), &owner);
-    EXPECT_FALSE(freeOwner);
-    EXPECT_EQ(packet.mem, mem);
-    EXPECT_EQ(packet.content, mem + 8);
-    EXPECT_EQ(packet.max_size, static_cast<int32_t>(sizeof mem));
-    EXPECT_EQ(packet.free_buffer, &packetHook);
-    EXPECT_EQ(packet.source, &source);
-    EXPECT_EQ(pool.lentCount(), 0);
-    EXPECT_TRUE(pool.closeOrDefer());
+    reader->Close();
+    EXPECT_EQ(DvdReader::liveReaders(), before);
+    EXPECT_EQ(poolMemory(), own);
 }
 
-TEST_F(Harness, ReaderDisposedWithBlocksOutLivesUntilTheLastReturns)
+// The engine may hold packets long after the reader is gone: they carry the
+// blocks themselves, and the reader is freed at once.
+TEST_F(Harness, PacketsHeldPastTheReadersCloseKeepTheirBlocks)
 {
     const int before = DvdReader::liveReaders();
     DvdReader *reader = open("/2");
     ASSERT_NE(reader, nullptr);
-    const std::vector<TarvexDemuxPacket *> held = holdLent(reader, 10);
+    const std::vector<TarvexDemuxPacket *> held = holdData(reader, 10);
     ASSERT_EQ(held.size(), 10u);
     reader->Close();
-    EXPECT_EQ(DvdReader::liveReaders(), before + 1);
-    // The blocks stay readable after the navigator has closed.
-    for (size_t i = 0; i + 1 < held.size(); ++i) {
-        EXPECT_EQ(held[i]->content[0], 0);
-        EXPECT_EQ(held[i]->content[2], 1);
-        held[i]->free_buffer(held[i]);
-        EXPECT_EQ(DvdReader::liveReaders(), before + 1);
-    }
-    held.back()->free_buffer(held.back());
     EXPECT_EQ(DvdReader::liveReaders(), before);
+    // Each block still starts with its pack header.
+    for (TarvexDemuxPacket *packet : held) {
+        EXPECT_EQ(packet->content[0], 0);
+        EXPECT_EQ(packet->content[2], 1);
+        EXPECT_EQ(packet->content[3], 0xba);
+        packet->free_buffer(packet);
+    }
 }
 
 TEST_F(Harness, ReadWritesNoMoreThanAsked)
@@ -483,7 +451,6 @@ TEST_F(Harness, ANavigatorErrorGivesMessageSevenAndEndsTheRead)
             packet->free_buffer(packet);
     }
     ASSERT_TRUE(ended) << "the cut title read on";
-    EXPECT_EQ(reader->lentBlocks(), 0);
     ASSERT_TRUE(events.waitFor([&] { return !events.messages.empty(); }, std::chrono::seconds(10)));
     {
         std::lock_guard<std::mutex> hold(events.lock());

@@ -1,4 +1,5 @@
-// The speed clock on a wall time the test moves by hand.
+// The speed clock on a wall time the test moves by hand, and the release of parked clocks
+// when the plug-in's class is disposed of.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,10 @@
 #include <memory>
 
 #include "SpeedClock.h"
+#include "engine/TarvexPlugin.h"
+
+// The plug-in file's table, linked in for its class.
+extern "C" const TarvexComponentRow TarvexComponentInterface[];
 
 namespace {
 
@@ -284,6 +289,36 @@ TEST(ParkedSpeedClocks, ComeBackForTheirOwnEngineOnly)
     SpeedClock::Park(&engineB, std::move(b));
     SpeedClock::ReleaseParked(&engineA);
     SpeedClock::ReleaseParked(&engineB);
+}
+
+// The engine disposes of the plug-in's class at its exit, once nothing reads its clocks:
+// the clocks parked for that engine are freed then, those parked for another stay.
+TEST(ParkedSpeedClocks, AreFreedWhenTheirEngineDisposesOfTheClass)
+{
+    // Fake engines: the class only keeps the address.
+    int engineA = 0;
+    int engineB = 0;
+    auto *a = reinterpret_cast<TarvexEngine *>(&engineA);
+    auto *b = reinterpret_cast<TarvexEngine *>(&engineB);
+    // Each clock holds a copy of the token in its time source: the count says how many
+    // clocks are alive.
+    auto token = std::make_shared<int>(0);
+    auto clock = [](const std::shared_ptr<int> &t) {
+        return std::make_unique<SpeedClock>(1.0, [t] { return SpeedClock::WallTime{0, 0}; });
+    };
+    SpeedClock::Park(a, clock(token));
+    SpeedClock::Park(a, clock(token));
+    SpeedClock::Park(b, clock(token));
+    ASSERT_EQ(token.use_count(), 4);
+
+    const TarvexComponentRow &row = TarvexComponentInterface[0];
+    auto *cls = static_cast<TarvexProcessorClass *>(row.init(a, nullptr));
+    ASSERT_NE(cls, nullptr);
+    cls->dispose(cls);
+    EXPECT_EQ(token.use_count(), 2);
+
+    SpeedClock::ReleaseParked(b);
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(SpeedClockWallTime, RunsOnTheEngineClockWithoutASource)
