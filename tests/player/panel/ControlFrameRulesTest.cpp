@@ -144,6 +144,48 @@ TEST_F(PanelRules, TheSeekStyleChoiceSetsTheStyleAndRefreshesTheLoopWindow)
     }
 }
 
+// A drag of the position slider while playing, event by event as the toolkit
+// sends it: the ticks meanwhile leave the thumb and the time where the drag
+// put them; the release seeks there, and the ticks follow the engine again.
+TEST_F(PanelRules, TheTimerLeavesADraggedPositionAloneUntilTheRelease)
+{
+    wxSlider *slider = panel->m_pPositionSlider;
+    const auto send = [&](wxEventType kind, int position) {
+        slider->SetValue(position);
+        wxScrollEvent event(kind, slider->GetId(), position, wxHORIZONTAL);
+        event.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto shows = [&](int value, int seconds) {
+        EXPECT_EQ(slider->GetValue(), value);
+        EXPECT_EQ(panel->m_pTimeLabel->GetLabel().ToStdString(), PositionLabelText(seconds));
+    };
+    e().position = 100000;
+    tick();
+    shows(166, 100);
+
+    for (int thumb : {500, 650}) {
+        send(wxEVT_SCROLL_THUMBTRACK, thumb);
+        for (int i = 0; i < 3; ++i) {
+            e().position += 100; // playback goes on meanwhile
+            tick();
+            SCOPED_TRACE("tick " + std::to_string(i) + " with the thumb at " +
+                         std::to_string(thumb));
+            shows(thumb, thumb * 600 / 1000);
+        }
+    }
+    EXPECT_TRUE(e().startTimes.empty()) << "no seek before the release";
+    send(wxEVT_SCROLL_THUMBRELEASE, 650);
+    tick();
+    shows(650, 390);
+    send(wxEVT_SCROLL_CHANGED, 650);
+    EXPECT_EQ(e().startTimes, std::vector<int>{390000});
+
+    e().position = 391000;
+    tick();
+    shows(651, 391);
+}
+
 TEST_F(PanelRules, StopInLoopModeGoesOnFromTheLoopStart)
 {
     mc->loopMode = true;
