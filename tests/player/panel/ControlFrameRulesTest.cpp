@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "../GuiTestSupport.h"
 #include "../media/FakePlayingDisc.h"
@@ -184,6 +185,40 @@ TEST_F(PanelRules, TheTimerLeavesADraggedPositionAloneUntilTheRelease)
     e().position = 391000;
     tick();
     shows(651, 391);
+}
+
+// The same with the pointer: pressed on the slider, dragged, held there over
+// ticks of the timer, and let go.
+TEST_F(PanelRules, ARealDragOfThePositionIsNotPulledBackBeforeTheRelease)
+{
+    wxSlider *slider = panel->m_pPositionSlider;
+    e().position = 100000;
+    tick();
+    ASSERT_EQ(slider->GetValue(), 166);
+    const wxRect r = slider->GetScreenRect();
+    const int y = r.y + r.height / 2;
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width * 3 / 10, y);
+    sim.MouseDown();
+    for (int tenths : {4, 5, 6, 8})
+        sim.MouseMove(r.x + r.width * tenths / 10, y);
+    // The last move alone takes the thumb past 750.
+    ASSERT_TRUE(pumpUntil([&] { return slider->GetValue() > 750; }, 5000)) << slider->GetValue();
+    const int held = slider->GetValue();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("tick " + std::to_string(i));
+        e().position += 100;
+        tick();
+        pumpFor(50);
+        EXPECT_EQ(slider->GetValue(), held);
+        EXPECT_EQ(panel->m_pTimeLabel->GetLabel().ToStdString(),
+                  PositionLabelText(held * 600 / 1000));
+    }
+    EXPECT_TRUE(e().startTimes.empty()) << "no seek before the release";
+    sim.MouseUp();
+    ASSERT_TRUE(pumpUntil([&] { return !e().startTimes.empty(); }, 5000));
+    EXPECT_EQ(e().startTimes.size(), 1u);
+    EXPECT_NEAR(e().startTimes.back(), held * 600, 600);
 }
 
 TEST_F(PanelRules, StopInLoopModeGoesOnFromTheLoopStart)
