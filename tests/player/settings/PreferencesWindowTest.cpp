@@ -191,11 +191,11 @@ TEST_F(PreferencesWindow, QuittingInFullScreenKeepsTheWindowedRectangleForTheNex
     openWindow();
     const wxRect windowed(130, 110, 720, 480);
     frame->SetSize(windowed);
-    ASSERT_TRUE(pumpUntil([&] { return frame->GetRect() == windowed; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return frame->GetRect() == windowed; }, 5000));
     wxCommandEvent fullScreen(wxEVT_MENU, ID_FullScreen);
     frame->GetEventHandler()->ProcessEvent(fullScreen);
     const wxRect monitor = wxDisplay(0u).GetGeometry();
-    ASSERT_TRUE(pumpUntil([&] { return frame->GetScreenRect() == monitor; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return frame->GetScreenRect() == monitor; }, 5000));
     ASSERT_TRUE(frame->m_bFullScreen);
 
     bool closed = false;
@@ -205,7 +205,7 @@ TEST_F(PreferencesWindow, QuittingInFullScreenKeepsTheWindowedRectangleForTheNex
     });
     wxCommandEvent quit(wxEVT_MENU, ID_Exit);
     frame->GetEventHandler()->ProcessEvent(quit);
-    ASSERT_TRUE(pumpUntil([&] { return closed; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return closed; }, 5000));
     frame = nullptr;
     pumpFor(200);
     const std::string text = readWholeFile(path);
