@@ -343,6 +343,41 @@ TEST_F(Bookmarks, TwoDiscsInARowEachKeepTheirOwn)
     check.m_saved = true;
 }
 
+// A disc loaded after another keeps nothing of it: without a file of its own,
+// or with a file that names none of them, it has no last location (so it
+// starts from its beginning), no bookmark started and no audio offset.
+TEST_F(Bookmarks, ADiscLoadedAfterAnotherKeepsNothingOfIt)
+{
+    struct Case {
+        const char *what;
+        const char *file; // null: none yet
+        std::vector<const char *> names;
+    };
+    const Case cases[] = {
+        {"first visit", nullptr, {}},
+        {"a file with bookmarks alone", kThreeMarks, {"a", "b", "c"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(fileOf("Golden_Disc"), kGolden);
+        std::filesystem::remove(fileOf("Disc"));
+        if (c.file)
+            writeWholeFile(fileOf("Disc"), discFile(c.file));
+        CBookMarks list;
+        loadQuietly(list, "Golden_Disc");
+        ASSERT_EQ(list.m_lastLocation.StartTime, 61000);
+        ASSERT_EQ(list.m_lastSelected, 1);
+        loadQuietly(list, "Disc");
+        expectSameRecord(list.m_lastLocation, BookmarkRecord{});
+        EXPECT_EQ(list.m_lastSelected, -1);
+        EXPECT_EQ(list.m_audioOffset, 0);
+        ASSERT_EQ(list.m_bookmarks.size(), c.names.size());
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(list.m_bookmarks[i].Name, c.names[i]);
+        list.m_saved = true;
+    }
+}
+
 TEST_F(Bookmarks, EmptyKeySavesThePreviousDiscAndWritesNothingForItself)
 {
     CBookMarks list;

@@ -9,8 +9,9 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "data/DataFolder.h"
-#include "media/MediaController.h"
+#include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
+#include "media/MediaController.h"
 
 namespace {
 
@@ -83,6 +84,43 @@ TEST_F(DiscBookmarks, OpeningAnotherMediumSavesTheDiscFirst)
     const std::string text = readWholeFile(folder + onlyFile());
     EXPECT_NE(text.find("<AudioOffset int=\"-120\" />"), std::string::npos) << text;
     EXPECT_EQ(frame->m_pMediaController->audioOffset, 0); // the file's own, none yet
+}
+
+// A disc seen for the first time starts from its beginning, whatever the disc
+// before it had stored as its last location: here 12 s into its title, in the
+// second chapter.
+TEST_F(DiscBookmarks, ADiscOpenedForTheFirstTimeAfterAnotherStartsFromItsBeginning)
+{
+    // The chapter disc's length may not be known yet as it starts, which takes
+    // it to its title menu: title 1 is chosen from the Title menu either way.
+    ASSERT_TRUE(openAndPlay(LYR_CHAPTER_DISC));
+    ASSERT_EQ(frame->StartPlayingDiscsFrom, 1); // from the last location
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            return frame->m_nCurTitle == -1 ||
+                   (frame->m_nCurTitle == 0 && frame->m_nLastPosition > 1500);
+        },
+        8000));
+    wxCommandEvent title1(wxEVT_MENU, ID_TitleFirst);
+    frame->ProcessWindowEvent(title1);
+    MediaController *c = frame->m_pMediaController;
+    ASSERT_TRUE(pumpUntil(
+        [this] { return frame->m_nCurTitle == 0 && frame->m_nLastPosition > 300; }, 8000));
+    c->PlayFromTime(12000, false);
+    ASSERT_TRUE(pumpUntil(
+        [this] { return frame->m_nCurChapter == 1 && frame->m_nLastPosition > 11000; }, 8000))
+        << "chapter " << frame->m_nCurChapter << " at " << frame->m_nLastPosition;
+    const std::string first = c->GetDiscName();
+
+    // The menus disc has no menus: it plays its 30 s title, chapters at 0, 10
+    // and 20 s.
+    ASSERT_TRUE(openAndPlay(LYR_MENUS_DISC));
+    ASSERT_NE(c->GetDiscName(), first);
+    int at = 0;
+    ASSERT_TRUE(pumpUntil([&] { return c->GetPosition(&at) && at > 300; }, 8000));
+    EXPECT_LT(at, 8000); // playback goes on meanwhile
+    EXPECT_EQ(c->CurrentTitle(), 0);
+    EXPECT_EQ(c->CurrentChapter(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
 #include "media/MediaController.h"
+
+// Beside the type, where the test framework looks for it.
+void PrintTo(const LoopSpan &span, std::ostream *out)
+{
+    *out << span.start << "-" << span.end << " s";
+}
 
 namespace {
 
@@ -286,6 +293,51 @@ TEST_F(LoopRules, SpinButtonClicksStepTheirField)
     EXPECT_EQ(loop->loopStart, 2) << "one step per click";
     EXPECT_EQ(static_cast<wxSpinButton *>(control(102))->GetValue(), MyLoopSpinCtrl::kRestValue);
     EXPECT_EQ(wxWindow::FindFocus(), loop->focusSink);
+}
+
+// Each of the six spin buttons, clicked on either half, moves its own point
+// alone by its own step, on a 10 h title where no step reaches a limit.
+TEST_F(LoopRules, EachSpinButtonMovesOnlyItsOwnPointByItsStep)
+{
+    e().duration = 36000000;
+    tick();
+    update();
+    ASSERT_EQ(loop->duration, 36000);
+    const LoopSpan from{7322, 18305}; // 2:02:02 to 5:05:05
+    struct Case {
+        int id;
+        bool up;
+        LoopSpan to;
+        const char *fields; // hours, minutes, seconds of the start, then of the end
+    };
+    const Case cases[] = {
+        {100, true, {10922, 18305}, "3 2 2 5 5 5"}, {100, false, {3722, 18305}, "1 2 2 5 5 5"},
+        {101, true, {7382, 18305}, "2 3 2 5 5 5"},  {101, false, {7262, 18305}, "2 1 2 5 5 5"},
+        {102, true, {7323, 18305}, "2 2 3 5 5 5"},  {102, false, {7321, 18305}, "2 2 1 5 5 5"},
+        {103, true, {7322, 21905}, "2 2 2 6 5 5"},  {103, false, {7322, 14705}, "2 2 2 4 5 5"},
+        {104, true, {7322, 18365}, "2 2 2 5 6 5"},  {104, false, {7322, 18245}, "2 2 2 5 4 5"},
+        {105, true, {7322, 18306}, "2 2 2 5 5 6"},  {105, false, {7322, 18304}, "2 2 2 5 5 4"},
+    };
+    const auto shown = [this] {
+        std::string texts;
+        for (const std::string &field : fields())
+            texts += (texts.empty() ? "" : " ") + field;
+        return texts;
+    };
+    wxUIActionSimulator sim;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.up ? " up" : " down"));
+        loop->SetLoopRange(from.start, from.end);
+        const wxRect r = control(c.id)->GetScreenRect();
+        sim.MouseMove(r.x + (c.up ? 3 : 1) * r.width / 4, r.y + r.height / 2);
+        sim.MouseClick();
+        const auto span = [this] { return LoopSpan{loop->loopStart, loop->loopEnd}; };
+        EXPECT_TRUE(pumpUntil([&] { return !(span() == from); }, 5000));
+        EXPECT_EQ(span(), c.to);
+        EXPECT_EQ(shown(), c.fields);
+        EXPECT_EQ(static_cast<wxSlider *>(control(114))->GetValue(), c.to.start * 1000 / 36000);
+        EXPECT_EQ(static_cast<wxSlider *>(control(115))->GetValue(), c.to.end * 1000 / 36000);
+    }
 }
 
 TEST_F(LoopRules, PointsWithoutPlaybackOnlyMarkAnEdit)

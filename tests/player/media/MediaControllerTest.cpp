@@ -425,6 +425,40 @@ TEST_F(Controller, LanguagesOfChannels)
     EXPECT_EQ(c->GetSubtitleLanguageName(1), nullptr);
 }
 
+// The T key's speed change: applied at once, restarting only what plays. A
+// paused medium stays paused where it stood.
+TEST_F(Controller, ARestartingSpeedChangeRestartsOnlyWhatPlays)
+{
+    struct Case {
+        const char *what;
+        bool playing;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"playing", true, {"Stop", "Start 2200"}},
+        {"paused", false, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        fake::reset();
+        auto c = make();
+        ASSERT_TRUE(c->Open("/m/a.vob", false));
+        c->Play();
+        e().position = 2200;
+        if (!k.playing)
+            c->StopPlayback();
+        e().log.clear();
+        c->SetTimeStretch(1.5, true);
+        std::vector<std::string> calls;
+        for (const std::string &entry : e().log)
+            if (entry == "Stop" || entry.rfind("Start", 0) == 0)
+                calls.push_back(entry);
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(e().status, k.playing ? TarvexStatusPlaying : TarvexStatusStopped);
+        EXPECT_DOUBLE_EQ(audio()->doubleValue("dTCValue"), 1.5);
+    }
+}
+
 TEST_F(Controller, AudioTrackChangeRestartsWhereItStood)
 {
     auto c = make();

@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "../GuiTestSupport.h"
 #include "../media/FakePlayingDisc.h"
@@ -142,6 +143,82 @@ TEST_F(PanelRules, TheSeekStyleChoiceSetsTheStyleAndRefreshesTheLoopWindow)
         EXPECT_EQ(e().seekStyleWrites.back(), choice);
         EXPECT_EQ(loop.refreshes, refreshes + 1) << "choice " << choice;
     }
+}
+
+// A drag of the position slider while playing, event by event as the toolkit
+// sends it: the ticks meanwhile leave the thumb and the time where the drag
+// put them; the release seeks there, and the ticks follow the engine again.
+TEST_F(PanelRules, TheTimerLeavesADraggedPositionAloneUntilTheRelease)
+{
+    wxSlider *slider = panel->m_pPositionSlider;
+    const auto send = [&](wxEventType kind, int position) {
+        slider->SetValue(position);
+        wxScrollEvent event(kind, slider->GetId(), position, wxHORIZONTAL);
+        event.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto shows = [&](int value, int seconds) {
+        EXPECT_EQ(slider->GetValue(), value);
+        EXPECT_EQ(panel->m_pTimeLabel->GetLabel().ToStdString(), PositionLabelText(seconds));
+    };
+    e().position = 100000;
+    tick();
+    shows(166, 100);
+
+    for (int thumb : {500, 650}) {
+        send(wxEVT_SCROLL_THUMBTRACK, thumb);
+        for (int i = 0; i < 3; ++i) {
+            e().position += 100; // playback goes on meanwhile
+            tick();
+            SCOPED_TRACE("tick " + std::to_string(i) + " with the thumb at " +
+                         std::to_string(thumb));
+            shows(thumb, thumb * 600 / 1000);
+        }
+    }
+    EXPECT_TRUE(e().startTimes.empty()) << "no seek before the release";
+    send(wxEVT_SCROLL_THUMBRELEASE, 650);
+    tick();
+    shows(650, 390);
+    send(wxEVT_SCROLL_CHANGED, 650);
+    EXPECT_EQ(e().startTimes, std::vector<int>{390000});
+
+    e().position = 391000;
+    tick();
+    shows(651, 391);
+}
+
+// The same with the pointer: pressed on the slider, dragged, held there over
+// ticks of the timer, and let go.
+TEST_F(PanelRules, ARealDragOfThePositionIsNotPulledBackBeforeTheRelease)
+{
+    wxSlider *slider = panel->m_pPositionSlider;
+    e().position = 100000;
+    tick();
+    ASSERT_EQ(slider->GetValue(), 166);
+    const wxRect r = slider->GetScreenRect();
+    const int y = r.y + r.height / 2;
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width * 3 / 10, y);
+    sim.MouseDown();
+    for (int tenths : {4, 5, 6, 8})
+        sim.MouseMove(r.x + r.width * tenths / 10, y);
+    // The last move alone takes the thumb past 750.
+    ASSERT_TRUE(pumpUntil([&] { return slider->GetValue() > 750; }, 5000)) << slider->GetValue();
+    const int held = slider->GetValue();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("tick " + std::to_string(i));
+        e().position += 100;
+        tick();
+        pumpFor(50);
+        EXPECT_EQ(slider->GetValue(), held);
+        EXPECT_EQ(panel->m_pTimeLabel->GetLabel().ToStdString(),
+                  PositionLabelText(held * 600 / 1000));
+    }
+    EXPECT_TRUE(e().startTimes.empty()) << "no seek before the release";
+    sim.MouseUp();
+    ASSERT_TRUE(pumpUntil([&] { return !e().startTimes.empty(); }, 5000));
+    EXPECT_EQ(e().startTimes.size(), 1u);
+    EXPECT_NEAR(e().startTimes.back(), held * 600, 600);
 }
 
 TEST_F(PanelRules, StopInLoopModeGoesOnFromTheLoopStart)

@@ -367,6 +367,36 @@ TEST_F(Panel, PTypedInThePanelSwitchesThePitch)
     }
 }
 
+// T typed while paused switches the speed and leaves the pause, and where
+// Play goes on, alone.
+TEST_F(Panel, TTypedWhilePausedSwitchesTheSpeedAndStaysPaused)
+{
+    REQUIRE_TEMPOVOX();
+    playSampleVob();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(pumpUntil([this] { return position() > 1500; }, 5000));
+    wxCommandEvent click(wxEVT_BUTTON, 129);
+    panel->OnPlay(click);
+    ASSERT_EQ(mc->GetStatus(), TarvexStatusStopped);
+    const int resume = panel->m_nResumePosition;
+    ASSERT_GT(resume, 1000);
+    scroll(panel->m_pSpeedSlider, wxEVT_SCROLL_CHANGED, 593);
+    const double chosen = panel->m_pSpeedScale->ValueFromPosition(593);
+    ASSERT_EQ(mc->dTCValue, chosen);
+
+    focusPanel(panel);
+    ASSERT_EQ(wxWindow::FindFocus(), panel->m_pFocusSink);
+    wxUIActionSimulator sim;
+    for (const double speed : {1.0, chosen}) {
+        sim.Char('t');
+        EXPECT_TRUE(pumpUntil([&] { return mc->dTCValue == speed; }, 3000))
+            << "speed " << mc->dTCValue;
+        pumpFor(300); // a start would show within the panel's next ticks
+        EXPECT_EQ(mc->GetStatus(), TarvexStatusStopped) << "at " << position() << " ms";
+        EXPECT_EQ(panel->m_nResumePosition, resume);
+    }
+}
+
 TEST_F(Panel, CtrlQTypedInThePanelClosesTheMainWindowAsItsMenuShortcutDoes)
 {
     REQUIRE_TEMPOVOX();

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
 
 #include <wx/uiaction.h>
@@ -23,6 +24,7 @@
 #include "data/DataFolder.h"
 #include "media/MediaController.h"
 #include "media/ProcessorHandle.h"
+#include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
 #include "panel/ControlFrame.h"
 
@@ -180,6 +182,42 @@ TEST_F(PreferencesWindow, HostileValuesAreLimitedBeforeTheWindowsUseThem)
           "EQ_7=\"1\" EQ_Preamp=\"0\" EQ_Enabled=\"0\" />",
           "<DVDDevice int=\"0\" />", "<EQWindowPos x=\"-1\" y=\"-1\" />"})
         EXPECT_NE(text.find(written), std::string::npos) << written << "\n" << text;
+}
+
+// Quit while in full screen: the file keeps the rectangle the window had
+// before it went full screen, and the next start puts the window there.
+TEST_F(PreferencesWindow, QuittingInFullScreenKeepsTheWindowedRectangleForTheNextStart)
+{
+    openWindow();
+    const wxRect windowed(130, 110, 720, 480);
+    frame->SetSize(windowed);
+    ASSERT_TRUE(pumpUntil([&] { return frame->GetRect() == windowed; }, 5000));
+    wxCommandEvent fullScreen(wxEVT_MENU, ID_FullScreen);
+    frame->GetEventHandler()->ProcessEvent(fullScreen);
+    const wxRect monitor = wxDisplay(0u).GetGeometry();
+    ASSERT_TRUE(pumpUntil([&] { return frame->GetScreenRect() == monitor; }, 5000));
+    ASSERT_TRUE(frame->m_bFullScreen);
+
+    bool closed = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent &event) {
+        closed = closed || event.GetEventObject() == frame;
+        event.Skip();
+    });
+    wxCommandEvent quit(wxEVT_MENU, ID_Exit);
+    frame->GetEventHandler()->ProcessEvent(quit);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }, 5000));
+    frame = nullptr;
+    pumpFor(200);
+    const std::string text = readWholeFile(path);
+    EXPECT_NE(text.find("<MainWindowPos x=\"130\" y=\"110\" w=\"720\" h=\"480\" />"),
+              std::string::npos)
+        << text;
+
+    openWindow();
+    EXPECT_FALSE(frame->m_bFullScreen);
+    const wxRect placed = frame->GetRect();
+    EXPECT_EQ(placed, windowed) << placed.x << "," << placed.y << " " << placed.width << "x"
+                                << placed.height;
 }
 
 // Ctrl and Shift held as the window is made: the file is not read, the
