@@ -1,13 +1,15 @@
 // Media that cannot be opened or read, given to the main window as the
 // command line gives them, through the real engine on an X display: the user
-// is told once per open, naming the path and the reason, and Play and Stop
-// stay disabled while nothing plays.
+// is told once per open, naming the path and the reason, and the menu's and
+// the panel's Play and Stop stay disabled while nothing plays, also after a
+// disc that played.
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
@@ -18,6 +20,7 @@
 #include "media/MediaController.h"
 #include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
+#include "panel/ControlFrame.h"
 
 namespace fs = std::filesystem;
 
@@ -78,34 +81,61 @@ const BadMedium kBadMedia[] = {
      "not found"},
 };
 
-class OpenFailure : public MainWindowFixture {};
+class OpenFailure : public MainWindowFixture {
+protected:
+    // Plays the sample disc until the panel shows it.
+    void playDisc()
+    {
+        frame->OpenFromCommandLine(LYR_SAMPLE_DISC);
+        ControlFrame *panel = frame->m_pControlFrame;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                return frame->m_pMediaController->IsPlaying() &&
+                       panel->GetTitle() != "Unknown disc" &&
+                       panel->m_pPlayButton->GetLabel() == "Pause";
+            },
+            10000))
+            << "the disc does not play";
+    }
+};
 
 TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
 {
     REQUIRE_TEMPOVOX();
-    frame = new VideoFrame("Lyrandel");
-    frame->Show();
-    pumpFor(100);
+    openWindow();
     MediaController *c = frame->m_pMediaController;
+    ControlFrame *panel = frame->m_pControlFrame;
     for (const BadMedium &medium : kBadMedia) {
-        SCOPED_TRACE(medium.name);
-        TempFolder temp;
-        const std::string path = medium.make(temp.path());
-        ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
-        frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
-        ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
-            << "nothing was said";
-        const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
-        EXPECT_EQ(box.caption, "Lyrandel");
-        EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND) << box.message;
-        EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
-        // The open is tried again about once a second: the box does not come back.
-        pumpFor(2500);
-        EXPECT_EQ(catcher.messageBoxes().size(), 1u);
-        EXPECT_FALSE(c->IsPlaying());
-        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Play));
-        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Stop));
+        for (const bool discBefore : {false, true}) {
+            SCOPED_TRACE(std::string(medium.name) + (discBefore ? ", a disc playing before" : ""));
+            if (discBefore)
+                playDisc();
+            TempFolder temp;
+            const std::string path = medium.make(temp.path());
+            ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
+            frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
+            ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
+                << "nothing was said";
+            const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
+            EXPECT_EQ(box.caption, "Lyrandel");
+            EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
+                << box.message;
+            EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
+            // Long enough for a try about once a second to bring the box back.
+            pumpFor(2500);
+            EXPECT_EQ(catcher.messageBoxes().size(), 1u);
+            EXPECT_FALSE(c->IsPlaying());
+            frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Play));
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Stop));
+            // The panel shows what the controller has: nothing that plays.
+            panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            EXPECT_FALSE(panel->m_pPlayButton->IsEnabled());
+            EXPECT_FALSE(panel->m_pStopButton->IsEnabled());
+            EXPECT_EQ(panel->m_pPlayButton->GetLabel().ToStdString(), "Play");
+            EXPECT_EQ(panel->GetTitle().ToStdString(), "Unknown disc");
+        }
     }
 }
 
