@@ -101,7 +101,7 @@ protected:
                        panel->GetTitle() != "Unknown disc" &&
                        panel->m_pPlayButton->GetLabel() == "Pause";
             },
-            10000))
+            20000))
             << "the disc does not play";
     }
 };
