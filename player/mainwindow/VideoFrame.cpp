@@ -305,11 +305,12 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         return;
 
     if (!m_bBusy && !mc->isOpen) {
-        // A medium that does not open is tried again about once a second, not
-        // on every pass: each try blocks the GUI thread.
+        // A drive is tried again about once a second until a disc is in it,
+        // not on every pass: each try blocks the GUI thread. A file or folder
+        // that does not open waits for the user to open something.
         const uint32_t now = SteadyMilliseconds();
         if (!m_openRetry.mayTry(now)) {
-            if (!m_retryTimer.IsRunning())
+            if (!m_openRetry.givenUp() && !m_retryTimer.IsRunning())
                 m_retryTimer.StartOnce(static_cast<int>(m_openRetry.waitMs(now)));
             return;
         }
@@ -317,6 +318,10 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
                                                    : "Please open a file or DVD");
         m_nCurTitle = m_nCurChapter = 0;
         if (!OpenMedia(0, 0)) {
+            if (LastMediaType != kMediaDisc) {
+                m_openRetry.giveUp();
+                return;
+            }
             m_openRetry.failed(SteadyMilliseconds());
             m_retryTimer.StartOnce(static_cast<int>(OpenRetryGate::kPauseMs));
             return;

@@ -160,6 +160,8 @@ private:
     void TellReadError(int message, const std::string &text);
     // The pending medium's path as the user gave it.
     std::string PendingMediumPath() const;
+    // A path in lines that fit a message box on the window's monitor.
+    wxString PathForBox(const wxString &path);
 
     // Titles, chapters, tracks and bookmarks of the open disc.
     void ReadTitles();

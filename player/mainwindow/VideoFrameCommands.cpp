@@ -1,10 +1,15 @@
 // The main window's menu commands and menu enabling.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "about/AboutDialog.h"
@@ -16,6 +21,7 @@
 #include "media/MediaController.h"
 #include "media/MediaMrl.h"
 #include "mainwindow/MenuIds.h"
+#include "mainwindow/PathLines.h"
 #include "mainwindow/ReadErrorText.h"
 #include "data/DataFolder.h"
 #include "data/StringConvert.h"
@@ -23,6 +29,7 @@
 #include "opendvd/OpenDVDDialog.h"
 #include "opendvd/VideoTsChoice.h"
 #include "platform/DvdDrives.h"
+#include "platform/ScreenMonitors.h"
 #include "platform/WebBrowser.h"
 #include "settings/SettingsDialog.h"
 
@@ -73,11 +80,22 @@ std::string VideoFrame::PendingMediumPath() const
         const int index = DVDDevice < CountDvdDrives() ? DVDDevice : 0;
         return GetDvdDriveLetter(index);
     }
-    const std::string value = ToStdString(LastMediaString);
-    const std::string prefix = "dvd:/";
-    return LastMediaType == kMediaFolder && value.rfind(prefix, 0) == 0
-               ? value.substr(prefix.size())
-               : value;
+    return PathOfMediaString(LastMediaType, ToStdString(LastMediaString));
+}
+
+wxString VideoFrame::PathForBox(const wxString &path)
+{
+    // Half the monitor either way leaves room for the box's own margins.
+    const wxRect window = GetScreenRect();
+    const MonitorRect monitor =
+        MonitorNearest(window.x + window.width / 2, window.y + window.height / 2);
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    wxArrayInt extents;
+    dc.GetPartialTextExtents(path, extents);
+    const int lineHeight = std::max(1, dc.GetCharHeight());
+    return PathLines(path, std::vector<int>(extents.begin(), extents.end()), monitor.width / 2,
+                     monitor.height / 2 / lineHeight);
 }
 
 void VideoFrame::TellReadError(int message, const std::string &text)
@@ -94,11 +112,15 @@ void VideoFrame::TellReadError(int message, const std::string &text)
 bool VideoFrame::FitsMrl(const wxString &mediaString, int mediaType)
 {
     const std::size_t suffix = mediaType == kMediaFile ? 0 : kMaxMrlSuffixBytes;
-    if (ToStdString(mediaString).size() + suffix <= kMaxMrlBytes)
+    const std::string mrl = ToStdString(mediaString);
+    if (mrl.size() + suffix <= kMaxMrlBytes)
         return true;
+    // The user is told of the path, and of the bytes it may take beside the MRL's own.
+    const std::string path = PathOfMediaString(mediaType, mrl);
+    const std::size_t most = kMaxMrlBytes - suffix - (mrl.size() - path.size());
     wxMessageBox(wxString::Format("This path is too long to open (at most %d bytes):\n",
-                                  static_cast<int>(kMaxMrlBytes - suffix)) +
-                     mediaString,
+                                  static_cast<int>(most)) +
+                     PathForBox(FromStdString(path)),
                  "Lyrandel", wxOK | wxCENTRE, this);
     return false;
 }

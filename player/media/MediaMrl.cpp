@@ -57,6 +57,14 @@ std::string BuildMediaMrl(int mediaType, const std::string &drive, const std::st
     return mrl;
 }
 
+std::string PathOfMediaString(int mediaType, const std::string &mediaString)
+{
+    const std::size_t prefix = sizeof kDvdPrefix - 1;
+    if (mediaType == kMediaFolder && mediaString.compare(0, prefix, kDvdPrefix) == 0)
+        return mediaString.substr(prefix);
+    return mediaString;
+}
+
 std::string DvdDeviceFromMrl(const std::string &mrl)
 {
     const std::size_t prefix = sizeof kDvdPrefix - 1;

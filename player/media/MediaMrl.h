@@ -23,6 +23,10 @@ constexpr std::size_t kMaxMrlSuffixBytes = 7;
 std::string BuildMediaMrl(int mediaType, const std::string &drive, const std::string &mediaString,
                           int title, int chapter);
 
+// The path a folder's or file's stored string names, as the user gave it: a
+// folder's without its "dvd:/".
+std::string PathOfMediaString(int mediaType, const std::string &mediaString);
+
 // The device or folder a "dvd:/" MRL names, without its title and chapter
 // suffix ("dvd://dev/sr0/1.2" gives "/dev/sr0"); "" for other MRLs.
 std::string DvdDeviceFromMrl(const std::string &mrl);

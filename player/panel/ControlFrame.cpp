@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kTimerMs = 100;
+// The caption while no medium is open.
+const char kNoTitle[] = "Unknown disc";
 
 bool ctrlDown()
 {
@@ -77,7 +79,7 @@ wxEND_EVENT_TABLE()
 
     ControlFrame::ControlFrame(VideoFrame *parent, const wxSize &size,
                                MediaController *mediaController)
-    : wxFrame(parent, wxID_ANY, "Unknown disc", wxPoint(200, 100), size,
+    : wxFrame(parent, wxID_ANY, kNoTitle, wxPoint(200, 100), size,
               wxCAPTION | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN),
       m_dSpeedMax(4.0), m_dSpeedMin(0.5), m_pSpeedScale(std::make_unique<SliderScale>(
                                               1500, m_dSpeedMin, m_dSpeedMax, SplitLogarithmic, 2)),
@@ -487,8 +489,9 @@ void ControlFrame::EnableControls(bool enable)
     m_pLoopCheck->Enable(e);
     m_pSeekChoice->Enable(IsVobFile() ? false : e);
 
+    // A VOB file has no title or chapter, but only an open one plays.
     bool transport = e;
-    if (mc && mc->HasInstance()) {
+    if (e && mc->HasInstance()) {
         const int title = mc->CurrentTitle();
         const int chapter = mc->CurrentChapter();
         if (title == -1 && chapter == -1)
@@ -510,6 +513,8 @@ void ControlFrame::UpdateFromEngineState()
 {
     MediaController *mc = m_pMediaController;
     if (!IsMediaOpen()) {
+        // What played before is gone (a medium that failed to open after it).
+        SetLabelIfChanged(m_pPlayButton, "Play");
         EnableControls(false);
         return;
     }
@@ -570,9 +575,7 @@ void ControlFrame::UpdateVolumeLabel(double level)
 void ControlFrame::OnIdle(wxIdleEvent &event)
 {
     event.Skip();
-    if (!IsMediaOpen())
-        return;
-    const std::string title = m_pMediaController->GetTitleText();
+    const std::string title = IsMediaOpen() ? m_pMediaController->GetTitleText() : kNoTitle;
     if (title == m_strTitle)
         return;
     m_strTitle = title;

@@ -123,6 +123,18 @@ TEST(OpenRetryGate, AFailedOpenWaitsASecond)
     EXPECT_TRUE(gate.mayTry(0xFFFFFF00u));
 }
 
+TEST(OpenRetryGate, AGivenUpOpenWaitsForTheNextMedium)
+{
+    OpenRetryGate gate;
+    gate.giveUp();
+    EXPECT_TRUE(gate.givenUp());
+    EXPECT_FALSE(gate.mayTry(0));
+    EXPECT_FALSE(gate.mayTry(OpenRetryGate::kPauseMs * 100));
+    gate.reset();
+    EXPECT_FALSE(gate.givenUp());
+    EXPECT_TRUE(gate.mayTry(0));
+}
+
 // A client that sees what is sent to the root window, as a window manager does.
 class RootWatcher {
 public:

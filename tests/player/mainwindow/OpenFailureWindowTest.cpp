@@ -1,15 +1,21 @@
 // Media that cannot be opened or read, given to the main window as the
 // command line gives them, through the real engine on an X display: the user
-// is told once per open, naming the path and the reason, and Play and Stop
-// stay disabled while nothing plays.
+// is told once per open, naming the path and the reason, and the menu's and
+// the panel's Play and Stop stay disabled while nothing plays, also after a
+// disc that played.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include "../../support/TempFolder.h"
 #include "../GuiTestSupport.h"
@@ -17,7 +23,10 @@
 #include "../TempovoxCheck.h"
 #include "media/MediaController.h"
 #include "mainwindow/MenuIds.h"
+#include "media/MediaMrl.h"
 #include "mainwindow/VideoFrame.h"
+#include "panel/ControlFrame.h"
+#include "platform/ScreenMonitors.h"
 
 namespace fs = std::filesystem;
 
@@ -78,34 +87,164 @@ const BadMedium kBadMedia[] = {
      "not found"},
 };
 
-class OpenFailure : public MainWindowFixture {};
+class OpenFailure : public MainWindowFixture {
+protected:
+    // Plays the sample disc until the panel shows it.
+    void playDisc()
+    {
+        frame->OpenFromCommandLine(LYR_SAMPLE_DISC);
+        ControlFrame *panel = frame->m_pControlFrame;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                return frame->m_pMediaController->IsPlaying() &&
+                       panel->GetTitle() != "Unknown disc" &&
+                       panel->m_pPlayButton->GetLabel() == "Pause";
+            },
+            20000))
+            << "the disc does not play";
+    }
+};
 
 TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
 {
     REQUIRE_TEMPOVOX();
-    frame = new VideoFrame("Lyrandel");
-    frame->Show();
-    pumpFor(100);
+    openWindow();
     MediaController *c = frame->m_pMediaController;
+    ControlFrame *panel = frame->m_pControlFrame;
     for (const BadMedium &medium : kBadMedia) {
-        SCOPED_TRACE(medium.name);
+        for (const bool discBefore : {false, true}) {
+            SCOPED_TRACE(std::string(medium.name) + (discBefore ? ", a disc playing before" : ""));
+            if (discBefore)
+                playDisc();
+            TempFolder temp;
+            const std::string path = medium.make(temp.path());
+            ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
+            frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
+            ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
+                << "nothing was said";
+            const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
+            EXPECT_EQ(box.caption, "Lyrandel");
+            EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
+                << box.message;
+            EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
+            // Long enough for a try about once a second to bring the box back.
+            pumpFor(2500);
+            EXPECT_EQ(catcher.messageBoxes().size(), 1u);
+            EXPECT_FALSE(c->IsPlaying());
+            frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Play));
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Stop));
+            // The panel shows what the controller has: nothing that plays.
+            panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            EXPECT_FALSE(panel->m_pPlayButton->IsEnabled());
+            EXPECT_FALSE(panel->m_pStopButton->IsEnabled());
+            EXPECT_EQ(panel->m_pPlayButton->GetLabel().ToStdString(), "Play");
+            EXPECT_EQ(panel->GetTitle().ToStdString(), "Unknown disc");
+        }
+    }
+}
+
+// Lets the message box the code under test runs show on the screen, notes
+// where it stands once the window system has placed it, and closes it.
+class BoxMeasure : public wxTimer {
+public:
+    wxRect box;
+    bool placed = false;
+    wxString message;
+
+    int onEnter(wxDialog *dialog)
+    {
+        const auto *messageBox = dynamic_cast<wxMessageDialogBase *>(dialog);
+        if (!messageBox)
+            return wxID_CANCEL;
+        m_dialog = dialog;
+        message = messageBox->GetMessage();
+        m_since = std::chrono::steady_clock::now();
+        Start(30);
+        return wxID_NONE;
+    }
+    void Notify() override
+    {
+        GtkWidget *widget = m_dialog ? m_dialog->GetHandle() : nullptr;
+        if (!widget)
+            return;
+        if (gtk_widget_get_mapped(widget)) {
+            GdkRectangle r{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(widget), &r);
+            const wxRect now(r.x, r.y, r.width, r.height);
+            // Placed and sized: the same twice in a row.
+            placed = now == box && !now.IsEmpty();
+            box = now;
+        }
+        if (!placed && std::chrono::steady_clock::now() - m_since < std::chrono::seconds(30))
+            return;
+        Stop();
+        m_dialog = nullptr;
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+    }
+
+private:
+    wxDialog *m_dialog = nullptr;
+    std::chrono::steady_clock::time_point m_since;
+};
+
+struct LongPath {
+    const char *name;
+    // Makes a path of about 3800 bytes in the folder, of names of 250 bytes.
+    std::string (*make)(const std::string &folder);
+    const char *shownEnd; // what the box's path adds to the one given
+    int mostBytes;        // what the box says the path may take
+};
+
+std::string longFolder(const std::string &folder)
+{
+    std::string path = folder;
+    for (char c = 'a'; path.size() < 3500; ++c)
+        path += "/" + std::string(250, c);
+    return path;
+}
+
+const LongPath kLongPaths[] = {
+    {"a folder holding a VIDEO_TS",
+     [](const std::string &folder) {
+         const std::string path = longFolder(folder);
+         fs::create_directories(path + "/VIDEO_TS");
+         return path;
+     },
+     "/VIDEO_TS", int(kMaxMrlBytes - kMaxMrlSuffixBytes - 5)},
+    {"a file", [](const std::string &folder) { return longFolder(folder) + "/title.vob"; }, "",
+     int(kMaxMrlBytes)},
+};
+
+TEST_F(OpenFailure, APathTooLongIsToldAsGivenInABoxThatFitsTheMonitor)
+{
+    REQUIRE_TEMPOVOX();
+    openWindow();
+    for (const LongPath &c : kLongPaths) {
+        SCOPED_TRACE(c.name);
         TempFolder temp;
-        const std::string path = medium.make(temp.path());
-        ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
-        frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
-        ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
-            << "nothing was said";
-        const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
-        EXPECT_EQ(box.caption, "Lyrandel");
-        EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND) << box.message;
-        EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
-        // The open is tried again about once a second: the box does not come back.
-        pumpFor(2500);
-        EXPECT_EQ(catcher.messageBoxes().size(), 1u);
-        EXPECT_FALSE(c->IsPlaying());
-        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Play));
-        EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Stop));
+        const std::string narrow = c.make(temp.path());
+        const wxString path = wxString::FromUTF8(narrow.c_str());
+        BoxMeasure measure;
+        ModalDialogCatcher catcher(
+            [&measure](wxDialog *dialog) { return measure.onEnter(dialog); });
+        frame->OpenFromCommandLine(path);
+        ASSERT_EQ(catcher.dialogCount(), 1);
+        ASSERT_TRUE(measure.placed) << "the box never showed";
+
+        wxString joined = measure.message;
+        joined.Replace("\n", "");
+        const wxString head = wxString::Format("(at most %d bytes):", c.mostBytes);
+        EXPECT_NE(joined.Find(head + path.Left(40)), wxNOT_FOUND) << measure.message;
+        EXPECT_TRUE(joined.EndsWith(path.Right(40) + c.shownEnd)) << measure.message;
+        EXPECT_EQ(measure.message.Find("dvd:"), wxNOT_FOUND);
+
+        const MonitorRect m = MonitorNearest(measure.box.x + measure.box.width / 2,
+                                             measure.box.y + measure.box.height / 2);
+        EXPECT_TRUE(wxRect(m.x, m.y, m.width, m.height).Contains(measure.box))
+            << "box " << measure.box.x << "," << measure.box.y << " " << measure.box.width << "x"
+            << measure.box.height << " on a monitor of " << m.width << "x" << m.height;
     }
 }
 

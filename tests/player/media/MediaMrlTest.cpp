@@ -49,6 +49,13 @@ TEST(MediaMrl, DeviceOfAnMrlDropsOnlyTheTitleSuffix)
     EXPECT_EQ(DvdDeviceFromMrl("/m/a.vob"), "");
 }
 
+TEST(MediaMrl, PathOfAStoredStringIsTheOneTheUserGave)
+{
+    EXPECT_EQ(PathOfMediaString(kMediaFolder, "dvd://tmp/d/VIDEO_TS"), "/tmp/d/VIDEO_TS");
+    EXPECT_EQ(PathOfMediaString(kMediaFile, "/tmp/dvd:/a.vob"), "/tmp/dvd:/a.vob");
+    EXPECT_EQ(PathOfMediaString(kMediaFile, "dvd://a.vob"), "dvd://a.vob");
+}
+
 TEST(MediaMrl, VideoTsFolderInAnyCaseWithOptionalSlash)
 {
     EXPECT_TRUE(IsVideoTsFolder("/a/VIDEO_TS"));

@@ -10,6 +10,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "../../support/FakeDriveTree.h"
 #include "../../support/TempFolder.h"
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
@@ -23,45 +24,6 @@
 namespace {
 
 const bool toolkitAdded = AddToolkitEnvironment("player_opendvd_gui");
-
-// A fake kernel tree with the DVD drives sr0 and sr1 (or none).
-class DriveTree {
-public:
-    explicit DriveTree(bool withDrives)
-    {
-        const std::string root = m_home.path();
-        std::filesystem::create_directories(root + "/sys/block");
-        std::filesystem::create_directories(root + "/proc/sys/dev/cdrom");
-        std::filesystem::create_directories(root + "/dev");
-        if (withDrives) {
-            for (const char *name : {"sr0", "sr1"}) {
-                const std::string device = root + "/sys/block/" + name + "/device";
-                std::filesystem::create_directories(device);
-                writeWholeFile(device + "/vendor", "ACME    \n");
-                writeWholeFile(device + "/model", std::string("Writer ") + name + "\n");
-                writeWholeFile(root + "/dev/" + name, "");
-            }
-            writeWholeFile(root + "/proc/sys/dev/cdrom/info",
-                           "drive name:\tsr1\tsr0\nCan read DVD:\t1\t1\n");
-        }
-        SetDriveProbeRoots({root + "/sys", root + "/proc", root + "/dev"});
-    }
-    ~DriveTree()
-    {
-        SetDriveProbeRoots(DriveProbeRoots{});
-    }
-    std::string dev(const char *name) const
-    {
-        return m_home.path() + "/dev/" + name;
-    }
-    const std::string &root() const
-    {
-        return m_home.path();
-    }
-
-private:
-    TempFolder m_home;
-};
 
 template <typename T> T *child(wxWindow *parent, int id)
 {
