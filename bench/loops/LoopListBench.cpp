@@ -146,11 +146,13 @@ int main(int argc, char **argv)
                 "the toolkit's work for %.1f s after the listing.\n\n",
                 listed, runs, kSettleSeconds);
     std::printf("| | ours | bare TinyXML | ours / bare |\n|---|---|---|---|\n");
-    std::printf("| wall, load and list (ms) | %.1f | %.1f | %.1f |\n", Stats::median(ours.wall) * 1e3,
-                Stats::median(bare.wall) * 1e3, Stats::median(ours.wall) / Stats::median(bare.wall));
-    std::printf("| CPU, with the toolkit's work after (ms) | %.1f | %.1f | %.1f |\n",
-                oursCpu * 1e3, Stats::median(bare.cpu) * 1e3, oursCpu / Stats::median(bare.cpu));
-    std::printf("\nUnder 0.5 s: %s\n", oursCpu < 0.5 && Stats::median(ours.wall) < 0.5 ? "yes" : "no");
+    std::printf("| wall, load and list (ms) | %.1f | %.1f | %.1f |\n",
+                Stats::median(ours.wall) * 1e3, Stats::median(bare.wall) * 1e3,
+                Stats::median(ours.wall) / Stats::median(bare.wall));
+    std::printf("| CPU, with the toolkit's work after (ms) | %.1f | %.1f | %.1f |\n", oursCpu * 1e3,
+                Stats::median(bare.cpu) * 1e3, oursCpu / Stats::median(bare.cpu));
+    std::printf("\nUnder 0.5 s: %s\n",
+                oursCpu < 0.5 && Stats::median(ours.wall) < 0.5 ? "yes" : "no");
 
     window->loops.records.clear();
     window->loops.filePath.clear();
