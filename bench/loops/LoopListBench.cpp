@@ -91,7 +91,9 @@ int main(int argc, char **argv)
     }
     PrepareWindowSystem();
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
+    // The toolkit gets the program's name only: it would refuse our options.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv)) {
         std::fprintf(stderr, "lyr_bench_loops: no display\n");
         return 1;
     }
