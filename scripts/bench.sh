@@ -6,7 +6,7 @@
 # path; with the clock drift of its stretch after 10 minutes, worked out offline), measures
 # our engines against the peers, and writes bench/results/<date>-<machine>.md and .png (a
 # name already taken gets -2, -3, ...: a rerun never overwrites a result); last the video
-# path per frame (bench/video).
+# path per frame (bench/video), and the loop window listing 10,000 saved loops (bench/loops).
 # Arguments go to lyr_bench (see `lyr_bench --help`, e.g. --runs 5).
 # LYR_BENCH_WHOLE_PATH_RUNS / _SECONDS tune the engine-alone part (0 runs skips it);
 # LYR_PLAYER_RUNS / _SECONDS / _SETTLE the whole player (LYR_BENCH_PLAYER=0 skips it);
@@ -68,13 +68,27 @@ mkdir -p "$root/bench/results"
 # The video path per frame against a bare sws_scale of the same sizes (bench/video), under
 # a private Xvfb; the table goes to bench/results/<date>-<host>-video.md (-2, -3, ... when
 # that name is taken).
-video="$root/bench/results/$(date +%F)-$(hostname -s)-video"
-name=$video
-for n in $(seq 2 99); do
-    [ -e "$name.md" ] || break
-    name=$video-$n
-done
+# The first free results name for a part: <date>-<host>-PART, then -2, -3, ...
+resultName() {
+    local base name n
+    base="$root/bench/results/$(date +%F)-$(hostname -s)-$1"
+    name=$base
+    for n in $(seq 2 99); do
+        [ -e "$name.md" ] || break
+        name=$base-$n
+    done
+    echo "$name"
+}
+name=$(resultName video)
 cmake --build "$build" -j"$(nproc)" --target lyr_bench_video &&
     xvfb-run -a -n 7 -s "-screen 0 1920x1080x24 -nolisten tcp" "$build/lyr_bench_video" |
+    tee "$name.md"
+# The loop window reading and listing 10,000 saved loops against a bare TinyXML parse of the
+# same file (bench/loops), under a private Xvfb with a fresh HOME; the table goes to
+# bench/results/<date>-<host>-loops.md.
+name=$(resultName loops)
+cmake --build "$build" -j"$(nproc)" --target lyr_bench_loops &&
+    xvfb-run -a -n 8 -s "-screen 0 1920x1080x24 -nolisten tcp" \
+        "$root/tests/support/isolated.sh" "$work/loops-home" "$build/lyr_bench_loops" |
     tee "$name.md"
 echo "bench: the whole run took $(( ($(date +%s) - started) / 60 )) min $(( ($(date +%s) - started) % 60 )) s"

@@ -390,9 +390,13 @@ void LoopFrame::SplitLoops()
 void LoopFrame::FillLoopChoice(bool keepSelection)
 {
     const std::vector<LoopRecord> &current = loopLists.current;
-    loopChoice->Clear();
+    // One append of all names: the toolkit counts its items on every append.
+    wxArrayString names;
+    names.reserve(current.size());
     for (const LoopRecord &record : current)
-        loopChoice->Append(record.Name);
+        names.Add(record.Name);
+    loopChoice->Clear();
+    loopChoice->Append(names);
     if (current.empty()) {
         loopChoice->Append("No loops available");
         loopChoice->Disable();

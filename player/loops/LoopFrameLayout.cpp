@@ -13,6 +13,7 @@
 #include "loops/LoopFrame.h"
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
+#include "platform/ListChoice.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void LoopFrame::CreateControls(int height)
     m_pSaveAsButton->SetSize(rightX, row1, rightWidth, buttonHeight);
 
     loopChoice = new wxChoice(this, ID_LoopChoice);
+    ShowChoiceAsList(loopChoice);
     loopChoice->SetFont(small);
     const int choiceHeight = loopChoice->GetBestSize().y;
     const int choiceY = slider2 + (sliderHeight - choiceHeight) / 2;

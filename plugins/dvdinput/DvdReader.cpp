@@ -324,6 +324,15 @@ bool DvdReader::returnToTitleBehind()
     m_titleBehind = 0;
     m_stillTimer = 0;
     m_holding = false;
+    // A navigator that stopped at the end of the disc answers the jump, but
+    // from its second stop on stays stopped: the next events are a NOP and the
+    // stop again, no block, and the engine ends the stream. Reset, it plays;
+    // the reset forgets the region and languages, which are given again.
+    if (m_discEnded) {
+        if (!m_navigator.reset())
+            return false;
+        DvdSettings::applyAll(m_class->engine(), m_class);
+    }
     if (!m_navigator.partPlay(title, chapter) || !m_navigator.restartProgram())
         return false;
     m_discEnded = false;

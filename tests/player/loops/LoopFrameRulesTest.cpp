@@ -21,6 +21,7 @@
 #include "../GuiTestSupport.h"
 #include "../media/FakePlayingDisc.h"
 #include "../media/FakeTarvex.h"
+#include "data/DataFolder.h"
 #include "loops/AddLoopDialog.h"
 #include "loops/EditLoopsDialog.h"
 #include "loops/LoopFrame.h"
@@ -95,8 +96,10 @@ protected:
     }
     std::vector<std::string> choiceItems()
     {
+        // The toolkit counts the items one by one: once, for long lists.
+        const unsigned count = loop->loopChoice->GetCount();
         std::vector<std::string> items;
-        for (unsigned i = 0; i < loop->loopChoice->GetCount(); ++i)
+        for (unsigned i = 0; i < count; ++i)
             items.push_back(loop->loopChoice->GetString(i).utf8_str().data());
         return items;
     }
@@ -436,6 +439,47 @@ TEST_F(LoopRules, TheEditorReplacesTheListedLoopsAndKeepsTheOthers)
     EXPECT_EQ(loop->selectedLoop, 0) << "kept, within the shorter list";
     EXPECT_EQ(namesOf(loop->loops.records), (std::vector<std::string>{"c5 two", "title"}));
     EXPECT_FALSE(loop->loopLists.modified);
+}
+
+// A disc's file of 10,000 loops: every loop of the playing title is listed, in
+// the file's order, and the others are kept aside.
+TEST_F(LoopRules, TenThousandSavedLoopsAreAllListedInTheirOrder)
+{
+    InitDataFolder();
+    std::vector<std::string> listed;
+    {
+        CLoops file;
+        testing::internal::CaptureStdout(); // a first visit: no file yet
+        file.Load("ManyLoops");
+        testing::internal::GetCapturedStdout();
+        for (int i = 0; i < 10000; ++i) {
+            const std::string name = "Loop " + std::to_string(i + 1);
+            // Every tenth belongs to another title.
+            const int title = i % 10 == 9 ? 0 : 1;
+            file.records.push_back(saved(name.c_str(), title, -1, i % 500, i % 500 + 20));
+            if (title == 1)
+                listed.push_back(name);
+        }
+        file.Save();
+        file.filePath.clear();
+    }
+    loop->LoadLoops("ManyLoops");
+    ASSERT_EQ(loop->loops.records.size(), 10000u);
+    loop->RefreshFromEngine(false);
+    update();
+    EXPECT_EQ(choiceItems(), listed);
+    EXPECT_EQ(loop->loopLists.other.size(), 1000u);
+    EXPECT_TRUE(loop->loopChoice->IsEnabled());
+
+    // The last one plays from its own start.
+    const int last = static_cast<int>(listed.size()) - 1;
+    loop->loopChoice->SetSelection(last);
+    wxCommandEvent choice(wxEVT_CHOICE, ID_LoopChoice);
+    choice.SetInt(last);
+    loop->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_EQ(loop->selectedLoop, 8999);
+    EXPECT_EQ(e().startTimes.back(), 498000);
+    EXPECT_EQ(loop->loopEnd, 518);
 }
 
 TEST_F(LoopRules, LeavingOverTheListHoldsTheAutoHide)

@@ -558,6 +558,44 @@ TEST_F(LoopWindow, AChosenLoopTakesItsStoredLengthFirst)
     loop->loops.records.clear();
 }
 
+// The menus disc ends after its 30 s title 1: its last seconds are read long before they
+// play. A saved loop of 25-27 s chosen from the list repeats until the user ends it; the
+// navigator that stopped at the disc's end goes back into the title at every restart.
+TEST_F(LoopWindow, AChosenLoopBeforeTheDiscsEndRepeats)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_MENUS_DISC);
+    ASSERT_TRUE(pumpUntil([this] { return loop->title == 0 && loop->duration == 30; }, 5000))
+        << "title " << loop->title << ", " << loop->duration << " s";
+    loop->loops.records = {LoopRecord("Near the end", 0, -1, 25, 27, 30)};
+    loop->RefreshFromEngine(false);
+    ASSERT_EQ(choiceItems(), std::vector<std::string>{"Near the end"});
+    choose(0);
+
+    // A pass ends where playback comes back from the loop's end to its start.
+    int passes = 0;
+    int furthest = 0;
+    int last = 0;
+    pumpUntil(
+        [&] {
+            if (mc->GetStatus() != TarvexStatusPlaying || mc->CurrentTitle() != 0)
+                return false;
+            const int p = position();
+            if (last >= 26000 && p < 26000)
+                ++passes;
+            last = p;
+            furthest = std::max(furthest, p);
+            return passes >= 5;
+        },
+        60000);
+    EXPECT_GE(passes, 5) << "status " << mc->GetStatus() << " at " << position() << " ms";
+    EXPECT_LT(furthest, 29000) << "played on towards the disc's end";
+    EXPECT_TRUE(mc->loopMode);
+    frame->m_pControlFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(frame->m_pControlFrame->FindWindow(ID_PlayButton)->GetLabel().utf8_string(), "Pause");
+    loop->loops.records.clear();
+}
+
 TEST_F(LoopWindow, TwoCopiesOfAFileKeepLoopsOfTheirOwn)
 {
     REQUIRE_TEMPOVOX();
