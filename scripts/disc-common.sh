@@ -17,6 +17,27 @@ run() {
     fi
 }
 
+# spumux reads its input on stdin and writes the result to stdout; it names images
+# relative to the current folder.
+run_spumux() {
+    local xml=$1 in=$2 out=$3
+    echo "+ spumux $xml < $in > $out" >>"$LOG"
+    if ! spumux -m dvd "$xml" <"$in" >"$out" 2>>"$LOG"; then
+        tail -n 30 "$LOG" >&2
+        die "failed: spumux $xml (full log: $LOG)"
+    fi
+}
+
+# The encoders of the small test discs: PAL 352x288 in 10-frame GOPs, so that
+# chapter points fall on whole seconds, and a light stereo AC-3 track.
+disc_small_pal_encoders() {
+    export VIDEO_FORMAT=PAL
+    FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
+    SIZE=352x288
+    VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 600k)
+    AENC=(-c:a ac3 -b:a 64k -ac 2 -ar 48000)
+}
+
 # Checks the tools, makes OUT absolute, clears what an earlier run left, and
 # opens WORK with its LOG.
 disc_begin() {

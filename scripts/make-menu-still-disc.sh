@@ -17,11 +17,7 @@ DISC_OUTPUTS="disc"
 [ $# -eq 1 ] || die "usage: make-menu-still-disc.sh OUTDIR"
 disc_begin "$1" ffmpeg spumux dvdauthor
 
-export VIDEO_FORMAT=PAL
-FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
-SIZE=352x288
-VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 600k)
-AENC=(-c:a ac3 -b:a 64k -ac 2 -ar 48000)
+disc_small_pal_encoders
 
 # clip SOURCE SECONDS OUTPUT: picture and sound.
 clip() {
@@ -50,12 +46,7 @@ cat >"$WORK/menu.xml" <<XML
   </stream>
 </subpictures>
 XML
-# spumux reads stdin and names images relative to the current folder.
-(
-    cd "$WORK"
-    echo "+ spumux menu.xml" >>"$LOG"
-    spumux -m dvd menu.xml <menu.mpg >menu-spu.mpg 2>>"$LOG" || die "failed: spumux (log: $LOG)"
-)
+(cd "$WORK" && run_spumux menu.xml menu.mpg menu-spu.mpg)
 
 cat >"$WORK/dvd.xml" <<XML
 <dvdauthor dest="$OUT/disc" format="pal">

@@ -18,11 +18,7 @@ DISC_OUTPUTS="disc"
 [ $# -eq 1 ] || die "usage: make-menus-disc.sh OUTDIR"
 disc_begin "$1" ffmpeg spumux dvdauthor
 
-export VIDEO_FORMAT=PAL
-FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
-SIZE=352x288
-VENC=(-target pal-dvd -s "$SIZE" -aspect 4:3 -g 10 -b:v 600k)
-AENC=(-c:a ac3 -b:a 64k -ac 2 -ar 48000)
+disc_small_pal_encoders
 
 # title SECONDS VIDEO-SOURCE OUTPUT: video and the two audio tracks.
 title() {

@@ -25,16 +25,6 @@ DISC_OUTPUTS="disc plain.vob"
 [ $# -eq 1 ] || die "usage: make-sample-disc.sh OUTDIR"
 disc_begin "$1" ffmpeg spumux dvdauthor
 
-# spumux reads its input on stdin and writes the result to stdout.
-run_spumux() {
-    local xml=$1 in=$2 out=$3
-    echo "+ spumux $xml < $in > $out" >>"$LOG"
-    if ! spumux -m dvd "$xml" <"$in" >"$out" 2>>"$LOG"; then
-        tail -n 30 "$LOG" >&2
-        die "failed: spumux $xml (full log: $LOG)"
-    fi
-}
-
 # The encodes are independent: run them side by side, each with its own log.
 PIDS=()
 spawn() {
