@@ -71,11 +71,32 @@ disc_check_folder() {
 # Authors OUT/disc as a single PAL 4:3 title with one English sound track,
 # played from first play; each argument is one <vob .../> of the title's program.
 disc_author_title() {
+    disc_author_title_with_menu "" "" "$@"
+}
+
+# As disc_author_title, with a title menu that shows the clip MENU and holds
+# its last picture for good (no buttons), and POST the title's post commands;
+# either may be empty (no menus, no post commands).
+disc_author_title_with_menu() {
+    local menu=$1 post=$2
+    shift 2
     {
         cat <<XML
 <dvdauthor dest="$OUT/disc" format="pal">
   <vmgm>
     <fpc>jump title 1;</fpc>
+XML
+        if [ -n "$menu" ]; then
+            cat <<XML
+    <menus>
+      <video format="pal" aspect="4:3"/>
+      <pgc entry="title">
+        <vob file="$menu" pause="inf"/>
+      </pgc>
+    </menus>
+XML
+        fi
+        cat <<XML
   </vmgm>
   <titleset>
     <titles>
@@ -84,6 +105,9 @@ disc_author_title() {
       <pgc>
 XML
         printf '        %s\n' "$@"
+        if [ -n "$post" ]; then
+            printf '        <post>%s</post>\n' "$post"
+        fi
         cat <<XML
       </pgc>
     </titles>
@@ -93,6 +117,14 @@ XML
     } >"$WORK/dvd.xml"
     run dvdauthor -x "$WORK/dvd.xml"
     disc_check_folder
+}
+
+# Encodes OUTPUT, a menu clip: 0.4 s of one colour and silence, with the
+# generator's FF, SIZE, VENC and AENC.
+disc_menu_clip() {
+    run "${FF[@]}" -f lavfi -i "color=c=0x203060:s=$SIZE:r=25:d=0.4" \
+        -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 0.4 \
+        "${VENC[@]}" "${AENC[@]}" "$1"
 }
 
 # A lavfi source of LENGTH seconds of sound whose tone tells the chapter: chapters of

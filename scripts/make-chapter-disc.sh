@@ -28,37 +28,12 @@ AENC=(-c:a ac3 -b:a 96k -ac 2 -ar 48000)
 run "${FF[@]}" -f lavfi -i "testsrc=s=$SIZE:r=25:d=30" -f lavfi -i "$(disc_chapter_tones 10 30)" \
     -map 0:v -map 1:a "${VENC[@]}" "${AENC[@]}" "$WORK/title.mpg" &
 title=$!
-run "${FF[@]}" -f lavfi -i "color=c=0x203060:s=$SIZE:r=25:d=0.4" \
-    -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 0.4 \
-    "${VENC[@]}" "${AENC[@]}" "$WORK/menu.mpg" &
+disc_menu_clip "$WORK/menu.mpg" &
 menu=$!
 wait $title || die "encoding the title failed (log: $LOG)"
 wait $menu || die "encoding the menu failed (log: $LOG)"
 
-cat >"$WORK/dvd.xml" <<EOF
-<dvdauthor dest="$OUT/disc" format="pal">
-  <vmgm>
-    <fpc>jump title 1;</fpc>
-    <menus>
-      <video format="pal" aspect="4:3"/>
-      <pgc entry="title">
-        <vob file="$WORK/menu.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="en"/>
-      <pgc>
-        <vob file="$WORK/title.mpg" chapters="0,0:10,0:20"/>
-        <post>call vmgm menu 1;</post>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-EOF
-run dvdauthor -x "$WORK/dvd.xml"
-disc_check_folder
+disc_author_title_with_menu "$WORK/menu.mpg" "call vmgm menu 1;" \
+    "<vob file=\"$WORK/title.mpg\" chapters=\"0,0:10,0:20\"/>"
 
 disc_finish

@@ -338,8 +338,9 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
         m_pLoopFrame->LoadLoops(mc->GetDiscName());
         const BookmarkRecord *selected =
             marks.m_lastSelected >= 0 ? &marks.m_bookmarks[marks.m_lastSelected] : nullptr;
-        if (!StartPlaybackAtChosenPosition(*this, StartPlayingDiscsFrom, marks.m_lastLocation,
-                                           selected, LastMediaType == kMediaFile))
+        if (!StartPlaybackAtChosenPosition(*this, m_titleMenuCheck, StartPlayingDiscsFrom,
+                                           marks.m_lastLocation, selected,
+                                           LastMediaType == kMediaFile))
             return;
         m_pCanvas->Clear();
         Refresh(true);
@@ -349,6 +350,7 @@ void VideoFrame::OnIdle(wxIdleEvent &event)
     if (!mc->HasInstance())
         return;
     mc->FollowStart();
+    m_titleMenuCheck.Follow(*this);
     if (mc->IsPlaying()) {
         int ms = 0;
         m_nLastPosition = mc->GetPosition(&ms) ? ms : 0;
@@ -456,6 +458,16 @@ int VideoFrame::Duration()
 {
     int ms = 0;
     return m_pMediaController->GetDuration(&ms) ? ms : 0;
+}
+
+int VideoFrame::PlayingTitle()
+{
+    return m_pMediaController->isDvd ? m_pMediaController->CurrentTitle() : 0;
+}
+
+unsigned VideoFrame::OpenedMedium()
+{
+    return m_pMediaController->OpenCount();
 }
 
 void VideoFrame::PostEngineEvent(int type)

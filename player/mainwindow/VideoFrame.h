@@ -15,6 +15,7 @@
 #include "mainwindow/KeyboardMap.h"
 #include "mainwindow/OpenRetryGate.h"
 #include "media/PlaybackStarter.h"
+#include "media/ShortFirstTitleCheck.h"
 #include "mainwindow/WindowPlacement.h"
 #include "settings/PreferencesFile.h"
 
@@ -182,6 +183,8 @@ private:
     bool StartAtTime(int ms) override;
     void Play() override;
     int Duration() override;
+    int PlayingTitle() override;
+    unsigned OpenedMedium() override;
     void PostEngineEvent(int type) override;
 
     // Menu commands.
@@ -212,6 +215,8 @@ private:
 
     VideoCanvas *m_pCanvas;
     TitleList m_titleList; // the open disc's titles, read after every open
+    // Calls the title menu for a first title shorter than a second.
+    ShortFirstTitleCheck m_titleMenuCheck;
     // The track menus' items in menu order, with the channel each selects.
     std::vector<TrackItem> m_audioItems;
     std::vector<TrackItem> m_subtitleItems;

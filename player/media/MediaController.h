@@ -112,6 +112,11 @@ public:
     // or without an instance.
     int CurrentTitle() const;
     int CurrentChapter() const;
+    // Grows with every medium opened.
+    unsigned OpenCount() const
+    {
+        return openCount.load();
+    }
     unsigned AngleCount() const;
     // Moves to angle `target` (from 0) from the one playing, one angle step
     // (engine events 117 and 118) at a time.

@@ -20,5 +20,10 @@ public:
     virtual void Play() = 0;
     // Length of what plays, in ms; 0 when unknown.
     virtual int Duration() = 0;
+    // The title playing, from 0; -1 outside a title (a DVD menu). A file
+    // plays title 0.
+    virtual int PlayingTitle() = 0;
+    // Changes with every medium opened, a disc opened again included.
+    virtual unsigned OpenedMedium() = 0;
     virtual void PostEngineEvent(int type) = 0;
 };

@@ -1,6 +1,7 @@
 #include "media/StartPosition.h"
 
 #include "media/PlaybackStarter.h"
+#include "media/ShortFirstTitleCheck.h"
 
 bool StartAtStoredPlace(PlaybackStarter &target, const BookmarkRecord &place)
 {
@@ -19,8 +20,8 @@ bool StartAtStoredPlace(PlaybackStarter &target, const BookmarkRecord &place)
     return true;
 }
 
-bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
-                                   const BookmarkRecord &lastLocation,
+bool StartPlaybackAtChosenPosition(PlaybackStarter &target, ShortFirstTitleCheck &titleMenu,
+                                   int startFrom, const BookmarkRecord &lastLocation,
                                    const BookmarkRecord *lastSelected, bool isFile)
 {
     BookmarkRecord rec = lastLocation;
@@ -33,7 +34,6 @@ bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
         return StartAtStoredPlace(target, rec);
 
     target.Play();
-    if (target.Duration() < 1000)
-        target.PostEngineEvent(kTitleMenuEvent);
+    titleMenu.Begin(target);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "bookmarks/BookmarkRecord.h"
 
 class PlaybackStarter;
+class ShortFirstTitleCheck;
 
 // StartPlayingDiscsFrom values.
 enum StartFrom {
@@ -26,9 +27,9 @@ bool StartAtStoredPlace(PlaybackStarter &target, const BookmarkRecord &place);
 // with 2 the last selected bookmark when there is one) that has a title and a
 // chapter, or for a file: the medium is reopened at that place (title 1,
 // chapter 1 when the disc lacks it) with its seek style and channels and plays
-// from its time. Otherwise it plays from the start, and a first title shorter
-// than a second calls the title menu. lastSelected is null when no bookmark
+// from its time. Otherwise it plays from the start, and titleMenu begins its
+// check of the first title's length. lastSelected is null when no bookmark
 // was started. Answers false when the reopen failed (nothing plays).
-bool StartPlaybackAtChosenPosition(PlaybackStarter &target, int startFrom,
-                                   const BookmarkRecord &lastLocation,
+bool StartPlaybackAtChosenPosition(PlaybackStarter &target, ShortFirstTitleCheck &titleMenu,
+                                   int startFrom, const BookmarkRecord &lastLocation,
                                    const BookmarkRecord *lastSelected, bool isFile);

@@ -9,7 +9,6 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "data/DataFolder.h"
-#include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 
@@ -91,18 +90,8 @@ TEST_F(DiscBookmarks, OpeningAnotherMediumSavesTheDiscFirst)
 // second chapter.
 TEST_F(DiscBookmarks, ADiscOpenedForTheFirstTimeAfterAnotherStartsFromItsBeginning)
 {
-    // The chapter disc's length may not be known yet as it starts, which takes
-    // it to its title menu: title 1 is chosen from the Title menu either way.
     ASSERT_TRUE(openAndPlay(LYR_CHAPTER_DISC));
     ASSERT_EQ(frame->StartPlayingDiscsFrom, 1); // from the last location
-    ASSERT_TRUE(pumpUntil(
-        [this] {
-            return frame->m_nCurTitle == -1 ||
-                   (frame->m_nCurTitle == 0 && frame->m_nLastPosition > 1500);
-        },
-        8000));
-    wxCommandEvent title1(wxEVT_MENU, ID_TitleFirst);
-    frame->ProcessWindowEvent(title1);
     MediaController *c = frame->m_pMediaController;
     ASSERT_TRUE(pumpUntil(
         [this] { return frame->m_nCurTitle == 0 && frame->m_nLastPosition > 300; }, 8000));

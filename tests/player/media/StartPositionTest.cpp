@@ -2,74 +2,11 @@
 // stand-in for the main window and its controller.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "media/PlaybackStarter.h"
+#include "RecordingStarter.h"
+#include "media/ShortFirstTitleCheck.h"
 #include "media/StartPosition.h"
 
 namespace {
-
-class RecordingStarter : public PlaybackStarter {
-public:
-    std::vector<std::string> calls;
-    int titles = 3; // the disc has titles 0..2 with chapters 0..4
-    int chapters = 5;
-    int duration = 6000;
-    bool openSucceeds = true;
-
-    bool HasTitleChapter(int t, int c) override
-    {
-        return t >= 0 && t < titles && c >= 0 && c < chapters;
-    }
-    void SetCurrentTitle(int t, int c) override
-    {
-        add("Current", t, c);
-    }
-    bool OpenMedia(int t, int c) override
-    {
-        add("Open", t, c);
-        return openSucceeds;
-    }
-    void SetSeekStyle(int s) override
-    {
-        add("SeekStyle", s);
-    }
-    void SetSubtitleStream(int c) override
-    {
-        add("Subtitle", c);
-    }
-    void SetAudioStream(int c) override
-    {
-        add("Audio", c);
-    }
-    bool StartAtTime(int ms) override
-    {
-        add("StartAt", ms);
-        return true;
-    }
-    void Play() override
-    {
-        calls.push_back("Play");
-    }
-    int Duration() override
-    {
-        return duration;
-    }
-    void PostEngineEvent(int type) override
-    {
-        add("Event", type);
-    }
-
-private:
-    void add(const char *what, int a, int b = -100)
-    {
-        std::string s = std::string(what) + " " + std::to_string(a);
-        if (b != -100)
-            s += " " + std::to_string(b);
-        calls.push_back(s);
-    }
-};
 
 BookmarkRecord place(int title, int chapter, int time, int seek = 0, int spu = -1, int audio = -1)
 {
@@ -85,11 +22,19 @@ BookmarkRecord place(int title, int chapter, int time, int seek = 0, int spu = -
 
 using Calls = std::vector<std::string>;
 
+// Starts playback with a title menu check of its own.
+bool startPlayback(RecordingStarter &s, int startFrom, const BookmarkRecord &lastLocation,
+                   const BookmarkRecord *lastSelected, bool isFile)
+{
+    ShortFirstTitleCheck titleMenu;
+    return StartPlaybackAtChosenPosition(s, titleMenu, startFrom, lastLocation, lastSelected,
+                                         isFile);
+}
+
 TEST(StartPosition, FromTheBeginningPlaysAndLeavesLongTitlesAlone)
 {
     RecordingStarter s;
-    EXPECT_TRUE(
-        StartPlaybackAtChosenPosition(s, kStartFromBeginning, place(1, 2, 3000), nullptr, false));
+    EXPECT_TRUE(startPlayback(s, kStartFromBeginning, place(1, 2, 3000), nullptr, false));
     EXPECT_EQ(s.calls, (Calls{"Play"}));
 }
 
@@ -97,15 +42,14 @@ TEST(StartPosition, AFirstTitleUnderASecondCallsTheTitleMenu)
 {
     RecordingStarter s;
     s.duration = 999;
-    StartPlaybackAtChosenPosition(s, kStartFromBeginning, BookmarkRecord{}, nullptr, false);
+    startPlayback(s, kStartFromBeginning, BookmarkRecord{}, nullptr, false);
     EXPECT_EQ(s.calls, (Calls{"Play", "Event 104"}));
 }
 
 TEST(StartPosition, LastPositionReopensThereWithItsChannels)
 {
     RecordingStarter s;
-    StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(2, 3, 4000, 1, 0, 1), nullptr,
-                                  false);
+    startPlayback(s, kStartFromLastPosition, place(2, 3, 4000, 1, 0, 1), nullptr, false);
     EXPECT_EQ(s.calls, (Calls{"Current 2 3", "SeekStyle 1", "Open 2 3", "Subtitle 0", "Audio 1",
                               "StartAt 4000"}));
 }
@@ -113,7 +57,7 @@ TEST(StartPosition, LastPositionReopensThereWithItsChannels)
 TEST(StartPosition, APlaceTheDiscLacksStartsAtTitleOneChapterOneWithTheStoredTime)
 {
     RecordingStarter s;
-    StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(7, 1, 2500), nullptr, false);
+    startPlayback(s, kStartFromLastPosition, place(7, 1, 2500), nullptr, false);
     EXPECT_EQ(s.calls[0], "Current 0 0");
     EXPECT_EQ(s.calls[2], "Open 0 0");
     EXPECT_EQ(s.calls.back(), "StartAt 2500");
@@ -122,7 +66,7 @@ TEST(StartPosition, APlaceTheDiscLacksStartsAtTitleOneChapterOneWithTheStoredTim
 TEST(StartPosition, LastBookmarkWithoutOneStartedUsesTheLastLocation)
 {
     RecordingStarter s;
-    StartPlaybackAtChosenPosition(s, kStartFromLastBookmark, place(1, 1, 100), nullptr, false);
+    startPlayback(s, kStartFromLastBookmark, place(1, 1, 100), nullptr, false);
     EXPECT_EQ(s.calls[2], "Open 1 1");
     EXPECT_EQ(s.calls.back(), "StartAt 100");
 }
@@ -131,7 +75,7 @@ TEST(StartPosition, LastBookmarkStartsTheSelectedOne)
 {
     RecordingStarter s;
     const BookmarkRecord mark = place(0, 4, 9000);
-    StartPlaybackAtChosenPosition(s, kStartFromLastBookmark, place(1, 1, 100), &mark, false);
+    startPlayback(s, kStartFromLastBookmark, place(1, 1, 100), &mark, false);
     EXPECT_EQ(s.calls[2], "Open 0 4");
     EXPECT_EQ(s.calls.back(), "StartAt 9000");
 }
@@ -139,15 +83,15 @@ TEST(StartPosition, LastBookmarkStartsTheSelectedOne)
 TEST(StartPosition, ALastLocationWithoutTitleStartsFromTheBeginning)
 {
     RecordingStarter s;
-    s.duration = 0; // unknown length counts as short
-    StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(-1, 2, 5000), nullptr, false);
+    s.duration = 999;
+    startPlayback(s, kStartFromLastPosition, place(-1, 2, 5000), nullptr, false);
     EXPECT_EQ(s.calls, (Calls{"Play", "Event 104"}));
 }
 
 TEST(StartPosition, AFileResumesAtItsTimeEvenWithoutTitle)
 {
     RecordingStarter s;
-    StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(-1, -1, 1500), nullptr, true);
+    startPlayback(s, kStartFromLastPosition, place(-1, -1, 1500), nullptr, true);
     EXPECT_EQ(s.calls, (Calls{"Current 0 0", "SeekStyle 0", "Open 0 0", "Subtitle -1", "Audio -1",
                               "StartAt 1500"}));
 }
@@ -155,7 +99,7 @@ TEST(StartPosition, AFileResumesAtItsTimeEvenWithoutTitle)
 TEST(StartPosition, ANegativeTimeStartsAtZero)
 {
     RecordingStarter s;
-    StartPlaybackAtChosenPosition(s, kStartFromLastPosition, BookmarkRecord{}, nullptr, true);
+    startPlayback(s, kStartFromLastPosition, BookmarkRecord{}, nullptr, true);
     EXPECT_EQ(s.calls.back(), "StartAt 0");
 }
 
@@ -163,8 +107,7 @@ TEST(StartPosition, AFailedReopenPlaysNothing)
 {
     RecordingStarter s;
     s.openSucceeds = false;
-    EXPECT_FALSE(
-        StartPlaybackAtChosenPosition(s, kStartFromLastPosition, place(1, 1, 10), nullptr, false));
+    EXPECT_FALSE(startPlayback(s, kStartFromLastPosition, place(1, 1, 10), nullptr, false));
     EXPECT_EQ(s.calls.back(), "Open 1 1");
 }
 
