@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Holds the engine's input thread once it has read the packet that tells of the next title
-// set (the second aspect packet after arming: the first is the title's own), until the
-// engine wants the thread back.
+// set (an aspect packet after the title's first packets), until the engine wants the
+// thread back.
 class HoldAtTitleSetChange {
 public:
     explicit HoldAtTitleSetChange(TarvexInstance *instance)
@@ -41,7 +41,7 @@ public:
 
     void arm()
     {
-        m_changes = 0;
+        m_puts = 0;
         m_armed = true;
     }
     bool holding() const
@@ -61,7 +61,7 @@ private:
         const bool change = packet->type == BUF_VIDEO_MPEG &&
                             (packet->decoder_flags & BUF_FLAG_SPECIAL) &&
                             packet->decoder_info[1] == BUF_SPECIAL_ASPECT;
-        if (change && h->m_armed && ++h->m_changes == 2) {
+        if (h->m_armed && ++h->m_puts > 20 && change) {
             h->m_armed = false;
             h->m_holding = true;
             while (!TarvexActionPending(h->m_instance))
@@ -75,7 +75,7 @@ private:
     TarvexPacketQueue *m_queue;
     void (*m_put)(TarvexPacketQueue *, TarvexDemuxPacket *);
     std::atomic<bool> m_armed{false};
-    int m_changes = 0;
+    int m_puts = 0;
     std::atomic<bool> m_holding{false};
 };
 
