@@ -149,6 +149,9 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             break;
         }
         case DVDNAV_VTS_CHANGE:
+            // The navigator is in the next place already; a seek before its
+            // cell arrives is still meant for the title the engine plays.
+            noteVtsChange();
             packet->type = BUF_VIDEO_MPEG;
             packet->decoder_flags = BUF_FLAG_SPECIAL;
             packet->decoder_info[1] = BUF_SPECIAL_ASPECT;
@@ -259,6 +262,16 @@ void DvdReader::noteTitleLeft()
     m_chainBehind = m_chainLength;
     m_programBehind = m_programLength;
     m_sectorsBehind = m_readSectors;
+}
+
+// Left the title for another one or a menu: the title the engine plays is
+// behind from here on, not only once the next cell begins.
+void DvdReader::noteVtsChange()
+{
+    int title = -1, chapter = -1;
+    m_navigator.titleInfo(&title, &chapter);
+    if (title != m_readTitle)
+        noteTitleLeft();
 }
 
 // Chain length comes with the event in 90 kHz; libdvdnav gives the starts and

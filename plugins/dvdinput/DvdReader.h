@@ -102,6 +102,7 @@ private:
     void rebuildBrowseList();
     void noteCellChange(const void *event);
     void noteTitleLeft();
+    void noteVtsChange();
     bool engineDrained();
     void waitForEngineToDrain();
     void dropQueued();

@@ -124,10 +124,12 @@ TEST(DvdCycles, PacketPoolsHandOutOnlyTheEngineMemory)
         SCOPED_TRACE(cycle);
         ASSERT_NE(TarvexOpenInstance(e.instance, disc.c_str()), 0);
         ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-        // Each seek flushes the queues, mostly while they hold the reader's packets (a
-        // seek that stalls the stream is not what this test watches: it seeks on).
+        // Each seek flushes the queues, mostly while they hold the reader's packets; a
+        // seek that comes while the reader passes from the title into the menu must
+        // still land in the title and fill the queues again.
         for (const int ms : {3000, 500, 4500, 1500}) {
-            waitUntil([&] { return queued(e.instance) > 20; }, 10s);
+            ASSERT_TRUE(waitUntil([&] { return queued(e.instance) > 20; }, 60s))
+                << "stalled before the seek to " << ms << " ms";
             TarvexStartPlayback(e.instance, 0, ms);
         }
         TarvexCloseInstance(e.instance);
