@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -57,10 +58,14 @@ TEST(WindowRecordPicture, AReaderNeverSeesHalfAnUpdate)
     while (running.load() < 2)
         std::this_thread::yield();
 
-    // Bounded: enough reads to have met all four rectangles many times over.
+    // Enough reads to have met all four rectangles many times over; on a loaded machine
+    // the writers may sleep through them all, so go on until one has written again.
     const long kReads = 1000000;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     long seen[2][2] = {}, torn = 0;
-    for (long i = 0; i < kReads; ++i) {
+    for (long i = 0; i < kReads || (seen[0][1] + seen[1][0] + seen[1][1] == 0 &&
+                                    std::chrono::steady_clock::now() < giveUp);
+         ++i) {
         const TarvexRect r = TarvexReadPicture(record);
         bool known = false;
         for (int w = 0; w < 2; ++w)
