@@ -1,7 +1,6 @@
 #include "data/XmlFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -49,71 +50,125 @@ std::string elementError(TiXmlDocument &document)
     return document.ErrorDesc();
 }
 
-// Whether a tag opened at `c` names an element, as the XML library sees it
-// (bytes from 127 up count as letters).
-bool startsElement(char c)
-{
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 127 || std::isalpha(byte) || c == '_';
-}
-
-// Whether no element of the text lies deeper than kMaxNesting, counted as the
-// XML library would nest them: comments, CDATA, declarations and other "<!",
-// "<?" or unknown nodes hold no elements, and quoted attribute values no
-// tags. Not recursive, so any text can be looked at.
-bool nestingFits(const std::string &text)
-{
-    const auto skipPast = [&text](std::size_t from, const char *end) {
-        const std::size_t at = text.find(end, from);
-        return at == std::string::npos ? text.size() : at + std::strlen(end);
-    };
-    int depth = 0;
-    std::size_t i = text.find('<');
-    while (i < text.size()) {
-        if (text.compare(i, 4, "<!--") == 0) {
-            i = skipPast(i + 4, "-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipPast(i + 9, "]]>");
-        } else if (text.compare(i, 2, "</") == 0) {
-            // Outside every element the library takes it for an unknown node.
-            depth = std::max(depth - 1, 0);
-            i = skipPast(i + 2, ">");
-        } else if (i + 1 == text.size() || !startsElement(text[i + 1])) {
-            i = skipPast(i + 1, ">");
-        } else {
-            // A start tag: to its '>' outside quotes; "/>" closes it at once.
-            char quote = 0;
-            std::size_t end = i + 1;
-            for (; end < text.size(); ++end) {
-                const char c = text[end];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
+// Follows the XML library's parse with the library's own readers for names,
+// attributes, text, comments, declarations and unknown nodes, in the same
+// order, but keeps the open elements in a list instead of recursing. The
+// library links every element it starts, even one whose parse then fails, so
+// that element counts too.
+class NestingProbe : public TiXmlDocument {
+public:
+    // How deep the library's parse of text nests elements; stops at limit + 1.
+    int deepest(const char *p, int limit)
+    {
+        std::vector<std::string> open; // the names of the elements being read
+        int deepest = 0;
+        const char *withWhiteSpace = p;
+        p = SkipWhiteSpace(p, kEncoding);
+        while (p && *p) {
+            if (!open.empty() && *p != '<') {
+                TiXmlText text("");
+                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+            } else if (!open.empty() && StringEqual(p, "</", false, kEncoding)) {
+                p = endTag(p, open.back());
+                open.pop_back();
+            } else {
+                TiXmlNode *node = Identify(p, kEncoding);
+                if (!node)
+                    break; // text outside the elements ends the document
+                const bool element = node->ToElement() != nullptr;
+                if (!element)
+                    p = node->Parse(p, nullptr, kEncoding);
+                delete node;
+                if (element) {
+                    deepest = std::max(deepest, static_cast<int>(open.size()) + 1);
+                    if (deepest > limit)
+                        break;
+                    std::string name;
+                    bool empty = false;
+                    p = startTag(p, &name, &empty);
+                    if (p && !empty)
+                        open.push_back(name);
                 }
             }
-            if (++depth > kMaxNesting)
-                return false;
-            if (end < text.size() && text[end - 1] == '/')
-                --depth;
-            i = end + 1;
+            withWhiteSpace = p;
+            p = SkipWhiteSpace(p, kEncoding);
         }
-        i = text.find('<', i);
+        return deepest;
     }
-    return true;
-}
 
-// The whole of a file opened for reading, which is left at its start again.
+private:
+    static constexpr TiXmlEncoding kEncoding = TIXML_ENCODING_UTF8;
+
+    // Reads an element's start tag; null where the library gives up.
+    static const char *startTag(const char *p, std::string *name, bool *empty)
+    {
+        p = SkipWhiteSpace(p, kEncoding);
+        if (!p || *p != '<')
+            return nullptr;
+        p = SkipWhiteSpace(p + 1, kEncoding);
+        p = p ? ReadName(p, name, kEncoding) : nullptr;
+        std::set<std::string> names;
+        while (p && *p) {
+            p = SkipWhiteSpace(p, kEncoding);
+            if (!p || !*p)
+                return nullptr;
+            if (*p == '/') {
+                *empty = true;
+                return p[1] == '>' ? p + 2 : nullptr;
+            }
+            if (*p == '>')
+                return p + 1;
+            TiXmlAttribute attribute;
+            p = attribute.Parse(p, nullptr, kEncoding);
+            if (p && *p && !names.insert(attribute.NameTStr()).second)
+                return nullptr; // the library refuses a repeated attribute
+        }
+        return nullptr;
+    }
+
+    // Reads the end tag of the element named `name`; null where the library
+    // gives up.
+    static const char *endTag(const char *p, const std::string &name)
+    {
+        const std::string tag = "</" + name;
+        if (!StringEqual(p, tag.c_str(), false, kEncoding))
+            return nullptr;
+        p = SkipWhiteSpace(p + tag.size(), kEncoding);
+        return p && *p == '>' ? p + 1 : nullptr;
+    }
+};
+
+// The whole of a file opened for reading.
 bool readAll(FILE *file, std::string *text)
 {
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text->append(buffer, n);
-    return !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0;
+    return !std::ferror(file);
+}
+
+// The file's bytes as the library's own file loading hands them to its
+// parser: up to the first NUL byte, CR LF and a lone CR become LF; the bytes
+// after it stay, as a multi-byte character read before it can step over it.
+// The NUL bytes added at the end keep such a step inside the buffer, where
+// the library's loading would read past its own.
+std::string parserText(std::string bytes)
+{
+    bytes.append(4, '\0');
+    char *q = &bytes[0];
+    const char *p = q;
+    while (*p) {
+        if (*p == '\r') {
+            *q++ = '\n';
+            if (*++p == '\n')
+                ++p;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = '\0';
+    return bytes;
 }
 
 // Renames path to the first free name of path.bad, path.bad2, ...; never
@@ -313,18 +368,17 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
         close(fd);
         return damaged(path, openingError(document));
     }
-    std::string text;
-    if (!readAll(file, &text)) {
-        std::fclose(file);
-        return damaged(path, openingError(document));
-    }
-    if (!nestingFits(text)) {
-        std::fclose(file);
-        return damaged(path, elementError(document));
-    }
-    const bool parsed = document.LoadFile(file, TIXML_ENCODING_UTF8);
+    std::string bytes;
+    const bool read = readAll(file, &bytes);
     std::fclose(file);
-    if (!parsed)
+    if (!read)
+        return damaged(path, openingError(document));
+    // The probe and the parser read the very same buffer.
+    const std::string text = parserText(std::move(bytes));
+    if (NestingProbe().deepest(text.c_str(), kMaxNesting) > kMaxNesting)
+        return damaged(path, elementError(document));
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error())
         return damaged(path, document.ErrorDesc());
     // A file cut inside its declaration parses, but has no root.
     const TiXmlElement *root = document.RootElement();

@@ -2,7 +2,11 @@
 // for the parser kept aside, saving that leaves the old file whole when the
 // write is cut, saves through symbolic links that keep the file's mode, and
 // failed saves told once and kept for a later try.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <iterator>
+#include <random>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -154,34 +158,71 @@ std::string nested(int levels)
     return open + close;
 }
 
+// `levels` start tags, none of them closed.
+std::string opened(int levels)
+{
+    std::string open;
+    for (int i = 0; i < levels; ++i)
+        open += "<a>";
+    return open;
+}
+
 // The parser recurses once per level: 300,000 of them overflowed the stack. A
-// file nested deeper than any of the player's is damaged before it is parsed.
+// file nested deeper than any of the player's is damaged before it is parsed,
+// also where a plain byte count reads the bytes before the levels otherwise
+// than the parser: a '>' inside a quoted value of the declaration, a UTF-8
+// lead byte that takes the '<' after it into its character. Each case runs in
+// a child, so that a crash is that case's failure.
 TEST(XmlFile, DeeplyNestedFilesOfThePlayerAreKeptAside)
 {
-    InitDataFolder();
+    struct TextCase {
+        const char *name;
+        std::string (*text)(const std::string &root);
+    };
+    const TextCase texts[] = {
+        {"plain",
+         [](const std::string &root) {
+             return "<?xml version=\"1.0\" ?>\n<" + root + ">" + nested(300000) + "</" + root +
+                    ">\n";
+         }},
+        {"'>' quoted in the declaration",
+         [](const std::string &root) {
+             return "<?xml version=\"><!--\"?><" + root + ">" + opened(50000);
+         }},
+        {"lead byte before markup",
+         [](const std::string &root) { return "<" + root + ">\xC3<!--" + opened(50000); }},
+    };
     struct FileCase {
         const char *name;
-        std::string path;
+        std::string (*path)();
         const char *root;
     };
-    const FileCase cases[] = {{"preferences", PreferencesFilePath(), "QuorvelDVDPlayer"},
-                              {"bookmarks", BookmarksFilePath("Disc.xml"), "Disc"},
-                              {"loops", LoopsFilePath("Disc.xml"), "Disc"}};
-    for (const FileCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.path.empty());
-        const std::string text = std::string("<?xml version=\"1.0\" ?>\n<") + c.root + ">" +
-                                 nested(300000) + "</" + c.root + ">\n";
-        writeWholeFile(c.path, text);
-        TiXmlDocument document;
-        const XmlLoadResult result = LoadXmlFile(c.path, c.root, document);
-        EXPECT_EQ(result.state, XmlFileState::Damaged);
-        EXPECT_EQ(result.error, "Error parsing Element.");
-        EXPECT_TRUE(result.writable);
-        EXPECT_EQ(document.RootElement(), nullptr);
-        EXPECT_EQ(readWholeFile(c.path + ".bad"), text);
-        struct stat st;
-        EXPECT_NE(lstat(c.path.c_str(), &st), 0) << "the file was left in place";
+    const FileCase files[] = {
+        {"preferences", [] { return PreferencesFilePath(); }, "QuorvelDVDPlayer"},
+        {"bookmarks", [] { return BookmarksFilePath("Disc.xml"); }, "Disc"},
+        {"loops", [] { return LoopsFilePath("Disc.xml"); }, "Disc"}};
+    for (const TextCase &t : texts) {
+        for (const FileCase &f : files) {
+            const std::string failed = runInChild([&](ChildReport &report, const std::string &) {
+                InitDataFolder();
+                const std::string path = f.path();
+                report.expect(!path.empty(), "no path for the file");
+                if (path.empty())
+                    return;
+                const std::string text = t.text(f.root);
+                writeWholeFile(path, text);
+                TiXmlDocument document;
+                const XmlLoadResult result = LoadXmlFile(path, f.root, document);
+                report.expect(result.state == XmlFileState::Damaged, "not taken as damaged");
+                report.expect(result.error == "Error parsing Element.", "error " + result.error);
+                report.expect(result.writable, "not writable");
+                report.expect(document.RootElement() == nullptr, "a root was read");
+                report.expect(readWholeFile(path + ".bad") == text, "no whole .bad copy");
+                struct stat st;
+                report.expect(lstat(path.c_str(), &st) != 0, "the file was left in place");
+            });
+            EXPECT_EQ(failed, "") << t.name << ", " << f.name;
+        }
     }
 }
 
@@ -222,6 +263,173 @@ TEST(XmlFile, NestingIsCountedAsTheParserNests)
         TiXmlDocument document;
         EXPECT_EQ(LoadXmlFile(path, "Root", document).state, c.state) << document.ErrorDesc();
     }
+}
+
+// How deep the elements under `top` nest, found without recursion.
+int elementDepth(const TiXmlNode &top)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode *, int>> pending{{&top, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlElement *child = node->FirstChildElement(); child;
+             child = child->NextSiblingElement())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+std::string printed(const TiXmlDocument &document)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    return printer.Str();
+}
+
+// A file of pieces that a plain byte count reads otherwise than the parser,
+// mixed into elements nested 30 to 40 deep under a root named Root.
+std::string generatedFile(std::mt19937 &random)
+{
+    using namespace std::string_literals;
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    static const std::string prologs[] = {
+        "",
+        "<?xml version=\"1.0\" ?>\n",
+        "<?xml version=\"><!--\"?>",
+        "<?xml version='1.0' encoding=\"a>b\" standalone='<a>'?>",
+        "<?xml version=\"1.0?>\n",
+        "<?xml-stylesheet href=\"a>b\"?>",
+        "<?pi <a> ?>",
+        "<!DOCTYPE Root [ <!ELEMENT Root ANY> ]>",
+        "<!DOCTYPE Root>",
+        "<!-- <a> -->",
+        "\xEF\xBB\xBF",
+    };
+    static const std::string pieces[] = {
+        " words ",
+        "<!-- <a><a> -->",
+        "<!-- <a>",
+        "<![CDATA[<a>]]>",
+        "<![CDATA[<a>",
+        "<!DOCTYPE a [ <!ENTITY e '<a>'> ]>",
+        "<!x <a>>",
+        "<?pi <a> ?>",
+        "<?xml v=\">\"?>",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F\x8E",
+        "\xC3<a>",
+        "\xE2<a>",
+        "\xF0<a>",
+        "\xC3\"",
+        "<b x=\"\xC3\">",
+        "<b x='\xE2'' y='>'>",
+        "<b x=\"\xF0\"<a>\">",
+        "<b x=\"",
+        "<b x='",
+        "\"",
+        "'",
+        "<a/>",
+        "<a x='/>' />",
+        "<a x=\">\"/>",
+        "</a>",
+        "<a>",
+        "&#60;&amp;",
+        "\r\n",
+        "\r",
+        "   \0"s,
+        "\xC3\0<a>"s,
+    };
+    // Some files hold a piece or two, others dozens.
+    const std::size_t rarity = 3 + pick(150);
+    const auto noise = [&]() {
+        std::string text;
+        while (pick(rarity) == 0)
+            text += pieces[pick(std::size(pieces))];
+        return text;
+    };
+    const int levels = 30 + static_cast<int>(pick(11));
+    std::string text = prologs[pick(std::size(prologs))] + noise() + "<Root>";
+    for (int i = 1; i < levels; ++i)
+        text += noise() + (pick(2) ? "<a>" : "<a x='1' y=\"2\">");
+    for (int i = 1; i < levels; ++i)
+        text += noise() + "</a>";
+    text += noise() + "</Root>" + noise();
+    // The library's own loading reads past its buffer after a lead byte near
+    // the end, and its joined line ends leave that many old bytes there.
+    std::size_t joined = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 1))
+        ++joined;
+    return text + std::string(joined + 4, '\n');
+}
+
+std::string escaped(const std::string &bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            text += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+// Each generated file is parsed by the library itself and its elements
+// walked: the helper keeps it aside exactly when they nest deeper than 32
+// levels, and otherwise reads it as the library's own loading does.
+TEST(XmlFile, GeneratedFilesAreKeptAsideExactlyWhenTheParserNestsTooDeep)
+{
+    TempFolder temp;
+    const std::string path = temp.path() + "/file.xml";
+    std::mt19937 random(39);
+    int deep = 0, loaded = 0, failures = 0;
+    for (int n = 0; n < 3000 && failures < 5; ++n) {
+        const std::string text = generatedFile(random);
+        writeWholeFile(path, text);
+        TiXmlDocument reference;
+        reference.LoadFile(path.c_str(), TIXML_ENCODING_UTF8);
+        const int depth = elementDepth(reference);
+        const TiXmlElement *root = reference.RootElement();
+        const bool usable = !reference.Error() && root && root->ValueStr() == "Root";
+
+        TiXmlDocument document;
+        const XmlLoadResult result = LoadXmlFile(path, "Root", document);
+        std::string wrong;
+        if (depth > 32) {
+            ++deep;
+            if (result.state != XmlFileState::Damaged || result.error != "Error parsing Element." ||
+                readWholeFile(path + ".bad") != text)
+                wrong = "not kept aside as nested too deep";
+        } else if (usable) {
+            ++loaded;
+            if (result.state != XmlFileState::Loaded)
+                wrong = "not loaded: " + result.error;
+            else if (elementDepth(document) > 32 || printed(document) != printed(reference))
+                wrong = "read otherwise than the library reads it";
+        } else if (result.state != XmlFileState::Damaged ||
+                   result.error != (reference.Error() ? reference.ErrorDesc() : "")) {
+            wrong = "not damaged as the library finds it: " + result.error;
+        }
+        if (!wrong.empty()) {
+            ++failures;
+            ADD_FAILURE() << "file " << n << " (the library nests it " << depth
+                          << " deep): " << wrong << "\n"
+                          << escaped(text);
+        }
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".bad");
+    }
+    // The set reaches both sides of the limit.
+    EXPECT_GT(deep, 600);
+    EXPECT_GT(loaded, 150);
 }
 
 // Under a file-size limit the library's own save reports success and leaves
