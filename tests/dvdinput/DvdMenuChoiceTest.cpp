@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,14 +76,27 @@ Heard playUntil(TarvexInstance *instance, int ms, size_t from)
 {
     const size_t second = static_cast<size_t>(WavTap::rate());
     EXPECT_TRUE(waitUntil(
-        [&] { return position(instance) >= ms && WavTap::framesRecorded() >= from + second; },
-        60s))
+        [&] { return position(instance) >= ms && WavTap::framesRecorded() >= from + second; }, 60s))
         << "the picture stood at " << position(instance) << " ms";
     return heardSince(from);
 }
 
+// The recorder writes its WAV when the engine closes; the test reads the sound live.
+struct WavFile {
+    const std::string path = testing::TempDir() + "menu-choice.wav";
+    WavFile()
+    {
+        setenv("XINE_WAVE_OUTPUT", path.c_str(), 1);
+    }
+    ~WavFile()
+    {
+        std::remove(path.c_str());
+    }
+};
+
 TEST(DvdMenuChoice, PlaysOnThroughALoopAfterTheDiscsEnd)
 {
+    const WavFile wav;
     HeadlessEngine e(LYR_COMPONENTS_DIR, "wav");
     ASSERT_TRUE(e.instance);
     EngineEvents events(e.instance);
