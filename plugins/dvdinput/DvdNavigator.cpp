@@ -56,11 +56,12 @@ void DvdNavigator::close()
 
 void DvdNavigator::dropCopies()
 {
-    if (m_nav && m_nav != m_disc)
-        dvdnav_free_dup(m_nav);
+    dvdnav_t *const used = m_nav;
     m_nav = m_disc;
-    if (m_kept)
-        dvdnav_free_dup(m_kept);
+    for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_retired, m_kept})
+        if (copy)
+            dvdnav_free_dup(copy);
+    m_retired = nullptr;
     m_kept = nullptr;
 }
 
@@ -77,14 +78,17 @@ void DvdNavigator::keepState()
 }
 
 // The kept copy itself is never read from, so it can be resumed again after
-// the next stop.
+// the next stop. The copy left is freed only at the resume after: the engine
+// asks the length and languages from other threads, which may still be in it.
 bool DvdNavigator::resumeKept()
 {
     dvdnav_t *copy = nullptr;
     if (!m_kept || !ok(dvdnav_dup(&copy, m_kept)))
         return false;
-    if (m_nav != m_disc)
-        dvdnav_free_dup(m_nav);
+    if (m_retired)
+        dvdnav_free_dup(m_retired);
+    dvdnav_t *const left = m_nav;
+    m_retired = left == m_disc ? nullptr : left;
     m_nav = copy;
     return true;
 }

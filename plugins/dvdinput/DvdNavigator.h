@@ -4,6 +4,7 @@
 // the thread that changes a setting (libdvdnav locks its own state).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,7 +107,10 @@ public:
 private:
     void dropCopies();
 
-    dvdnav_t *m_nav = nullptr;  // the handle in use: m_disc, or a copy of m_kept
+    // The handle in use: m_disc, or a copy of m_kept. Swapped on the input
+    // thread while other threads may read it.
+    std::atomic<dvdnav_t *> m_nav{nullptr};
     dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
     dvdnav_t *m_kept = nullptr;
+    dvdnav_t *m_retired = nullptr; // the copy used before m_nav
 };
