@@ -81,6 +81,8 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
             if (m_discEnded && m_navigator.hasPosition())
                 dropQueued();
             m_discEnded = false;
+            // An angle chosen in the title comes with no cell change.
+            keepNavigatorState();
         }
         // Asked for a block again, a stopped navigator starts the disc over.
         if (m_discEnded) {
@@ -165,6 +167,7 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
                 return end();
             const int before = m_cellTitle;
             noteCellChange(block);
+            keepNavigatorState();
             if (before != -1 && m_cellTitle != before)
                 waitForEngineToDrain();
             break;
@@ -234,6 +237,13 @@ void DvdReader::waitForEngineToDrain()
             return;
         pause();
     }
+}
+
+// What a restart after the end of the disc goes back to (returnToTitleBehind).
+void DvdReader::keepNavigatorState()
+{
+    std::lock_guard<std::mutex> hold(m_class->lock());
+    m_navigator.keepState();
 }
 
 // The engine drops what it had queued: no title is left behind. Without a

@@ -35,19 +35,62 @@ bool DvdNavigator::open(const std::string &path)
     if (!ok(dvdnav_open(&nav, path.c_str())))
         return false;
     m_nav = nav;
+    m_disc = nav;
     return true;
 }
 
 bool DvdNavigator::reset()
 {
+    dropCopies();
     return m_nav && ok(dvdnav_reset(m_nav));
 }
 
 void DvdNavigator::close()
 {
-    if (m_nav)
-        dvdnav_close(m_nav);
+    dropCopies();
+    if (m_disc)
+        dvdnav_close(m_disc);
+    m_disc = nullptr;
     m_nav = nullptr;
+}
+
+void DvdNavigator::dropCopies()
+{
+    dvdnav_t *const used = m_nav;
+    m_nav = m_disc;
+    for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_retired, m_kept})
+        if (copy)
+            dvdnav_free_dup(copy);
+    m_retired = nullptr;
+    m_kept = nullptr;
+}
+
+void DvdNavigator::keepState()
+{
+    if (!m_nav || dvdnav_is_domain_vts(m_nav) != 1)
+        return;
+    dvdnav_t *copy = nullptr;
+    if (!ok(dvdnav_dup(&copy, m_nav)))
+        return;
+    if (m_kept)
+        dvdnav_free_dup(m_kept);
+    m_kept = copy;
+}
+
+// The kept copy itself is never read from, so it can be resumed again after
+// the next stop. The copy left is freed only at the resume after: the engine
+// asks the length and languages from other threads, which may still be in it.
+bool DvdNavigator::resumeKept()
+{
+    dvdnav_t *copy = nullptr;
+    if (!m_kept || !ok(dvdnav_dup(&copy, m_kept)))
+        return false;
+    if (m_retired)
+        dvdnav_free_dup(m_retired);
+    dvdnav_t *const left = m_nav;
+    m_retired = left == m_disc ? nullptr : left;
+    m_nav = copy;
+    return true;
 }
 
 const char *DvdNavigator::errorText() const

@@ -4,6 +4,7 @@
 // the thread that changes a setting (libdvdnav locks its own state).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ public:
     bool open(const std::string &path);
     bool reset();
     void close();
+
+    // A navigator that has stopped at the end of the disc starts again from a
+    // reset machine: the sound track, subtitle and angle the disc chose and its
+    // registers are gone. keepState copies the whole navigator while it is in a
+    // title; resumeKept goes on from a fresh copy of that, false when there is none.
+    void keepState();
+    bool resumeKept();
     bool isOpen() const
     {
         return m_nav != nullptr;
@@ -97,5 +105,12 @@ public:
     bool mouseActivate(void *record, int x, int y) override;
 
 private:
-    dvdnav_t *m_nav = nullptr;
+    void dropCopies();
+
+    // The handle in use: m_disc, or a copy of m_kept. Swapped on the input
+    // thread while other threads may read it.
+    std::atomic<dvdnav_t *> m_nav{nullptr};
+    dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
+    dvdnav_t *m_kept = nullptr;
+    dvdnav_t *m_retired = nullptr; // the copy used before m_nav
 };

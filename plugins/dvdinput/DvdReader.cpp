@@ -326,10 +326,19 @@ bool DvdReader::returnToTitleBehind()
     m_holding = false;
     // A navigator that stopped at the end of the disc answers the jump, but
     // from its second stop on stays stopped: the next events are a NOP and the
-    // stop again, no block, and the engine ends the stream. Reset, it plays;
-    // the reset forgets the region and languages, which are given again.
+    // stop again, no block, and the engine ends the stream. Even the first
+    // time it starts from a reset machine, which forgets the sound track,
+    // subtitle and angle the disc chose and its registers: it goes on from
+    // the copy kept in the title instead, and is reset only without one. The
+    // settings are given again either way (a reset forgets them; the copy
+    // may be older than a change).
     if (m_discEnded) {
-        if (!m_navigator.reset())
+        bool resumed = false;
+        {
+            std::lock_guard<std::mutex> hold(m_class->lock());
+            resumed = m_navigator.resumeKept() || m_navigator.reset();
+        }
+        if (!resumed)
             return false;
         DvdSettings::applyAll(m_class->engine(), m_class);
     }

@@ -106,6 +106,7 @@ private:
     bool engineDrained();
     void waitForEngineToDrain();
     void dropQueued();
+    void keepNavigatorState();
     void noteEngineCaughtUp();
     bool returnToTitleBehind();
     bool restartStill();

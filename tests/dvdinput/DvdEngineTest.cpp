@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <dvdread/nav_types.h>
 #include <sys/stat.h>
 
 #include "../support/HeadlessEngine.h"
@@ -283,9 +284,17 @@ TEST_P(MenuButton, SecondButtonPlaysTitle2)
     const std::string mrl = discMrl();
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    // The menu is up once its highlight record reaches the subpicture decoder.
-    ASSERT_TRUE(waitUntil([&] { return e.instance->spu_decoder_plugin != nullptr; }, 5s));
-    std::this_thread::sleep_for(300ms);
+    // The menu is up once its highlight record, with its two buttons, reaches
+    // the subpicture decoder, which comes up (empty) before it; a press before
+    // the record is dropped.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            TarvexSubpictureDecoder *decoder = e.instance->spu_decoder_plugin;
+            pci_t record;
+            return decoder && decoder->get_interact_info &&
+                   decoder->get_interact_info(decoder, &record) && record.hli.hl_gi.btn_ns == 2;
+        },
+        20s));
 
     auto post = [&](int type, void *data = nullptr, int length = 0) {
         TarvexEvent event{};

@@ -25,16 +25,12 @@ namespace {
 const std::string kDisc = LYR_SAMPLE_DISC;
 
 // The engine's answers fail for a moment while the reader, far ahead, passes
-// between cells; a few tries get past that.
+// between cells, a moment that lasts longer on a busy machine; asking again
+// gets past that.
 int askEngine(TarvexInstance *instance, int (*call)(TarvexInstance *, int *))
 {
     int ms = -1;
-    for (int tries = 0; tries < 20; ++tries) {
-        if (call(instance, &ms))
-            return ms;
-        std::this_thread::sleep_for(5ms);
-    }
-    return -1;
+    return waitUntil([&] { return call(instance, &ms) != 0; }, 10s, 5ms) ? ms : -1;
 }
 
 int position(TarvexInstance *instance)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/Tarvex.h"
 
@@ -63,6 +64,38 @@ public:
         std::fwrite(s.pcm.data(), 1, s.pcm.size(), f);
         std::fclose(f);
         s.pcm.clear();
+    }
+
+    // The first channel of what was recorded from sample frame `from` on, as
+    // -1..1; empty unless the port opened with 16-bit samples.
+    static std::vector<float> firstChannelSince(size_t from)
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        const State &s = state();
+        std::vector<float> out;
+        if (s.bits != 16 || s.channels < 1)
+            return out;
+        const size_t frames = s.pcm.size() / (2 * static_cast<size_t>(s.channels));
+        for (size_t f = from; f < frames; ++f) {
+            int16_t v;
+            std::memcpy(&v, s.pcm.data() + f * 2 * static_cast<size_t>(s.channels), 2);
+            out.push_back(static_cast<float>(v) / 32768.0f);
+        }
+        return out;
+    }
+
+    // Sample frames recorded so far, and their rate (0 before the port opened).
+    static size_t framesRecorded()
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        const State &s = state();
+        return s.channels && s.bits ? s.pcm.size() / (static_cast<size_t>(s.channels * s.bits / 8))
+                                    : 0;
+    }
+    static int rate()
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        return state().rate;
     }
 
 private:
