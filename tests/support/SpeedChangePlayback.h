@@ -1,10 +1,12 @@
 // Plays title 1 of the sample disc (440 Hz) through the player's media controller, with
 // both of its processors wired, xine's headless video output and its "file" audio output,
-// while the speed changes the way the control panel changes it; answers the recorded sound.
+// while the speed changes the way the control panel changes it; answers the recorded sound
+// and how much of it the output had written before the first change.
 // Real time: about 6 s for the ramp, 3 s for the jump. Needs the Components folder beside
 // the executable, as the controller looks for it there.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,9 @@ struct Played {
     int rate = 0;
     bool started = false;
     double slowestReadBack = 0; // the largest factor the component reported
+    // Frames written before the first change was made: none of them can show what a
+    // change did.
+    size_t framesBeforeChange = 0;
 };
 
 inline void throwingFatal(const char *text)
@@ -46,6 +51,7 @@ inline void throwingFatal(const char *text)
 inline Played play(Change change)
 {
     Played played;
+    off_t bytesBeforeChange = -1;
     char folder[] = "/tmp/lyrandel-speed-XXXXXX";
     if (!mkdtemp(folder))
         return played;
@@ -80,8 +86,14 @@ inline Played play(Change change)
         for (size_t i = 0; played.started && i < steps.size(); ++i) {
             next += std::chrono::milliseconds(100);
             std::this_thread::sleep_until(next);
-            if (steps[i] != c.dTCValue)
+            if (steps[i] != c.dTCValue) {
+                // The WAV grows as the output writes; what it still buffers only moves the
+                // mark earlier.
+                struct stat written {};
+                if (bytesBeforeChange < 0 && stat(wavPath.c_str(), &written) == 0)
+                    bytesBeforeChange = written.st_size;
                 c.SetTimeStretch(steps[i], false);
+            }
             played.slowestReadBack =
                 std::max(played.slowestReadBack, c.audioProcessor->DoubleParameter("dTCValue"));
         }
@@ -94,6 +106,12 @@ inline Played play(Change change)
     if (Wav::read(wavPath, &audio)) {
         played.left = audio.channel(0);
         played.rate = audio.rate;
+        constexpr off_t kHeaderBytes = 44;
+        const off_t frameBytes = 2 * std::max(audio.channels, 1);
+        if (bytesBeforeChange > kHeaderBytes)
+            played.framesBeforeChange = std::min<size_t>(
+                static_cast<size_t>((bytesBeforeChange - kHeaderBytes) / frameBytes),
+                played.left.size());
     }
     std::remove(wavPath.c_str());
     rmdir(folder);
