@@ -4,9 +4,11 @@
 // Playback runs in real time, about 9 s for both cases.
 //
 // The output also drops sound that reaches it too late, which a loaded machine causes now
-// and then, mostly while playback starts: the phase is read from the first change on, and
-// a case plays again when it shows a gap or a jump. A clock out of step with the sound
-// fills or drops at every play.
+// and then, mostly while playback starts: the phase is read from the first change on. A
+// play that shows a gap or a jump fails, unless the engine logged that its output dropped
+// late sound after the first change; only such a play is played again. A clock out of step
+// with the sound makes the output drop late sound at every play, so a case whose every
+// play was spoiled that way fails too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,8 +34,12 @@ TEST(SpeedChangePath, TheToneRunsOnWithoutGapOrPhaseJump)
         Played p;
         size_t gap = 0;
         double jump = 0.0;
+        int spoiled = 0;
         for (int play = 1; play <= kPlays; ++play) {
-            p = SpeedChangePlayback::play(c.change);
+            // The engine's debug log, printed while it is watched, tells nothing more.
+            ::testing::internal::CaptureStdout();
+            p = SpeedChangePlayback::play(c.change, true);
+            ::testing::internal::GetCapturedStdout();
             if (p.rate != 48000)
                 break;
             gap = Measure::longestZeroRun(p.left.data(), p.left.size());
@@ -41,11 +47,16 @@ TEST(SpeedChangePath, TheToneRunsOnWithoutGapOrPhaseJump)
             jump = Measure::largestPhaseJump(p.left.data() + from, p.left.size() - from, p.rate,
                                              kToneHz);
             std::printf("%s, play %d: longest gap %zu frames, largest phase jump %.3f rad "
-                        "after %zu frames\n",
-                        c.what, play, gap, jump, from);
-            if (gap <= static_cast<size_t>(p.rate * 5 / 1000) && jump < 0.3)
+                        "after %zu frames; %s\n",
+                        c.what, play, gap, jump, from,
+                        p.lateDrop.empty() ? "no late drop logged" : p.lateDrop.c_str());
+            const bool clean = gap <= static_cast<size_t>(p.rate * 5 / 1000) && jump < 0.3;
+            if (clean || p.lateDrop.empty())
                 break;
+            ++spoiled;
         }
+        EXPECT_LT(spoiled, kPlays) << "every play, the output dropped sound that reached it late "
+                                      "after the first change";
         EXPECT_TRUE(p.started) << "playback did not start";
         ASSERT_EQ(p.rate, 48000) << "no WAV written";
         EXPECT_NEAR(p.slowestReadBack, kSlowFactor, 0.01);
