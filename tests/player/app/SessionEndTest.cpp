@@ -96,9 +96,7 @@ protected:
     {
         Window window = 0;
         waitUntil(
-            [&] {
-                return (window = mappedWindowTitled(display, title)) || program.waitExit(0);
-            },
+            [&] { return (window = mappedWindowTitled(display, title)) || program.waitExit(0); },
             kWindowWait);
         return window;
     }

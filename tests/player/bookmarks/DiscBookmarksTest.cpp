@@ -131,7 +131,9 @@ TEST_F(DiscBookmarks, AddedAndEditedBookmarksAreInTheFileAtOnce)
         command(ID_AddBookmark);
         EXPECT_EQ(catcher.dialogCount(), 1);
     }
-    const std::string file = folder + onlyFile();
+    const std::string name = onlyFile();
+    ASSERT_FALSE(name.empty()) << "nothing written";
+    const std::string file = folder + name;
     EXPECT_NE(readWholeFile(file).find("<Bookmark_1 Name=\"Bookmark 1\""), std::string::npos)
         << readWholeFile(file);
     {
