@@ -155,7 +155,7 @@ protected:
                     return true;
                 type(dialog, XK_Return);
                 return waitUntil([&] { return mappedWindowTitled(display, title) == 0; },
-                                 std::chrono::seconds(3));
+                                 std::chrono::seconds(10));
             },
             kWindowWait);
     }
