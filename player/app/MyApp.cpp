@@ -6,7 +6,9 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include "data/DataFolder.h"
 #include "media/MediaController.h"
@@ -15,6 +17,7 @@
 #include "platform/PriorityBooster.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemChecks.h"
+#include "platform/TermSignals.h"
 
 namespace {
 
@@ -40,6 +43,25 @@ void showFatalError(const char *text)
     std::fflush(nullptr);
     _exit(1); // the engine's threads may still run: no clean-up
 }
+
+// Counts the modal dialogs running, message boxes included.
+class ModalDialogCount : public wxModalDialogHook {
+public:
+    int running = 0;
+
+protected:
+    int Enter(wxDialog *) override
+    {
+        ++running;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog *) override
+    {
+        --running;
+    }
+};
+
+ModalDialogCount s_modalDialogs;
 
 } // namespace
 
@@ -71,6 +93,13 @@ bool MyApp::OnInit()
     m_pVideoFrame = new VideoFrame(kTitle);
     m_pVideoFrame->Show();
     m_pVideoFrame->ShowStartupStatus();
+    s_modalDialogs.Register();
+    // A logout, a shutdown, a closed terminal or Ctrl+C ends the session as
+    // Ctrl+Q does, with everything saved; the exit status is 0 as for Ctrl+Q.
+    WatchTermSignals([frame = wxWeakRef<VideoFrame>(m_pVideoFrame)](int) {
+        if (frame)
+            frame->QuitOnSignal(s_modalDialogs.running > 0);
+    });
     wxUpdateUIEvent::SetUpdateInterval(300);
 
     if (argc == 2) {

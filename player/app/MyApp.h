@@ -1,5 +1,6 @@
 // The application object: start-up checks, the single-instance rule, the
-// raised priority, the main window and the path named on the command line.
+// raised priority, the main window, the path named on the command line and
+// the signals that end the session.
 #pragma once
 
 #include <memory>

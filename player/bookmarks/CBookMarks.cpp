@@ -55,6 +55,7 @@ void CBookMarks::Load(const std::string &fileName)
     Clear();
     if (fileName.empty()) {
         std::printf("CBookMarks::Load() fileName.size() == 0\n");
+        m_keepFile = true; // the emptied list is not the previous disc's
         return;
     }
     m_rootName = DiscRootName(fileName);
@@ -65,7 +66,8 @@ void CBookMarks::Load(const std::string &fileName)
 
     TiXmlDocument document;
     const XmlLoadResult result = LoadXmlFile(m_filePath, m_rootName, document);
-    if (!result.writable)
+    m_keepFile = !result.writable;
+    if (m_keepFile)
         m_saved = true; // a damaged file that could not be kept aside stays untouched
     if (result.state != XmlFileState::Loaded) {
         if (!result.error.empty())
@@ -108,4 +110,14 @@ void CBookMarks::Save()
     root.InsertEndChild(RecordListElement("Bookmarks", "Bookmark_", m_bookmarks, kIntAttributes));
     // A failed write is told by the file helper; the next Save tries again.
     m_saved = SaveDiscFile(root, m_filePath);
+}
+
+void CBookMarks::SaveNow()
+{
+    if (m_keepFile)
+        return;
+    const bool saved = m_saved;
+    m_saved = false;
+    Save();
+    m_saved = saved;
 }

@@ -23,6 +23,11 @@ public:
     // Writes the file once per load; after a failed write (which the file
     // helper tells the user of) the next Save tries again.
     void Save();
+    // Writes the file at once, also when it was saved since the load, and
+    // leaves m_saved as it was: the save due at the next load or at the end
+    // still writes the last location then. Nothing is written without a path
+    // or over a damaged file that could not be kept aside.
+    void SaveNow();
     // Empties the list and resets the last location, the last selected index
     // and the audio offset; leaves the path and m_saved alone.
     void Clear();
@@ -38,4 +43,7 @@ public:
     // ms; the negation of the media controller's audio offset, read clamped to
     // the controller's range.
     int m_audioOffset;
+
+private:
+    bool m_keepFile = false; // the loaded file was damaged and could not be kept aside
 };

@@ -304,6 +304,7 @@ void LoopFrame::OnSave(wxCommandEvent &event)
         record.Title = title;
         record.Chapter = SeekInChapter() ? chapter : -1;
         loopLists.modified = true;
+        SaveLoops(); // what the user saves is on disk at once
     }
     // Also after "Save as..." was cancelled.
     if (editPending)
@@ -324,6 +325,7 @@ void LoopFrame::OnSaveAs(wxCommandEvent &)
                                        SeekInChapter() ? chapter : -1, loopStart, loopEnd,
                                        duration);
         loopLists.modified = true;
+        SaveLoops(); // what the user saves is on disk at once
         selectedLoop = static_cast<int>(loopLists.current.size()) - 1;
         FillLoopChoice(true);
         if (editPending) {
@@ -343,7 +345,7 @@ void LoopFrame::OnEditLoops(wxCommandEvent &)
     if (dialog.ShowModal() == wxID_OK) {
         loopLists.current = dialog.records;
         loopLists.modified = true;
-        MergeLoops();
+        SaveLoops(); // what the user saves is on disk at once
         SplitLoops();
         FillLoopChoice(true);
     }

@@ -1,6 +1,9 @@
 #include "mainwindow/VideoFrame.h"
 
+#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -176,6 +179,25 @@ VideoFrame::~VideoFrame()
         m_pMediaController->SetMainThreadDispatcher([](std::function<void()>) {});
     m_retryTimer.Stop();
     StopIfPlaying();
+    SaveSession();
+    // The windows go from here. A box run now would deliver events to half
+    // destroyed windows: a save their destructors make is kept, not told.
+    SetSaveFailureHandler(nullptr);
+    // An open equaliser window goes before the controller it points at; the
+    // position saved above stays the one it opened at.
+    delete m_pEQWindow;
+    m_pEQWindow = nullptr;
+    // The tool windows poll the controller from their timers: they go first.
+    delete m_pControlFrame;
+    m_pControlFrame = nullptr;
+    delete m_pLoopFrame;
+    m_pLoopFrame = nullptr;
+    delete m_pMediaController;
+    m_pMediaController = nullptr;
+}
+
+void VideoFrame::SaveSession()
+{
     if (!m_bFullScreen) {
         const wxRect r = GetRect();
         MainWindowPos = WindowRect{r.x, r.y, r.width, r.height};
@@ -192,20 +214,19 @@ VideoFrame::~VideoFrame()
     if (m_pLoopFrame)
         m_pLoopFrame->SaveLoops();
     SavePreferences();
-    // The windows go from here. A box run now would deliver events to half
-    // destroyed windows: a save their destructors make is kept, not told.
-    SetSaveFailureHandler(nullptr);
-    // An open equaliser window goes before the controller it points at; the
-    // position saved above stays the one it opened at.
-    delete m_pEQWindow;
-    m_pEQWindow = nullptr;
-    // The tool windows poll the controller from their timers: they go first.
-    delete m_pControlFrame;
-    m_pControlFrame = nullptr;
-    delete m_pLoopFrame;
-    m_pLoopFrame = nullptr;
-    delete m_pMediaController;
-    m_pMediaController = nullptr;
+}
+
+void VideoFrame::QuitOnSignal(bool modalDialogRunning)
+{
+    if (m_bClosing)
+        return;
+    if (modalDialogRunning) {
+        m_bClosing = true;
+        SaveSession();
+        std::fflush(nullptr);
+        _exit(0); // the engine's threads still run: no clean-up
+    }
+    Close(true); // what Ctrl+Q does
 }
 
 VideoSurface VideoFrame::InitVideoSurface()
@@ -475,7 +496,7 @@ void VideoFrame::PostEngineEvent(int type)
     m_pMediaController->PostEngineEvent(type);
 }
 
-void VideoFrame::SaveBookmarks()
+void VideoFrame::StoreLastLocation()
 {
     const MediaController *mc = m_pMediaController;
     BookmarkRecord &last = m_discBookmarks.m_lastLocation;
@@ -488,7 +509,20 @@ void VideoFrame::SaveBookmarks()
     last.SPUChannel = mc->subtitleChannel;
     last.AudioChannel = mc->audioChannel;
     m_discBookmarks.m_audioOffset = -mc->audioOffset;
+}
+
+void VideoFrame::SaveBookmarks()
+{
+    StoreLastLocation();
     m_discBookmarks.Save();
+}
+
+void VideoFrame::SaveBookmarksNow()
+{
+    // Without an open medium the location kept is the better one.
+    if (m_pMediaController->isOpen)
+        StoreLastLocation();
+    m_discBookmarks.SaveNow();
 }
 
 void VideoFrame::LoadPreferences()

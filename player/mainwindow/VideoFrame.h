@@ -42,6 +42,18 @@ public:
     // a DVD drive's device) the pending medium.
     void OpenFromCommandLine(const wxString &path);
     void SaveBookmarks();
+    // Writes the bookmarks now for a change the user made to the list; the
+    // save at the next disc or at the end stays due for the last location.
+    void SaveBookmarksNow();
+    // What the program keeps, in the order a close writes it: the window
+    // positions, the bookmarks with the last location, the loops, then the
+    // preferences.
+    void SaveSession();
+    // A signal asks the program to end: the window closes as Ctrl+Q closes
+    // it. With a modal dialog running, whose caller waits below for its
+    // answer, everything is saved at once and the process ends with status 0.
+    // Nothing happens once the window is closing.
+    void QuitOnSignal(bool modalDialogRunning);
     void ShowToolWindows(bool show);
     void ToggleFullScreen();
     // The keyboard map shared by all player windows: answers whether the key
@@ -102,7 +114,8 @@ public:
     WindowPoint EQWindowPos;
     bool m_bEQWindowOpen;
     bool m_bDialogOpen;
-    bool m_bBusy; // a media command runs; the idle pass opens nothing
+    bool m_bBusy;            // a media command runs; the idle pass opens nothing
+    bool m_bClosing = false; // the close has begun: saves are under way
     int StartPlayingDiscsFrom;
     bool OpenInFullScreenMode;
     int DVDDevice;
@@ -113,6 +126,9 @@ public:
     int RewindOnPause; // ms
 
 private:
+    // The current title, chapter, position, tracks and audio offset into the
+    // bookmarks' last location.
+    void StoreLastLocation();
     // The video area for the video output, and the colour key painted on it.
     VideoSurface InitVideoSurface();
     void CreateMenuBar();

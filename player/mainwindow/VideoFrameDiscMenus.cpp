@@ -195,6 +195,7 @@ void VideoFrame::OnAddBookmark(wxCommandEvent &)
     if (dialog.ShowModal() == wxID_OK) {
         record.Name = dialog.GetName();
         m_discBookmarks.m_bookmarks.push_back(record);
+        SaveBookmarksNow();
         RebuildBookmarkMenu();
     }
     m_bDialogOpen = false;
@@ -222,6 +223,7 @@ void VideoFrame::OnEditBookmarks(wxCommandEvent &)
         m_discBookmarks.Clear();
         for (const BookmarkRecord &record : dialog.m_bookmarks)
             m_discBookmarks.m_bookmarks.push_back(record);
+        SaveBookmarksNow();
         RebuildBookmarkMenu();
     }
     ForgetHeldKey();

@@ -397,6 +397,7 @@ void VideoFrame::OnRightDown(wxMouseEvent &event)
 void VideoFrame::OnClose(wxCloseEvent &)
 {
     // Never vetoed: the destructor stops playback and saves.
+    m_bClosing = true;
     Destroy();
 }
 

@@ -33,11 +33,10 @@
 #include "mainwindow/OpenRetryGate.h"
 #include "mainwindow/PlayerMenus.h"
 #include "../TempovoxCheck.h"
+#include "RunningProgram.h"
 #include "mainwindow/VideoCanvas.h"
 #include "mainwindow/VideoFrame.h"
 #include "platform/SingleInstance.h"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -239,77 +238,6 @@ TEST_F(MainWindow, AFolderOnTheCommandLineOpensAsAVideoTsFolder)
     frame->OpenFromCommandLine(LYR_SAMPLE_DISC);
     EXPECT_EQ(frame->LastMediaType, 1);
     EXPECT_EQ(frame->LastMediaString, wxString("dvd:/") + LYR_SAMPLE_DISC + "/VIDEO_TS");
-}
-
-// The program itself, as a separate process.
-class Program {
-public:
-    explicit Program(const std::vector<std::string> &args)
-    {
-        std::vector<char *> argv;
-        static std::string exe = std::string(LYR_BUILD_DIR) + "/Lyrandel";
-        argv.push_back(const_cast<char *>(exe.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-    }
-    ~Program()
-    {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // Waits for the process to end; answers whether it did in time.
-    bool waitExit(int ms)
-    {
-        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                     std::chrono::milliseconds(ms));
-        exited = exited || ended;
-        return ended;
-    }
-    pid_t pid = -1;
-    int status = 0;
-    bool exited = false;
-};
-
-// The first mapped top-level window titled `title`, or 0.
-Window mappedWindowTitled(Display *d, const char *title)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char *name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) &&
-                a.map_state == IsViewable)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// Asks a window to close, as a window manager does for its close button.
-void askToClose(Display *d, Window window)
-{
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &close);
-    XSync(d, False);
 }
 
 TEST(Program, ASecondStartRaisesTheFirstAndEnds)

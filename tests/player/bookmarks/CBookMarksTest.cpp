@@ -294,6 +294,53 @@ TEST_F(Bookmarks, WrittenOncePerLoad)
     EXPECT_EQ(access(fileOf("Other").c_str(), F_OK), -1);
 }
 
+// A change the user makes is written at once; the save due at the end still
+// writes the last location then, and a save already made stays the only one.
+TEST_F(Bookmarks, SavedNowAndStillDueAtTheEnd)
+{
+    CBookMarks list;
+    loadQuietly(list, "Disc");
+    list.m_bookmarks.push_back(record("added", 0, 0, 5000));
+    list.SaveNow();
+    EXPECT_NE(readWholeFile(fileOf("Disc")).find("Name=\"added\""), std::string::npos);
+    list.m_lastLocation = record("LL", 1, 2, 61000);
+    list.Save();
+    EXPECT_NE(readWholeFile(fileOf("Disc")).find("StartTime=\"61000\""), std::string::npos)
+        << readWholeFile(fileOf("Disc"));
+
+    // Saved already (an eject): the edit is written, and nothing after it.
+    list.m_bookmarks.push_back(record("edited", 0, 0, 0));
+    list.SaveNow();
+    EXPECT_NE(readWholeFile(fileOf("Disc")).find("Name=\"edited\""), std::string::npos);
+    unlink(fileOf("Disc").c_str());
+    list.Save();
+    EXPECT_EQ(access(fileOf("Disc").c_str(), F_OK), -1);
+}
+
+// Where Save writes nothing, neither does SaveNow: over a damaged file that
+// could not be kept aside, or for the previous disc after an empty key.
+TEST_F(Bookmarks, SavedNowOnlyWhereASaveMayWrite)
+{
+    const std::string path = BookmarksFilePath("Disc.xml");
+    writeWholeFile(path, "garbage");
+    takeEveryAsideName(path);
+    {
+        CBookMarks list;
+        loadQuietly(list, "Disc");
+        list.m_bookmarks.push_back(record("new", 0, 0, 0));
+        list.SaveNow();
+        EXPECT_EQ(readWholeFile(path), "garbage");
+    }
+    CBookMarks list;
+    loadQuietly(list, "Other");
+    list.m_bookmarks.push_back(record("kept", 0, 0, 0));
+    loadQuietly(list, "");
+    list.m_bookmarks.push_back(record("lost", 0, 0, 0));
+    list.SaveNow();
+    EXPECT_EQ(readWholeFile(fileOf("Other")).find("Name=\"lost\""), std::string::npos)
+        << readWholeFile(fileOf("Other"));
+}
+
 // A folder in the file's place fails the save for root too. The bookmarks
 // stay, the next save tries again, and a disc opened meanwhile does not lose
 // them: they come back when the disc does.

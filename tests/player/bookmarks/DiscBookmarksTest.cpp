@@ -8,7 +8,10 @@
 #include "../../support/TempFolder.h"
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
+#include "bookmarks/AddBookmarkDialog.h"
+#include "bookmarks/EdBmDialog.h"
 #include "data/DataFolder.h"
+#include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
 #include "media/MediaController.h"
 
@@ -110,6 +113,52 @@ TEST_F(DiscBookmarks, ADiscOpenedForTheFirstTimeAfterAnotherStartsFromItsBeginni
     EXPECT_LT(at, 8000); // playback goes on meanwhile
     EXPECT_EQ(c->CurrentTitle(), 0);
     EXPECT_EQ(c->CurrentChapter(), 0);
+}
+
+// A bookmark added or edited is in the file at once, while the window is
+// open; the last location is still written when the window closes.
+TEST_F(DiscBookmarks, AddedAndEditedBookmarksAreInTheFileAtOnce)
+{
+    ASSERT_TRUE(openAndPlay(LYR_SAMPLE_VOB));
+    const auto command = [this](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    {
+        ModalDialogCatcher catcher([](wxDialog *dialog) -> int {
+            return dynamic_cast<AddBookmarkDialog *>(dialog) ? wxID_OK : wxID_CANCEL;
+        });
+        command(ID_AddBookmark);
+        EXPECT_EQ(catcher.dialogCount(), 1);
+    }
+    const std::string name = onlyFile();
+    ASSERT_FALSE(name.empty()) << "nothing written";
+    const std::string file = folder + name;
+    EXPECT_NE(readWholeFile(file).find("<Bookmark_1 Name=\"Bookmark 1\""), std::string::npos)
+        << readWholeFile(file);
+    {
+        ModalDialogCatcher catcher([](wxDialog *dialog) -> int {
+            auto *edit = dynamic_cast<EdBmDialog *>(dialog);
+            if (!edit || edit->m_bookmarks.empty())
+                return wxID_CANCEL;
+            edit->m_bookmarks[0].Name = "renamed";
+            return wxID_OK;
+        });
+        command(ID_EditBookmarks);
+        EXPECT_EQ(catcher.dialogCount(), 1);
+    }
+    EXPECT_NE(readWholeFile(file).find("<Bookmark_1 Name=\"renamed\""), std::string::npos)
+        << readWholeFile(file);
+
+    ASSERT_TRUE(pumpUntil([this] { return frame->m_nLastPosition > 300; }, 8000));
+    const int before = frame->m_nLastPosition;
+    closeWindow();
+    const std::string text = readWholeFile(file);
+    const std::size_t at = text.find("<Data Name=\"LL\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t start = text.find("StartTime=\"", at);
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_GE(std::stoi(text.substr(start + 11)), before) << text;
 }
 
 } // namespace

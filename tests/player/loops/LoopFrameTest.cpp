@@ -24,6 +24,7 @@
 #include "../TempovoxCheck.h"
 #include "data/DataFolder.h"
 #include "loops/AddLoopDialog.h"
+#include "loops/EditLoopsDialog.h"
 #include "loops/LoopFrame.h"
 #include "loops/MyLoopSpinCtrl.h"
 #include "loops/MyNumericLoopTextCtrl.h"
@@ -640,6 +641,50 @@ TEST_F(LoopWindow, TwoCopiesOfAFileKeepLoopsOfTheirOwn)
     const std::string fileB = readWholeFile(LoopsFilePath(keyB + ".xml"));
     EXPECT_NE(fileB.find("only in b"), std::string::npos) << fileB;
     EXPECT_EQ(fileB.find("only in a"), std::string::npos) << fileB;
+}
+
+// What the user saves in the loop window is in the file at once, while the
+// program still runs: a new loop, a chosen loop saved over, an edit.
+TEST_F(LoopWindow, WhatTheUserSavesIsInTheFileAtOnce)
+{
+    REQUIRE_TEMPOVOX();
+    playInLoopMode(LYR_SAMPLE_VOB);
+    ASSERT_FALSE(HasFailure());
+    const std::string file = LoopsFilePath(mc->GetDiscName() + ".xml");
+    focusLoopWindow();
+    typeKey('s');
+    SaveNewLoop answers;
+    answers.rename = "new";
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        click(ID_LoopSaveAs);
+    }
+    EXPECT_NE(readWholeFile(file).find("<Loop_1 Name=\"new\""), std::string::npos)
+        << readWholeFile(file);
+
+    wxSpinEvent down(wxEVT_SPIN_DOWN, ID_LoopEndSecondSpin);
+    down.SetEventObject(control(ID_LoopEndSecondSpin));
+    loop->GetEventHandler()->ProcessEvent(down);
+    update();
+    ASSERT_TRUE(control(ID_LoopSave)->IsEnabled());
+    click(ID_LoopSave);
+    EXPECT_NE(readWholeFile(file).find("EndTime=\"" + std::to_string(loop->loopEnd) + "\""),
+              std::string::npos)
+        << readWholeFile(file);
+
+    {
+        ModalDialogCatcher catcher([](wxDialog *dialog) -> int {
+            auto *edit = dynamic_cast<EditLoopsDialog *>(dialog);
+            if (!edit || edit->records.empty())
+                return wxID_CANCEL;
+            edit->records[0].Name = "renamed";
+            return wxID_OK;
+        });
+        click(ID_LoopEdit);
+        EXPECT_EQ(catcher.dialogCount(), 1);
+    }
+    EXPECT_NE(readWholeFile(file).find("<Loop_1 Name=\"renamed\""), std::string::npos)
+        << readWholeFile(file);
 }
 
 } // namespace
