@@ -226,9 +226,14 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
             PipeRescue rescue(temp.path());
             ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
             frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
-            ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
-                << "nothing was said";
-            EXPECT_FALSE(rescue.finish()) << "the window waited in the open of a named pipe";
+            const auto told = [&catcher] { return !catcher.messageBoxes().empty(); };
+            const bool said = pumpUntil(told, 10000);
+            if (rescue.finish()) {
+                // The freed window's box comes late: to the catcher, not to the screen.
+                pumpUntil(told, 10000);
+                FAIL() << "the window waited in the open of a named pipe";
+            }
+            ASSERT_TRUE(said) << "nothing was said";
             const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
             EXPECT_EQ(box.caption, "Lyrandel");
             EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
