@@ -127,7 +127,8 @@ private:
 
 struct BadMedium {
     const char *name;
-    // Makes the medium in the folder; answers the path to open.
+    // Makes the medium in the folder; answers the path to open ("" when it
+    // could not be made).
     std::string (*make)(const std::string &folder);
     const char *reason; // a part of the message
 };
@@ -168,8 +169,8 @@ const BadMedium kBadMedia[] = {
      "not a regular file"},
     {"a UNIX socket",
      [](const std::string &folder) {
-         makeSocket(folder + "/s.vob");
-         return folder + "/s.vob";
+         const std::string path = folder + "/s.vob";
+         return makeSocket(path) ? path : std::string();
      },
      "not a regular file"},
     {"/dev/null", [](const std::string &) { return std::string("/dev/null"); },
@@ -223,6 +224,7 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
                 playDisc();
             TempFolder temp;
             const std::string path = medium.make(temp.path());
+            ASSERT_FALSE(path.empty()) << "the medium could not be made";
             PipeRescue rescue(temp.path());
             ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
             frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
