@@ -16,6 +16,9 @@ std::string ReadErrorText(int message, const std::string &mediumPath, const std:
     case 7:
         reason = "It could not be read.";
         break;
+    case kReadErrorNotRegularFile:
+        reason = "It is not a regular file.";
+        break;
     default:
         reason = "It is not a DVD, a VIDEO_TS folder or a VOB file that can be played.";
         break;

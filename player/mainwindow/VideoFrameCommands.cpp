@@ -104,8 +104,12 @@ void VideoFrame::TellReadError(int message, const std::string &text)
     if (m_bReadErrorTold || LastMediaType == kMediaDisc)
         return;
     m_bReadErrorTold = true;
+    const std::string path = PendingMediumPath();
+    // The file reader refuses a pipe, a socket or a device without a message.
+    if (message == kReadErrorOpenFailed && LastMediaType == kMediaFile && IsSpecialFile(path))
+        message = kReadErrorNotRegularFile;
     UpdateWindowUI();
-    wxMessageBox(FromStdString(ReadErrorText(message, PendingMediumPath(), text)), "Lyrandel",
+    wxMessageBox(FromStdString(ReadErrorText(message, path, text)), "Lyrandel",
                  wxOK | wxICON_ERROR | wxCENTRE, this);
 }
 

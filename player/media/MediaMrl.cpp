@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,4 +106,10 @@ PathMedium MediumOfPath(const std::string &path)
             return {kMediaFolder, kDvdPrefix + folder + "/" + name};
     }
     return {kMediaFile, path};
+}
+
+bool IsSpecialFile(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }

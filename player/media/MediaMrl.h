@@ -44,3 +44,7 @@ struct PathMedium {
 // A VIDEO_TS folder, or a folder holding one, opens as a folder medium;
 // anything else as a file.
 PathMedium MediumOfPath(const std::string &path);
+
+// True when the path (its link followed) names something that is neither a
+// regular file nor a folder: a named pipe, a socket or a device.
+bool IsSpecialFile(const std::string &path);

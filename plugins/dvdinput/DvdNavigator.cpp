@@ -1,7 +1,9 @@
 #include "DvdNavigator.h"
 
+#include <cctype>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -14,6 +16,45 @@ bool ok(dvdnav_status_t status)
 pci_t *pci(void *record)
 {
     return static_cast<pci_t *>(record);
+}
+
+bool endsWithNoCase(const std::string &text, const std::string &tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+            std::toupper(static_cast<unsigned char>(tail[i])))
+            return false;
+    return true;
+}
+
+// Whether a disc folder (or its VIDEO_TS, in any case) has an IFO, BUP or VOB
+// that is a named pipe, a socket or a device. libdvdread opens these files
+// blocking, and a pipe's open waits for a writer for good.
+bool holdsSpecialDiscFile(const std::string &folder, bool lookInside)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name == "." || name == ".." || stat((folder + "/" + name).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            found = lookInside && name.size() == 8 && endsWithNoCase(name, "VIDEO_TS") &&
+                    holdsSpecialDiscFile(folder + "/" + name, false);
+        else
+            found = !S_ISREG(info.st_mode) &&
+                    (endsWithNoCase(name, ".IFO") || endsWithNoCase(name, ".BUP") ||
+                     endsWithNoCase(name, ".VOB"));
+        if (found)
+            break;
+    }
+    closedir(dir);
+    return found;
 }
 
 } // namespace
@@ -30,6 +71,8 @@ bool DvdNavigator::open(const std::string &path)
     // on stderr; the whole MRL is tried as a path first. It would fail anyway.
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode) && holdsSpecialDiscFile(path, true))
         return false;
     dvdnav_t *nav = nullptr;
     if (!ok(dvdnav_open(&nav, path.c_str())))

@@ -45,7 +45,9 @@ int FileReader::Open()
 {
     closeFile();
     const std::string path = DvdUrl::filePathOf(m_mrl);
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe's open waits for a writer, and so would the
+    // caller (the player's window).
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         if (errno == EACCES)
             TarvexPostMessageToMainApplication(m_instance, TarvexMessagePermissionError,
@@ -53,6 +55,15 @@ int FileReader::Open()
         else if (errno == ENOENT)
             TarvexPostMessageToMainApplication(m_instance, TarvexMessageFileNotFound, m_mrl.c_str(),
                                                nullptr);
+        return -1;
+    }
+    // Only a regular file has a length and reads to an end; a pipe, a socket
+    // or a device is refused without a message.
+    struct stat status;
+    const int flags = fcntl(m_fd, F_GETFL);
+    if (fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        closeFile();
         return -1;
     }
 

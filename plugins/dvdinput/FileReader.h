@@ -29,7 +29,8 @@ public:
         return reinterpret_cast<Record *>(slots)->owner;
     }
 
-    // 1 opened; -1 failed (messages 6, 12, 13 say why), and no other input is tried.
+    // 1 opened; -1 failed (messages 6, 12, 13 say why; none for what is not a
+    // regular file), and no other input is tried. Never waits on the file.
     int Open();
     uint32_t GetCapabilities();
     int64_t Read(void *buffer, int64_t length);

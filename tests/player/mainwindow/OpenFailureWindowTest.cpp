@@ -2,12 +2,24 @@
 // command line gives them, through the real engine on an X display: the user
 // is told once per open, naming the path and the reason, and the menu's and
 // the panel's Play and Stop stay disabled while nothing plays, also after a
-// disc that played.
+// disc that played. A named pipe never holds the window.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -42,9 +54,81 @@ void writeRandomBytes(const std::string &path, std::size_t count)
         out.put(static_cast<char>(random() & 0xff));
 }
 
+// A UNIX socket left in the file system at path; false when it cannot be made.
+bool makeSocket(const std::string &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return bound;
+}
+
+// Frees a window that waits in the open of a named pipe in the folder, so
+// that the test fails by its own bound instead of hanging: when the window
+// has not spoken in time, it opens each pipe's writing end, which ends a
+// reader's wait.
+class PipeRescue {
+public:
+    explicit PipeRescue(const std::string &folder)
+    {
+        std::error_code error;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder, error))
+            if (entry.is_fifo(error))
+                m_pipes.push_back(entry.path().string());
+        if (!m_pipes.empty())
+            m_thread = std::thread([this] { watch(); });
+    }
+    ~PipeRescue()
+    {
+        finish();
+    }
+    // Stops watching; answers whether the window had to be freed.
+    bool finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_rescued;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; }))
+            return;
+        m_rescued = true;
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; }))
+            for (const std::string &pipe : m_pipes) {
+                const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    close(fd);
+            }
+    }
+
+    std::vector<std::string> m_pipes;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_rescued{false};
+    std::thread m_thread;
+};
+
 struct BadMedium {
     const char *name;
-    // Makes the medium in the folder; answers the path to open.
+    // Makes the medium in the folder; answers the path to open ("" when it
+    // could not be made).
     std::string (*make)(const std::string &folder);
     const char *reason; // a part of the message
 };
@@ -77,7 +161,28 @@ const BadMedium kBadMedia[] = {
      "could not be read"},
     {"a missing path", [](const std::string &folder) { return folder + "/missing.vob"; },
      "not found"},
-    {"/dev/null", [](const std::string &) { return std::string("/dev/null"); }, "empty"},
+    {"a named pipe named .VOB",
+     [](const std::string &folder) {
+         mkfifo((folder + "/PIPE.VOB").c_str(), 0600);
+         return folder + "/PIPE.VOB";
+     },
+     "not a regular file"},
+    {"a UNIX socket",
+     [](const std::string &folder) {
+         const std::string path = folder + "/s.vob";
+         return makeSocket(path) ? path : std::string();
+     },
+     "not a regular file"},
+    {"/dev/null", [](const std::string &) { return std::string("/dev/null"); },
+     "not a regular file"},
+    {"a named pipe as the disc's IFO",
+     [](const std::string &folder) {
+         fs::copy(LYR_SAMPLE_DISC, folder + "/disc", fs::copy_options::recursive);
+         fs::remove(folder + "/disc/VIDEO_TS/VIDEO_TS.IFO");
+         mkfifo((folder + "/disc/VIDEO_TS/VIDEO_TS.IFO").c_str(), 0600);
+         return folder + "/disc";
+     },
+     "could not be read"},
     {"a disc folder without its title's VOB",
      [](const std::string &folder) {
          fs::copy(LYR_SAMPLE_DISC, folder + "/disc", fs::copy_options::recursive);
@@ -119,10 +224,18 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
                 playDisc();
             TempFolder temp;
             const std::string path = medium.make(temp.path());
+            ASSERT_FALSE(path.empty()) << "the medium could not be made";
+            PipeRescue rescue(temp.path());
             ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
             frame->OpenFromCommandLine(wxString::FromUTF8(path.c_str()));
-            ASSERT_TRUE(pumpUntil([&catcher] { return !catcher.messageBoxes().empty(); }, 10000))
-                << "nothing was said";
+            const auto told = [&catcher] { return !catcher.messageBoxes().empty(); };
+            const bool said = pumpUntil(told, 10000);
+            if (rescue.finish()) {
+                // The freed window's box comes late: to the catcher, not to the screen.
+                pumpUntil(told, 10000);
+                FAIL() << "the window waited in the open of a named pipe";
+            }
+            ASSERT_TRUE(said) << "nothing was said";
             const ModalDialogCatcher::MessageBox box = catcher.messageBoxes().front();
             EXPECT_EQ(box.caption, "Lyrandel");
             EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
