@@ -4,7 +4,10 @@
 // the thread that changes a setting (libdvdnav locks its own state).
 #pragma once
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,13 @@ public:
     {
         return m_nav != nullptr;
     }
-    dvdnav_t *handle() const
+    // A title set failed to open: libdvdnav has no error for its queries to
+    // give then, and answers them from state it has freed (a crash). From
+    // then on every call answers "unknown" or fails without reaching it,
+    // until the disc is opened again.
+    bool lost() const
     {
-        return m_nav;
+        return m_lost;
     }
     const char *errorText() const;
 
@@ -97,5 +104,20 @@ public:
     bool mouseActivate(void *record, int x, int y) override;
 
 private:
+    // One call into libdvdnav at a time: a query from another thread must not
+    // slip in while a call that loses the title set is under way. `nav` is
+    // null once lost.
+    struct Call {
+        explicit Call(const DvdNavigator &owner)
+            : hold(owner.m_callLock), nav(owner.m_lost ? nullptr : owner.m_nav)
+        {
+        }
+        std::lock_guard<std::mutex> hold;
+        dvdnav_t *const nav;
+    };
+    static void log(void *self, dvdnav_logger_level_t level, const char *format, va_list args);
+
     dvdnav_t *m_nav = nullptr;
+    std::atomic<bool> m_lost{false};
+    mutable std::mutex m_callLock;
 };
