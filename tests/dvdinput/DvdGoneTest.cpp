@@ -54,8 +54,8 @@ TEST_P(DvdGone, TheStreamEndsAndTheReaderAnswersUnknown)
     const std::string mrl = "dvd:/" + disc;
     ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
     ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
-    ASSERT_TRUE(waitUntil([&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 1u; },
-                          10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleNumber) == 1u; }, 10s));
 
     std::atomic<bool> asking{true};
     std::thread player([&] {

@@ -92,8 +92,8 @@ TEST_F(DiscGone, PlaybackEndsTheUserIsToldAndThePlayerGoesOn)
         EXPECT_TRUE(pumpUntil([c] { return !c->IsPlaying(); }, 10000)) << "it still plays";
 
         // Every button and the keys that reach the disc's navigator.
-        for (wxButton *button : {panel->m_pNextButton, panel->m_pPrevButton,
-                                 panel->m_pPlayButton, panel->m_pStopButton}) {
+        for (wxButton *button : {panel->m_pNextButton, panel->m_pPrevButton, panel->m_pPlayButton,
+                                 panel->m_pStopButton}) {
             press(button);
             pumpFor(200);
         }
