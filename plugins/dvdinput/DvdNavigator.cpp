@@ -1,7 +1,9 @@
 #include "DvdNavigator.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -75,7 +77,8 @@ bool DvdNavigator::open(const std::string &path)
     if (S_ISDIR(info.st_mode) && holdsSpecialDiscFile(path, true))
         return false;
     dvdnav_t *nav = nullptr;
-    if (!ok(dvdnav_open(&nav, path.c_str())))
+    static const dvdnav_logger_cb logger{&DvdNavigator::log};
+    if (!ok(dvdnav_open2(&nav, this, &logger, path.c_str())))
         return false;
     m_nav = nav;
     m_disc = nav;
@@ -84,17 +87,33 @@ bool DvdNavigator::open(const std::string &path)
 
 bool DvdNavigator::reset()
 {
+    std::lock_guard<std::mutex> hold(m_callLock);
     dropCopies();
-    return m_nav && ok(dvdnav_reset(m_nav));
+    return m_nav && !m_lost && ok(dvdnav_reset(m_nav));
 }
 
 void DvdNavigator::close()
 {
+    std::lock_guard<std::mutex> hold(m_callLock);
     dropCopies();
     if (m_disc)
         dvdnav_close(m_disc);
     m_disc = nullptr;
     m_nav = nullptr;
+    m_lost = false;
+}
+
+// libdvdnav's and libdvdread's messages, on stderr as without a logger.
+void DvdNavigator::log(void *self, dvdnav_logger_level_t level, const char *format, va_list args)
+{
+    if (level == DVDNAV_LOGGER_LEVEL_DEBUG)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::fprintf(stderr, "libdvdnav: %s\n", text);
+    // The navigator's only word that its title set did not open.
+    if (level == DVDNAV_LOGGER_LEVEL_ERROR && std::strstr(text, "ifoOpenVTSI failed"))
+        static_cast<DvdNavigator *>(self)->m_lost = true;
 }
 
 void DvdNavigator::dropCopies()
@@ -110,7 +129,8 @@ void DvdNavigator::dropCopies()
 
 void DvdNavigator::keepState()
 {
-    if (!m_nav || dvdnav_is_domain_vts(m_nav) != 1)
+    std::lock_guard<std::mutex> hold(m_callLock);
+    if (!m_nav || m_lost || dvdnav_is_domain_vts(m_nav) != 1)
         return;
     dvdnav_t *copy = nullptr;
     if (!ok(dvdnav_dup(&copy, m_nav)))
@@ -125,8 +145,9 @@ void DvdNavigator::keepState()
 // asks the length and languages from other threads, which may still be in it.
 bool DvdNavigator::resumeKept()
 {
+    std::lock_guard<std::mutex> hold(m_callLock);
     dvdnav_t *copy = nullptr;
-    if (!m_kept || !ok(dvdnav_dup(&copy, m_kept)))
+    if (!m_kept || m_lost || !ok(dvdnav_dup(&copy, m_kept)))
         return false;
     if (m_retired)
         dvdnav_free_dup(m_retired);
@@ -138,13 +159,18 @@ bool DvdNavigator::resumeKept()
 
 const char *DvdNavigator::errorText() const
 {
-    return dvdnav_err_to_string(m_nav);
+    std::lock_guard<std::mutex> hold(m_callLock);
+    if (m_lost)
+        return "A title set of the disc does not open.";
+    return m_nav ? dvdnav_err_to_string(m_nav) : "";
 }
 
 bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t ev = 0, len = 0;
-    const bool result = m_nav && ok(dvdnav_get_next_block(m_nav, block, &ev, &len));
+    const bool result = nav && ok(dvdnav_get_next_block(nav, block, &ev, &len));
     *event = ev;
     *length = len;
     return result;
@@ -152,86 +178,121 @@ bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 
 std::string DvdNavigator::titleString() const
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     const char *text = nullptr;
-    if (!m_nav || !ok(dvdnav_get_title_string(m_nav, &text)) || !text)
+    if (!nav || !ok(dvdnav_get_title_string(nav, &text)) || !text)
         return {};
     return text;
 }
 
 std::string DvdNavigator::serialString() const
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     const char *text = nullptr;
-    if (!m_nav || !ok(dvdnav_get_serial_string(m_nav, &text)) || !text)
+    if (!nav || !ok(dvdnav_get_serial_string(nav, &text)) || !text)
         return {};
     return text;
 }
 
 void DvdNavigator::setRegionMask(int mask)
 {
-    dvdnav_set_region_mask(m_nav, mask);
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    if (nav)
+        dvdnav_set_region_mask(nav, mask);
 }
 
 void DvdNavigator::setReadAhead(bool on)
 {
-    dvdnav_set_readahead_flag(m_nav, on ? 1 : 0);
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    if (nav)
+        dvdnav_set_readahead_flag(nav, on ? 1 : 0);
 }
 
 void DvdNavigator::setTitleBasedPositions(bool titleBased)
 {
-    dvdnav_set_PGC_positioning_flag(m_nav, titleBased ? 1 : 0);
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    if (nav)
+        dvdnav_set_PGC_positioning_flag(nav, titleBased ? 1 : 0);
 }
 
 void DvdNavigator::selectLanguages(const char code[2])
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    if (!nav)
+        return;
     char text[3] = {code[0], code[1], 0};
-    dvdnav_menu_language_select(m_nav, text);
-    dvdnav_audio_language_select(m_nav, text);
-    dvdnav_spu_language_select(m_nav, text);
+    dvdnav_menu_language_select(nav, text);
+    dvdnav_audio_language_select(nav, text);
+    dvdnav_spu_language_select(nav, text);
 }
 
 bool DvdNavigator::titlePlay(int title)
 {
-    return ok(dvdnav_title_play(m_nav, title));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_title_play(nav, title));
 }
 
 bool DvdNavigator::restartProgram()
 {
-    return m_nav && ok(dvdnav_top_pg_search(m_nav));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_top_pg_search(nav));
 }
 
 bool DvdNavigator::stillSkip()
 {
-    return ok(dvdnav_still_skip(m_nav));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_still_skip(nav));
 }
 
 bool DvdNavigator::waitSkip()
 {
-    return ok(dvdnav_wait_skip(m_nav));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_wait_skip(nav));
 }
 
 uint8_t DvdNavigator::videoAspect()
 {
-    return dvdnav_get_video_aspect(m_nav);
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_get_video_aspect(nav) : 0;
 }
 
 uint8_t DvdNavigator::scalePermission()
 {
-    return dvdnav_get_video_scale_permission(m_nav);
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_get_video_scale_permission(nav) : 0;
 }
 
 bool DvdNavigator::sectorSearch(int64_t sector, int origin)
 {
-    return m_nav && ok(dvdnav_sector_search(m_nav, sector, origin));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_sector_search(nav, sector, origin));
 }
 
 bool DvdNavigator::timeSearch(uint64_t ticks)
 {
-    return m_nav && ok(dvdnav_time_search(m_nav, ticks));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_time_search(nav, ticks));
 }
 
 bool DvdNavigator::position(uint32_t *position, uint32_t *length)
 {
-    return m_nav && ok(dvdnav_get_position(m_nav, position, length));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_get_position(nav, position, length));
 }
 
 bool DvdNavigator::hasPosition()
@@ -242,22 +303,27 @@ bool DvdNavigator::hasPosition()
 
 int64_t DvdNavigator::currentTime()
 {
-    return m_nav ? dvdnav_get_current_time(m_nav) : 0;
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_get_current_time(nav) : 0;
 }
 
 uint32_t DvdNavigator::unitStart()
 {
-    const pci_t *record = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    const pci_t *record = nav ? dvdnav_get_current_nav_pci(nav) : nullptr;
     return record ? record->pci_gi.vobu_s_ptm : 0;
 }
 
 std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     std::vector<uint64_t> ends;
     uint64_t *times = nullptr;
     uint64_t duration = 0;
-    const uint32_t count =
-        m_nav ? dvdnav_describe_title_chapters(m_nav, title, &times, &duration) : 0;
+    const uint32_t count = nav ? dvdnav_describe_title_chapters(nav, title, &times, &duration) : 0;
     if (times)
         ends.assign(times, times + count);
     std::free(times);
@@ -266,34 +332,46 @@ std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
 
 int DvdNavigator::inTitle()
 {
-    const int8_t answer = m_nav ? dvdnav_is_domain_vts(m_nav) : -1;
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    const int8_t answer = nav ? dvdnav_is_domain_vts(nav) : -1;
     return answer < 0 ? -1 : answer != 0;
 }
 
 int DvdNavigator::audioLogicalStream(int channel)
 {
-    return dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(channel));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_get_audio_logical_stream(nav, static_cast<uint8_t>(channel)) : -1;
 }
 
 int DvdNavigator::spuLogicalStream(int channel)
 {
-    return dvdnav_get_spu_logical_stream(m_nav, static_cast<uint8_t>(channel));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_get_spu_logical_stream(nav, static_cast<uint8_t>(channel)) : -1;
 }
 
 uint16_t DvdNavigator::audioLanguage(int logical)
 {
-    return dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(logical));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_audio_stream_to_lang(nav, static_cast<uint8_t>(logical)) : 0xffff;
 }
 
 uint16_t DvdNavigator::spuLanguage(int logical)
 {
-    return dvdnav_spu_stream_to_lang(m_nav, static_cast<uint8_t>(logical));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav ? dvdnav_spu_stream_to_lang(nav, static_cast<uint8_t>(logical)) : 0xffff;
 }
 
 bool DvdNavigator::titleInfo(int *title, int *chapter)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t t = -1, c = -1;
-    if (!m_nav || !ok(dvdnav_current_title_info(m_nav, &t, &c))) {
+    if (!nav || !ok(dvdnav_current_title_info(nav, &t, &c))) {
         *title = -1;
         *chapter = -1;
         return false;
@@ -305,20 +383,26 @@ bool DvdNavigator::titleInfo(int *title, int *chapter)
 
 int DvdNavigator::titleCount()
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t titles = 0;
-    return m_nav && ok(dvdnav_get_number_of_titles(m_nav, &titles)) ? titles : 0;
+    return nav && ok(dvdnav_get_number_of_titles(nav, &titles)) ? titles : 0;
 }
 
 int DvdNavigator::partCount(int title)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t parts = 0;
-    return m_nav && ok(dvdnav_get_number_of_parts(m_nav, title, &parts)) ? parts : 0;
+    return nav && ok(dvdnav_get_number_of_parts(nav, title, &parts)) ? parts : 0;
 }
 
 bool DvdNavigator::angleInfo(int *angle, int *count)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t a = 0, n = 0;
-    const bool result = m_nav && ok(dvdnav_get_angle_info(m_nav, &a, &n));
+    const bool result = nav && ok(dvdnav_get_angle_info(nav, &a, &n));
     *angle = a;
     *count = n;
     return result;
@@ -326,78 +410,108 @@ bool DvdNavigator::angleInfo(int *angle, int *count)
 
 bool DvdNavigator::angleChange(int angle)
 {
-    return ok(dvdnav_angle_change(m_nav, angle));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_angle_change(nav, angle));
 }
 
 bool DvdNavigator::menuCall(int menu)
 {
-    return ok(dvdnav_menu_call(m_nav, static_cast<DVDMenuID_t>(menu)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_menu_call(nav, static_cast<DVDMenuID_t>(menu)));
 }
 
 bool DvdNavigator::nextProgram()
 {
-    return ok(dvdnav_next_pg_search(m_nav));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_next_pg_search(nav));
 }
 
 bool DvdNavigator::previousProgram()
 {
-    return ok(dvdnav_prev_pg_search(m_nav));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_prev_pg_search(nav));
 }
 
 bool DvdNavigator::partPlay(int title, int chapter)
 {
-    return ok(dvdnav_part_play(m_nav, title, chapter));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_part_play(nav, title, chapter));
 }
 
 bool DvdNavigator::currentHighlight(int *button)
 {
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
     int32_t b = 0;
-    const bool result = m_nav && ok(dvdnav_get_current_highlight(m_nav, &b));
+    const bool result = nav && ok(dvdnav_get_current_highlight(nav, &b));
     *button = b;
     return result;
 }
 
 bool DvdNavigator::upperButton(void *record)
 {
-    return ok(dvdnav_upper_button_select(m_nav, pci(record)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_upper_button_select(nav, pci(record)));
 }
 
 bool DvdNavigator::lowerButton(void *record)
 {
-    return ok(dvdnav_lower_button_select(m_nav, pci(record)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_lower_button_select(nav, pci(record)));
 }
 
 bool DvdNavigator::leftButton(void *record)
 {
-    return ok(dvdnav_left_button_select(m_nav, pci(record)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_left_button_select(nav, pci(record)));
 }
 
 bool DvdNavigator::rightButton(void *record)
 {
-    return ok(dvdnav_right_button_select(m_nav, pci(record)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_right_button_select(nav, pci(record)));
 }
 
 bool DvdNavigator::buttonActivate(void *record)
 {
-    return ok(dvdnav_button_activate(m_nav, pci(record)));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_button_activate(nav, pci(record)));
 }
 
 bool DvdNavigator::buttonSelect(void *record, int button)
 {
-    return ok(dvdnav_button_select(m_nav, pci(record), button));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_button_select(nav, pci(record), button));
 }
 
 bool DvdNavigator::buttonSelectAndActivate(void *record, int button)
 {
-    return ok(dvdnav_button_select_and_activate(m_nav, pci(record), button));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_button_select_and_activate(nav, pci(record), button));
 }
 
 bool DvdNavigator::mouseSelect(void *record, int x, int y)
 {
-    return ok(dvdnav_mouse_select(m_nav, pci(record), x, y));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_mouse_select(nav, pci(record), x, y));
 }
 
 bool DvdNavigator::mouseActivate(void *record, int x, int y)
 {
-    return ok(dvdnav_mouse_activate(m_nav, pci(record), x, y));
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    return nav && ok(dvdnav_mouse_activate(nav, pci(record), x, y));
 }

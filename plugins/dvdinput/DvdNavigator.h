@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,13 @@ public:
     {
         return m_nav != nullptr;
     }
-    dvdnav_t *handle() const
+    // A title set failed to open: libdvdnav has no error for its queries to
+    // give then, and answers them from state it has freed (a crash). From
+    // then on every call answers "unknown" or fails without reaching it,
+    // until the disc is opened again.
+    bool lost() const
     {
-        return m_nav;
+        return m_lost;
     }
     const char *errorText() const;
 
@@ -107,10 +113,24 @@ public:
 private:
     void dropCopies();
 
-    // The handle in use: m_disc, or a copy of m_kept. Swapped on the input
-    // thread while other threads may read it.
+    // One call into libdvdnav at a time: a query from another thread must not
+    // slip in while a call that loses the title set is under way, nor while the
+    // handle in use is swapped. `nav` is null once lost.
+    struct Call {
+        explicit Call(const DvdNavigator &owner)
+            : hold(owner.m_callLock), nav(owner.m_lost ? nullptr : owner.m_nav.load())
+        {
+        }
+        std::lock_guard<std::mutex> hold;
+        dvdnav_t *const nav;
+    };
+    static void log(void *self, dvdnav_logger_level_t level, const char *format, va_list args);
+
+    // The handle in use: m_disc, or a copy of m_kept.
     std::atomic<dvdnav_t *> m_nav{nullptr};
     dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
     dvdnav_t *m_kept = nullptr;
     dvdnav_t *m_retired = nullptr; // the copy used before m_nav
+    std::atomic<bool> m_lost{false};
+    mutable std::mutex m_callLock;
 };

@@ -81,7 +81,7 @@ bool DvdReader::OpenDisc(const std::string &path)
     const std::string target = path.empty() || path == "/" ? m_class->discPathDefault() : path;
     std::lock_guard<std::mutex> hold(m_class->lock());
     if (m_navigator.isOpen()) {
-        if (target == m_discPath) {
+        if (target == m_discPath && !m_navigator.lost()) {
             m_navigator.reset();
             forgetPosition();
             return m_navigator.isOpen();
@@ -114,6 +114,15 @@ int DvdReader::Open()
         const std::string named =
             parsed.path.empty() || parsed.path == "/" ? m_class->discPathDefault() : parsed.path;
         TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError, named.c_str(),
+                                           nullptr);
+        return 0;
+    }
+
+    // The navigator would reach such a title set only when it plays it, and
+    // could tell nothing about it after; the user is told now instead.
+    const UnopenedTitleSet unopened = unopenedTitleSet();
+    if (!unopened.named.empty()) {
+        TarvexPostMessageToMainApplication(m_instance, unopened.message, unopened.named.c_str(),
                                            nullptr);
         return 0;
     }
@@ -164,6 +173,46 @@ std::string DvdReader::missingTitleVob() const
     }
     DVDClose(disc);
     return missing;
+}
+
+// The first title set whose IFO and BUP both fail to open, named by its IFO (a
+// path inside a disc folder); "" when every one opens. A drive is left to the
+// navigator: reading every title set's tables there would hold up the open.
+DvdReader::UnopenedTitleSet DvdReader::unopenedTitleSet() const
+{
+    UnopenedTitleSet found;
+    struct stat status;
+    if (stat(m_discPath.c_str(), &status) != 0 || S_ISBLK(status.st_mode))
+        return found;
+    dvd_reader_t *disc = DVDOpen(m_discPath.c_str());
+    if (!disc)
+        return found;
+    if (ifo_handle_t *vmg = ifoOpen(disc, 0)) {
+        const int sets = vmg->vmgi_mat ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+        for (int vts = 1; vts <= sets && found.named.empty(); ++vts) {
+            if (ifo_handle_t *set = ifoOpen(disc, vts)) {
+                ifoClose(set);
+                continue;
+            }
+            char name[16];
+            std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", vts);
+            found.named = name;
+            found.message = TarvexMessageReadError;
+            if (!S_ISDIR(status.st_mode))
+                continue;
+            std::string folder = DiscIdentity::vobFileFor(m_discPath).path;
+            folder.erase(folder.rfind('/') + 1);
+            found.named = folder + name;
+            std::string backup = found.named;
+            backup.replace(backup.size() - 3, 3, "BUP");
+            struct stat file;
+            if (stat(found.named.c_str(), &file) != 0 && stat(backup.c_str(), &file) != 0)
+                found.message = TarvexMessageFileNotFound;
+        }
+        ifoClose(vmg);
+    }
+    DVDClose(disc);
+    return found;
 }
 
 // Meta 13 and 12 of the disc, from the path the navigator actually opened.

@@ -94,6 +94,11 @@ private:
     ~DvdReader();
 
     bool OpenDisc(const std::string &path);
+    struct UnopenedTitleSet {
+        std::string named; // empty when every title set opens
+        int message = 0;
+    };
+    UnopenedTitleSet unopenedTitleSet() const;
     std::string missingTitleVob() const;
     void forgetPosition();
     void publishIdentity();

@@ -2,7 +2,8 @@
 // command line gives them, through the real engine on an X display: the user
 // is told once per open, naming the path and the reason, and the menu's and
 // the panel's Play and Stop stay disabled while nothing plays, also after a
-// disc that played. A named pipe never holds the window.
+// disc that played; a disc whose title set does not open is told again when a
+// later window opens it as the last medium. A named pipe never holds the window.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,7 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "../TempovoxCheck.h"
+#include "data/DataFolder.h"
 #include "media/MediaController.h"
 #include "mainwindow/MenuIds.h"
 #include "media/MediaMrl.h"
@@ -130,8 +132,22 @@ struct BadMedium {
     // Makes the medium in the folder; answers the path to open ("" when it
     // could not be made).
     std::string (*make)(const std::string &folder);
-    const char *reason; // a part of the message
+    const char *reason;         // a part of the message
+    const char *also = nullptr; // another part, when there is one
 };
+
+// A copy of the menus disc whose title set's IFO and BUP are both replaced
+// by `write` (or removed, without it).
+std::string discWithTitleSet(const std::string &folder, void (*write)(const std::string &path))
+{
+    fs::copy(LYR_MENUS_DISC, folder + "/disc", fs::copy_options::recursive);
+    for (const char *name : {"/disc/VIDEO_TS/VTS_01_0.IFO", "/disc/VIDEO_TS/VTS_01_0.BUP"}) {
+        fs::remove(folder + name);
+        if (write)
+            write(folder + name);
+    }
+    return folder + "/disc";
+}
 
 const BadMedium kBadMedia[] = {
     {"random bytes as the IFO",
@@ -190,6 +206,21 @@ const BadMedium kBadMedia[] = {
          return folder + "/disc";
      },
      "not found"},
+    {"a disc folder without its title set's IFO and BUP",
+     [](const std::string &folder) { return discWithTitleSet(folder, nullptr); }, "not found",
+     "/disc/VIDEO_TS/VTS_01_0.IFO"},
+    {"a disc folder whose title set's IFO and BUP are empty",
+     [](const std::string &folder) {
+         return discWithTitleSet(folder,
+                                 [](const std::string &path) { writeRandomBytes(path, 0); });
+     },
+     "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
+    {"a disc folder whose title set's IFO and BUP are random bytes",
+     [](const std::string &folder) {
+         return discWithTitleSet(folder,
+                                 [](const std::string &path) { writeRandomBytes(path, 12288); });
+     },
+     "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
 };
 
 class OpenFailure : public MainWindowFixture {
@@ -241,6 +272,9 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
             EXPECT_NE(box.message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
                 << box.message;
             EXPECT_NE(box.message.Find(medium.reason), wxNOT_FOUND) << box.message;
+            if (medium.also) {
+                EXPECT_NE(box.message.Find(medium.also), wxNOT_FOUND) << box.message;
+            }
             // Long enough for a try about once a second to bring the box back.
             pumpFor(2500);
             EXPECT_EQ(catcher.messageBoxes().size(), 1u);
@@ -256,6 +290,39 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
             EXPECT_EQ(panel->GetTitle().ToStdString(), "Unknown disc");
         }
     }
+}
+
+// The folder is kept as the last medium: a later window opens it on its own
+// and tells the same, once.
+TEST_F(OpenFailure, ADiscWhoseTitleSetDoesNotOpenIsToldAgainAsTheLastMedium)
+{
+    REQUIRE_TEMPOVOX();
+    InitDataFolder();
+    fs::remove(PreferencesFilePath());
+    TempFolder temp;
+    const std::string path = discWithTitleSet(temp.path(), nullptr);
+    const wxString wide = wxString::FromUTF8(path.c_str());
+    ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
+    openWindow();
+    frame->OpenFromCommandLine(wide);
+    ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 1; }, 10000))
+        << "nothing was said";
+    closeWindow(300);
+
+    openWindow();
+    ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 2; }, 10000))
+        << "the last medium was not told";
+    for (const ModalDialogCatcher::MessageBox &box : catcher.messageBoxes()) {
+        EXPECT_NE(box.message.Find(wide), wxNOT_FOUND) << box.message;
+        EXPECT_NE(box.message.Find("VTS_01_0.IFO"), wxNOT_FOUND) << box.message;
+    }
+    pumpFor(2500);
+    EXPECT_EQ(catcher.messageBoxes().size(), 2u);
+    EXPECT_FALSE(frame->m_pMediaController->IsPlaying());
+    EXPECT_EQ(frame->m_pControlFrame->GetTitle().ToStdString(), "Unknown disc");
+    // The windows of the tests after this one start with nothing pending.
+    closeWindow(300);
+    fs::remove(PreferencesFilePath());
 }
 
 // Lets the message box the code under test runs show on the screen, notes
