@@ -1,7 +1,7 @@
 // The loop window on a real X display with the engine playing the sample VOB:
 // its controls before media, the keys S, E, A and R, the panel looping at the
-// applied end, saved loops kept in the file, and two copies of a file each
-// with loops of their own.
+// applied end, saved loops kept in the file, the list after Reset, and two
+// copies of a file each with loops of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +12,12 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
 #include "../../support/TempFolder.h"
@@ -154,6 +156,81 @@ protected:
         event.SetInt(index);
         event.SetEventObject(loop->loopChoice);
         loop->GetEventHandler()->ProcessEvent(event);
+    }
+    // Where item `index` of the loop list shows on the screen while the list
+    // is down; an empty rectangle while it is not.
+    wxRect droppedItem(int index)
+    {
+        wxRect item;
+        GList *windows = gtk_window_list_toplevels();
+        for (GList *w = windows; w; w = w->next) {
+            GtkWidget *window = GTK_WIDGET(w->data);
+            if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP ||
+                !gtk_widget_get_mapped(window))
+                continue;
+            GtkTreeView *list = treeViewIn(window);
+            if (!list || !gtk_tree_view_get_bin_window(list))
+                continue;
+            GtkTreePath *path = gtk_tree_path_new_from_indices(index, -1);
+            GdkRectangle cell;
+            gtk_tree_view_get_background_area(list, path, gtk_tree_view_get_column(list, 0), &cell);
+            gtk_tree_path_free(path);
+            int x = 0;
+            int y = 0;
+            gdk_window_get_origin(gtk_tree_view_get_bin_window(list), &x, &y);
+            if (cell.width > 0 && cell.height > 0)
+                item = wxRect(x + cell.x, y + cell.y, cell.width, cell.height);
+        }
+        g_list_free(windows);
+        return item;
+    }
+    static GtkTreeView *treeViewIn(GtkWidget *widget)
+    {
+        if (GTK_IS_TREE_VIEW(widget))
+            return GTK_TREE_VIEW(widget);
+        if (!GTK_IS_CONTAINER(widget))
+            return nullptr;
+        GtkTreeView *found = nullptr;
+        GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList *c = children; c && !found; c = c->next)
+            found = treeViewIn(GTK_WIDGET(c->data));
+        g_list_free(children);
+        return found;
+    }
+    // As the user picks a loop: a click drops the list down, a click on the
+    // item picks it.
+    void pickFromList(int index)
+    {
+        wxUIActionSimulator sim;
+        const wxRect r = loop->loopChoice->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseClick();
+        // A list that does not fit below the choice shows there first, then
+        // moves above it.
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        wxRect item;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const wxRect before = item;
+                item = droppedItem(index);
+                return !item.IsEmpty() && screen.Contains(item) && item == before;
+            },
+            5000))
+            << "the list did not drop down";
+        sim.MouseMove(item.x + item.width / 2, item.y + item.height / 2);
+        sim.MouseClick();
+        ASSERT_TRUE(pumpUntil([&] { return droppedItem(index).IsEmpty(); }, 5000))
+            << "the list stayed down";
+        pumpFor(100);
+    }
+    // Clicks a button of the loop window with the pointer.
+    void clickWithPointer(int id)
+    {
+        wxUIActionSimulator sim;
+        const wxRect r = control(id)->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseClick();
+        pumpFor(100);
     }
     // Waits until playback stands within a second after `seconds`.
     bool playsFrom(int seconds)
@@ -593,6 +670,80 @@ TEST_F(LoopWindow, AChosenLoopBeforeTheDiscsEndRepeats)
     EXPECT_TRUE(mc->loopMode);
     frame->m_pControlFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_EQ(frame->m_pControlFrame->FindWindow(ID_PlayButton)->GetLabel().utf8_string(), "Pause");
+    loop->loops.records.clear();
+}
+
+// The chapter disc's 30 s title: a loop saved over its last seconds, then Reset. The list
+// names no loop once the range is not a saved one, and picking a loop from it applies the
+// loop, the one it shows included.
+TEST_F(LoopWindow, AfterResetTheListNamesNoLoopAndEveryPickApplies)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    frame->OpenFromCommandLine(LYR_CHAPTER_DISC);
+    ASSERT_TRUE(pumpUntil(
+        [this] { return mc->isOpen && mc->GetStatus() == TarvexStatusPlaying && position() > 300; },
+        8000));
+    Display *d = XOpenDisplay(nullptr);
+    XSetInputFocus(d, NativeWindowId(frame->Canvas()), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    frame->Canvas()->SetFocus();
+    pumpFor(100);
+    typeKey('l');
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            return mc->loopMode && loop->IsShown() && loop->title == 0 && loop->duration == 30 &&
+                   loop->FindWindow(ID_LoopStartPoint)->IsEnabled() && loop->minLoopLength == 2;
+        },
+        8000))
+        << "title " << loop->title << ", " << loop->duration << " s";
+
+    // S near the title's end, A, "Save as...".
+    mc->PlayFromTime(26000, true);
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            const int p = position();
+            return mc->GetStatus() == TarvexStatusPlaying && p >= 27000 && p < 28000;
+        },
+        60000))
+        << "at " << position();
+    focusLoopWindow();
+    typeKey('s');
+    typeKey('a');
+    const int start = loop->loopStart;
+    const int end = loop->loopEnd;
+    ASSERT_GT(start, 0);
+    ASSERT_EQ(end, 30);
+    SaveNewLoop answers;
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        clickWithPointer(ID_LoopSaveAs);
+    }
+    ASSERT_EQ(choiceItems(), std::vector<std::string>{"Loop 1 title 1"});
+    EXPECT_EQ(loop->loopChoice->GetSelection(), 0);
+
+    // R: the whole title, which is no saved loop.
+    focusLoopWindow();
+    typeKey('r');
+    ASSERT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({0, 30}));
+    EXPECT_EQ(loop->loopChoice->GetSelection(), wxNOT_FOUND);
+
+    // Picked from the list, the loop is in force again.
+    pickFromList(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({start, end}));
+    EXPECT_TRUE(playsFrom(start)) << "at " << position();
+    EXPECT_EQ(loop->loopChoice->GetSelection(), 0);
+
+    // Picked again while shown, it plays from its start again: paused, nothing else
+    // would play it.
+    focusLoopWindow();
+    typeKey(' ');
+    ASSERT_TRUE(pumpUntil([this] { return mc->GetStatus() != TarvexStatusPlaying; }, 3000));
+    pickFromList(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(playsFrom(start)) << "status " << mc->GetStatus() << " at " << position();
     loop->loops.records.clear();
 }
 
