@@ -33,7 +33,7 @@ void onPopupShown(GObject *combo, GParamSpec *, gpointer data)
     gboolean down = FALSE;
     g_object_get(combo, "popup-shown", &down, nullptr);
     if (down) {
-        // Kept as index + 1, so that "none" is not a null pointer.
+        // Kept as index + 1: no data at all reads as none.
         g_object_set_data(combo, kShownKey, GINT_TO_POINTER(choice->GetSelection() + 1));
         choice->SetSelection(wxNOT_FOUND); // sends no event
         return;
