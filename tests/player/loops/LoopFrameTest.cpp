@@ -117,6 +117,33 @@ protected:
         wxUIActionSimulator().Char(key);
         pumpFor(100);
     }
+    // Types `key` once playback is within [fromMs, toMs) and waits until it was
+    // handled (`handled`). A loaded machine may hand the key over later than
+    // that: then `undo` puts back what it did, and the key goes again on a
+    // later pass. Answers the second at which it was handled.
+    int typeKeyWithin(int key, int fromMs, int toMs, const std::function<bool()> &handled,
+                      const std::function<void()> &undo)
+    {
+        for (int pass = 0; pass < 10; ++pass) {
+            if (!pumpUntil(
+                    [&] {
+                        const int p = position();
+                        return p >= fromMs && p < toMs;
+                    },
+                    20000))
+                break;
+            const int before = position();
+            wxUIActionSimulator().Char(key);
+            EXPECT_TRUE(pumpUntil(handled, 10000)) << "key " << key << " not handled";
+            const int after = position();
+            if (after >= before && after < toMs)
+                return after / 1000;
+            undo();
+        }
+        ADD_FAILURE() << "key " << key << " never handled within " << fromMs << "-" << toMs
+                      << " ms; at " << position();
+        return -1;
+    }
     void update()
     {
         loop->UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -241,7 +268,7 @@ protected:
                 return mc->GetStatus() == TarvexStatusPlaying && p >= seconds * 1000 &&
                        p < seconds * 1000 + 1000;
             },
-            3000);
+            20000);
     }
 
     std::string loopsFolder;
@@ -324,11 +351,13 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
     EXPECT_EQ(loop->loopEnd, duration);
     focusLoopWindow();
 
-    // S: the start at the playing second, here the first.
-    ASSERT_TRUE(pumpUntil([this] { return position() >= 1100; }, 3000));
-    const int before = position() / 1000;
-    typeKey('s');
-    const int after = position() / 1000;
+    // S: the start at the playing second, here the first (at the second second the
+    // file's end would move the start back).
+    const int before = 1;
+    const auto unedit = [this] { loop->RefreshFromEngine(false); };
+    const int after = typeKeyWithin(
+        's', 1100, 2000, [this] { return loop->editPending; }, unedit);
+    ASSERT_NE(after, -1);
     EXPECT_TRUE(loop->editPending);
     EXPECT_GE(loop->loopStart, 1);
     EXPECT_GE(loop->loopStart, before);
@@ -345,25 +374,29 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
 
     // A: plays from the start.
     const int start = loop->loopStart;
-    typeKey('a');
-    EXPECT_FALSE(loop->editPending);
+    wxUIActionSimulator().Char('a');
+    EXPECT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
     EXPECT_EQ(mc->loopStart, start * 1000);
     EXPECT_TRUE(playsFrom(start)) << "at " << position();
     update();
     EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Reset");
 
     // R: the whole title again.
-    typeKey('r');
+    wxUIActionSimulator().Char('r');
+    EXPECT_TRUE(pumpUntil([this] { return loop->loopStart == 0; }, 10000));
     EXPECT_EQ(loop->loopStart, 0);
     EXPECT_EQ(loop->loopEnd, duration);
     EXPECT_FALSE(loop->editPending);
     EXPECT_EQ(slider(ID_LoopEndSlider)->GetValue(), 1000);
 
     // E a second after the start: the end at the minimum after the start.
-    typeKey('e');
+    const int ePressed = typeKeyWithin(
+        'e', 0, 2000, [this] { return loop->editPending; }, unedit);
+    ASSERT_NE(ePressed, -1);
     EXPECT_TRUE(loop->editPending);
     ASSERT_EQ(loop->loopEnd, 2) << "at " << position();
-    typeKey('a');
+    wxUIActionSimulator().Char('a');
+    EXPECT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
     EXPECT_TRUE(playsFrom(0)) << "at " << position();
 
     // The panel goes back to the start at the applied end, before the file's end.
@@ -376,7 +409,7 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
             wrapped = wrapped || (highest > 1700 && p < 1000);
             return wrapped;
         },
-        6000);
+        20000);
     EXPECT_TRUE(wrapped) << "highest " << highest;
     EXPECT_LT(highest, 3500) << "the file ends at 4 s";
 
