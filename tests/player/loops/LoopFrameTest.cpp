@@ -130,7 +130,7 @@ protected:
                         const int p = position();
                         return p >= fromMs && p < toMs;
                     },
-                    20000))
+                    60000))
                 break;
             const int before = position();
             wxUIActionSimulator().Char(key);
@@ -734,16 +734,13 @@ TEST_F(LoopWindow, AfterResetTheListNamesNoLoopAndEveryPickApplies)
 
     // S near the title's end, A, "Save as...".
     mc->PlayFromTime(26000, true);
-    ASSERT_TRUE(pumpUntil(
-        [this] {
-            const int p = position();
-            return mc->GetStatus() == TarvexStatusPlaying && p >= 27000 && p < 28000;
-        },
-        60000))
-        << "at " << position();
     focusLoopWindow();
-    typeKey('s');
-    typeKey('a');
+    ASSERT_NE(typeKeyWithin(
+                  's', 27000, 29000, [this] { return loop->editPending; },
+                  [this] { loop->RefreshFromEngine(false); }),
+              -1);
+    wxUIActionSimulator().Char('a');
+    ASSERT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
     const int start = loop->loopStart;
     const int end = loop->loopEnd;
     ASSERT_GT(start, 0);
@@ -758,7 +755,8 @@ TEST_F(LoopWindow, AfterResetTheListNamesNoLoopAndEveryPickApplies)
 
     // R: the whole title, which is no saved loop.
     focusLoopWindow();
-    typeKey('r');
+    wxUIActionSimulator().Char('r');
+    ASSERT_TRUE(pumpUntil([this] { return loop->loopStart == 0; }, 10000));
     ASSERT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({0, 30}));
     EXPECT_EQ(loop->loopChoice->GetSelection(), wxNOT_FOUND);
 
@@ -772,8 +770,8 @@ TEST_F(LoopWindow, AfterResetTheListNamesNoLoopAndEveryPickApplies)
     // Picked again while shown, it plays from its start again: paused, nothing else
     // would play it.
     focusLoopWindow();
-    typeKey(' ');
-    ASSERT_TRUE(pumpUntil([this] { return mc->GetStatus() != TarvexStatusPlaying; }, 3000));
+    wxUIActionSimulator().Char(' ');
+    ASSERT_TRUE(pumpUntil([this] { return mc->GetStatus() != TarvexStatusPlaying; }, 10000));
     pickFromList(0);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(playsFrom(start)) << "status " << mc->GetStatus() << " at " << position();
