@@ -207,6 +207,7 @@ void LoopFrame::TakeEditedSpan(const LoopSpan &span)
     TakeFocus();
     editPending = true;
     rangeSaved = false;
+    ShowSelectedLoop();
 }
 
 void LoopFrame::OnSpinUp(wxSpinEvent &event)
@@ -268,10 +269,12 @@ void LoopFrame::ApplyRange()
 
 void LoopFrame::OnApply(wxCommandEvent &)
 {
-    if (editPending)
+    if (editPending) {
         ApplyRange();
-    else
+        ShowSelectedLoop();
+    } else {
         RefreshFromEngine(true);
+    }
     TakeFocus();
 }
 
@@ -310,6 +313,7 @@ void LoopFrame::OnSave(wxCommandEvent &event)
     if (editPending)
         OnApply(event);
     rangeSaved = true;
+    ShowSelectedLoop();
     TakeFocus();
 }
 
@@ -333,6 +337,7 @@ void LoopFrame::OnSaveAs(wxCommandEvent &)
             TakeFocus();
         }
         rangeSaved = true;
+        ShowSelectedLoop();
         TakeFocus();
     }
     EndDialog();
@@ -371,6 +376,7 @@ void LoopFrame::OnLoopChoice(wxCommandEvent &event)
     ApplyRange();
     editPending = false;
     rangeSaved = true;
+    ShowSelectedLoop();
     TakeFocus();
 }
 
@@ -406,12 +412,28 @@ void LoopFrame::FillLoopChoice(bool keepSelection)
         loopChoice->Enable();
     }
     selectedLoop = LoopSelectionAfterFill(selectedLoop, current.size(), keepSelection);
-    // Re-picking the item shown sends no event: with no loop selected none is
-    // shown, so that any loop can be chosen.
-    if (selectedLoop >= 0)
-        loopChoice->SetSelection(selectedLoop);
+    if (current.empty())
+        loopChoice->SetSelection(0);
     else
-        loopChoice->SetSelection(current.empty() ? 0 : wxNOT_FOUND);
+        ShowSelectedLoop();
+}
+
+void LoopFrame::ShowSelectedLoop()
+{
+    const std::vector<LoopRecord> &current = loopLists.current;
+    if (current.empty())
+        return; // "No loops available" stays
+    // Re-picking the item shown sends no event: a loop whose range is not the
+    // one in force must not be shown, or it could not be chosen again.
+    int shown = wxNOT_FOUND;
+    if (selectedLoop >= 0 && selectedLoop < static_cast<int>(current.size()) && !editPending) {
+        const LoopRecord &record = current[static_cast<size_t>(selectedLoop)];
+        if (ClampLoopSpan(LoopSpan{record.StartTime, record.EndTime}, Limits()) ==
+            LoopSpan{loopStart, loopEnd})
+            shown = selectedLoop;
+    }
+    if (loopChoice->GetSelection() != shown)
+        loopChoice->SetSelection(shown);
 }
 
 void LoopFrame::LoadLoops(const std::string &discKey)
@@ -452,6 +474,7 @@ void LoopFrame::RefreshFromEngine(bool keepSelection)
     }
     editPending = false;
     rangeSaved = true;
+    ShowSelectedLoop();
 }
 
 void LoopFrame::FollowEngine()
@@ -476,6 +499,7 @@ void LoopFrame::FollowEngine()
     duration = ms / 1000;
     const LoopSpan span = RelengthLoopSpan(LoopSpan{loopStart, loopEnd}, before, Limits());
     SetLoopRange(span.start, span.end);
+    ShowSelectedLoop();
 }
 
 void LoopFrame::OnTimer(wxTimerEvent &event)

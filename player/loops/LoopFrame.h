@@ -151,6 +151,9 @@ private:
     void MergeLoops();
     void SplitLoops();
     void FillLoopChoice(bool keepSelection);
+    // The list names the selected loop only while the range is that loop's,
+    // applied; else none, so that every listed loop can be chosen.
+    void ShowSelectedLoop();
     // Plays from the loop start and clears the pending edit.
     void ApplyRange();
     void EnableControls(bool enable);

@@ -114,6 +114,7 @@ void LoopFrame::CreateControls(int height)
 
     loopChoice = new wxChoice(this, ID_LoopChoice);
     ShowChoiceAsList(loopChoice);
+    SendEveryPick(loopChoice);
     loopChoice->SetFont(small);
     const int choiceHeight = loopChoice->GetBestSize().y;
     const int choiceY = slider2 + (sliderHeight - choiceHeight) / 2;

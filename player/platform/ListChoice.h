@@ -9,3 +9,8 @@ class wxChoice;
 
 // Call right after the choice is created, before items go in.
 void ShowChoiceAsList(wxChoice *choice);
+
+// Picking the item the choice shows sends the selection event too (the
+// toolkit sends none for it): while the list is down the choice shows no
+// item, and when nothing was picked it shows the former one again.
+void SendEveryPick(wxChoice *choice);

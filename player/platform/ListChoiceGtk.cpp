@@ -22,3 +22,36 @@ void ShowChoiceAsList(wxChoice *choice)
     if (GTK_IS_CELL_VIEW(shown))
         gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
 }
+
+namespace {
+
+constexpr const char kShownKey[] = "lyr-shown-before-drop";
+
+void onPopupShown(GObject *combo, GParamSpec *, gpointer data)
+{
+    auto *choice = static_cast<wxChoice *>(data);
+    gboolean down = FALSE;
+    g_object_get(combo, "popup-shown", &down, nullptr);
+    if (down) {
+        // Kept as index + 1: no data at all reads as none.
+        g_object_set_data(combo, kShownKey, GINT_TO_POINTER(choice->GetSelection() + 1));
+        choice->SetSelection(wxNOT_FOUND); // sends no event
+        return;
+    }
+    const int before = GPOINTER_TO_INT(g_object_get_data(combo, kShownKey)) - 1;
+    // The toolkit takes the pick after the list went up: look once it is done.
+    choice->CallAfter([choice, before] {
+        if (choice->GetSelection() == wxNOT_FOUND && before != wxNOT_FOUND &&
+            before < static_cast<int>(choice->GetCount()))
+            choice->SetSelection(before);
+    });
+}
+
+} // namespace
+
+void SendEveryPick(wxChoice *choice)
+{
+    GtkWidget *combo = GTK_WIDGET(choice->GetHandle());
+    if (GTK_IS_COMBO_BOX(combo))
+        g_signal_connect(combo, "notify::popup-shown", G_CALLBACK(onPopupShown), choice);
+}

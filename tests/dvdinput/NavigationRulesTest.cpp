@@ -18,11 +18,25 @@ TEST(NavigationRules, RecordEvents)
 
 TEST(NavigationRules, AngleWrap)
 {
-    EXPECT_EQ(NavigationRules::nextAngle(3, 3), 1);
-    EXPECT_EQ(NavigationRules::nextAngle(1, 3), 2);
-    EXPECT_EQ(NavigationRules::previousAngle(1, 3), 3);
-    EXPECT_EQ(NavigationRules::previousAngle(2, 3), 1);
-    EXPECT_EQ(NavigationRules::nextAngle(1, 1), 1);
+    const struct {
+        bool next;
+        int angle, count, expected;
+    } cases[] = {
+        {true, 3, 3, 1},
+        {true, 1, 3, 2},
+        {false, 1, 3, 3},
+        {false, 2, 3, 1},
+        {true, 1, 1, 1},
+        // from a middle angle, and the first of two
+        {true, 2, 3, 3},
+        {true, 1, 2, 2},
+    };
+    for (const auto &c : cases) {
+        const int to = c.next ? NavigationRules::nextAngle(c.angle, c.count)
+                              : NavigationRules::previousAngle(c.angle, c.count);
+        EXPECT_EQ(to, c.expected) << (c.next ? "next" : "previous") << " from " << c.angle << " of "
+                                  << c.count;
+    }
 }
 
 struct SkipCase {

@@ -391,6 +391,31 @@ TEST_F(Loops, TwoDiscsInARowEachKeepTheirOwn)
     EXPECT_EQ(namesOf(loopsOf("Second")), std::vector<std::string>{"second's"});
 }
 
+// A disc visited again, its loops deleted in part or all, then another disc:
+// the first disc's file keeps what was left, nothing included.
+TEST_F(Loops, TheNextDiscSavesWhatIsLeftOfThePrevious)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> kept;
+    } cases[] = {{"one of two deleted", {"b"}}, {"every loop deleted", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        {
+            CLoops earlier;
+            loadQuietly(earlier, "First");
+            earlier.records = {LoopRecord("a", 0, -1, 1, 2, 3), LoopRecord("b", 0, -1, 4, 6, 9)};
+        }
+        CLoops loops;
+        loadQuietly(loops, "First");
+        ASSERT_EQ(namesOf(loops.records), (std::vector<std::string>{"a", "b"}));
+        loops.records.erase(loops.records.begin(), loops.records.end() - c.kept.size());
+        loadQuietly(loops, "Second");
+        EXPECT_EQ(namesOf(loopsOf("First")), c.kept);
+    }
+}
+
 // Under a file-size limit (which holds for root too, unlike a mode) the save
 // fails; the old file must survive and no temporary stay behind.
 TEST(LoopsCutSave, OldFileSurvives)

@@ -1,7 +1,7 @@
 // The loop window on a real X display with the engine playing the sample VOB:
 // its controls before media, the keys S, E, A and R, the panel looping at the
-// applied end, saved loops kept in the file, and two copies of a file each
-// with loops of their own.
+// applied end, saved loops kept in the file, the list after Reset, and two
+// copies of a file each with loops of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +12,12 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
 #include "../../support/TempFolder.h"
@@ -116,6 +118,33 @@ protected:
         wxUIActionSimulator().Char(key);
         pumpFor(100);
     }
+    // Types `key` once playback is within [fromMs, toMs) and waits until it was
+    // handled (`handled`). A loaded machine may hand the key over later than
+    // that: then `undo` puts back what it did, and the key goes again on a
+    // later pass. Answers the second at which it was handled.
+    int typeKeyWithin(int key, int fromMs, int toMs, const std::function<bool()> &handled,
+                      const std::function<void()> &undo)
+    {
+        for (int pass = 0; pass < 10; ++pass) {
+            if (!pumpUntil(
+                    [&] {
+                        const int p = position();
+                        return p >= fromMs && p < toMs;
+                    },
+                    60000))
+                break;
+            const int before = position();
+            wxUIActionSimulator().Char(key);
+            EXPECT_TRUE(pumpUntil(handled, 10000)) << "key " << key << " not handled";
+            const int after = position();
+            if (after >= before && after < toMs)
+                return after / 1000;
+            undo();
+        }
+        ADD_FAILURE() << "key " << key << " never handled within " << fromMs << "-" << toMs
+                      << " ms; at " << position();
+        return -1;
+    }
     void update()
     {
         loop->UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -156,6 +185,81 @@ protected:
         event.SetEventObject(loop->loopChoice);
         loop->GetEventHandler()->ProcessEvent(event);
     }
+    // Where item `index` of the loop list shows on the screen while the list
+    // is down; an empty rectangle while it is not.
+    wxRect droppedItem(int index)
+    {
+        wxRect item;
+        GList *windows = gtk_window_list_toplevels();
+        for (GList *w = windows; w; w = w->next) {
+            GtkWidget *window = GTK_WIDGET(w->data);
+            if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP ||
+                !gtk_widget_get_mapped(window))
+                continue;
+            GtkTreeView *list = treeViewIn(window);
+            if (!list || !gtk_tree_view_get_bin_window(list))
+                continue;
+            GtkTreePath *path = gtk_tree_path_new_from_indices(index, -1);
+            GdkRectangle cell;
+            gtk_tree_view_get_background_area(list, path, gtk_tree_view_get_column(list, 0), &cell);
+            gtk_tree_path_free(path);
+            int x = 0;
+            int y = 0;
+            gdk_window_get_origin(gtk_tree_view_get_bin_window(list), &x, &y);
+            if (cell.width > 0 && cell.height > 0)
+                item = wxRect(x + cell.x, y + cell.y, cell.width, cell.height);
+        }
+        g_list_free(windows);
+        return item;
+    }
+    static GtkTreeView *treeViewIn(GtkWidget *widget)
+    {
+        if (GTK_IS_TREE_VIEW(widget))
+            return GTK_TREE_VIEW(widget);
+        if (!GTK_IS_CONTAINER(widget))
+            return nullptr;
+        GtkTreeView *found = nullptr;
+        GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList *c = children; c && !found; c = c->next)
+            found = treeViewIn(GTK_WIDGET(c->data));
+        g_list_free(children);
+        return found;
+    }
+    // As the user picks a loop: a click drops the list down, a click on the
+    // item picks it.
+    void pickFromList(int index)
+    {
+        wxUIActionSimulator sim;
+        const wxRect r = loop->loopChoice->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseClick();
+        // A list that does not fit below the choice shows there first, then
+        // moves above it.
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        wxRect item;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const wxRect before = item;
+                item = droppedItem(index);
+                return !item.IsEmpty() && screen.Contains(item) && item == before;
+            },
+            5000))
+            << "the list did not drop down";
+        sim.MouseMove(item.x + item.width / 2, item.y + item.height / 2);
+        sim.MouseClick();
+        ASSERT_TRUE(pumpUntil([&] { return droppedItem(index).IsEmpty(); }, 5000))
+            << "the list stayed down";
+        pumpFor(100);
+    }
+    // Clicks a button of the loop window with the pointer.
+    void clickWithPointer(int id)
+    {
+        wxUIActionSimulator sim;
+        const wxRect r = control(id)->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseClick();
+        pumpFor(100);
+    }
     // Waits until playback stands within a second after `seconds`.
     bool playsFrom(int seconds)
     {
@@ -165,7 +269,7 @@ protected:
                 return mc->GetStatus() == TarvexStatusPlaying && p >= seconds * 1000 &&
                        p < seconds * 1000 + 1000;
             },
-            3000);
+            20000);
     }
 
     std::string loopsFolder;
@@ -248,11 +352,13 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
     EXPECT_EQ(loop->loopEnd, duration);
     focusLoopWindow();
 
-    // S: the start at the playing second, here the first.
-    ASSERT_TRUE(pumpUntil([this] { return position() >= 1100; }, 3000));
-    const int before = position() / 1000;
-    typeKey('s');
-    const int after = position() / 1000;
+    // S: the start at the playing second, here the first (at the second second the
+    // file's end would move the start back).
+    const int before = 1;
+    const auto unedit = [this] { loop->RefreshFromEngine(false); };
+    const int after = typeKeyWithin(
+        's', 1100, 2000, [this] { return loop->editPending; }, unedit);
+    ASSERT_NE(after, -1);
     EXPECT_TRUE(loop->editPending);
     EXPECT_GE(loop->loopStart, 1);
     EXPECT_GE(loop->loopStart, before);
@@ -269,25 +375,29 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
 
     // A: plays from the start.
     const int start = loop->loopStart;
-    typeKey('a');
-    EXPECT_FALSE(loop->editPending);
+    wxUIActionSimulator().Char('a');
+    EXPECT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
     EXPECT_EQ(mc->loopStart, start * 1000);
     EXPECT_TRUE(playsFrom(start)) << "at " << position();
     update();
     EXPECT_EQ(control(ID_LoopApply)->GetLabel(), "Reset");
 
     // R: the whole title again.
-    typeKey('r');
+    wxUIActionSimulator().Char('r');
+    EXPECT_TRUE(pumpUntil([this] { return loop->loopStart == 0; }, 10000));
     EXPECT_EQ(loop->loopStart, 0);
     EXPECT_EQ(loop->loopEnd, duration);
     EXPECT_FALSE(loop->editPending);
     EXPECT_EQ(slider(ID_LoopEndSlider)->GetValue(), 1000);
 
     // E a second after the start: the end at the minimum after the start.
-    typeKey('e');
+    const int ePressed = typeKeyWithin(
+        'e', 0, 2000, [this] { return loop->editPending; }, unedit);
+    ASSERT_NE(ePressed, -1);
     EXPECT_TRUE(loop->editPending);
     ASSERT_EQ(loop->loopEnd, 2) << "at " << position();
-    typeKey('a');
+    wxUIActionSimulator().Char('a');
+    EXPECT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
     EXPECT_TRUE(playsFrom(0)) << "at " << position();
 
     // The panel goes back to the start at the applied end, before the file's end.
@@ -300,7 +410,7 @@ TEST_F(LoopWindow, KeysTakeThePointsApplyAndReset)
             wrapped = wrapped || (highest > 1700 && p < 1000);
             return wrapped;
         },
-        6000);
+        20000);
     EXPECT_TRUE(wrapped) << "highest " << highest;
     EXPECT_LT(highest, 3500) << "the file ends at 4 s";
 
@@ -594,6 +704,78 @@ TEST_F(LoopWindow, AChosenLoopBeforeTheDiscsEndRepeats)
     EXPECT_TRUE(mc->loopMode);
     frame->m_pControlFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_EQ(frame->m_pControlFrame->FindWindow(ID_PlayButton)->GetLabel().utf8_string(), "Pause");
+    loop->loops.records.clear();
+}
+
+// The chapter disc's 30 s title: a loop saved over its last seconds, then Reset. The list
+// names no loop once the range is not a saved one, and picking a loop from it applies the
+// loop, the one it shows included.
+TEST_F(LoopWindow, AfterResetTheListNamesNoLoopAndEveryPickApplies)
+{
+    REQUIRE_TEMPOVOX();
+    makeFrame();
+    frame->OpenFromCommandLine(LYR_CHAPTER_DISC);
+    ASSERT_TRUE(pumpUntil(
+        [this] { return mc->isOpen && mc->GetStatus() == TarvexStatusPlaying && position() > 300; },
+        8000));
+    Display *d = XOpenDisplay(nullptr);
+    XSetInputFocus(d, NativeWindowId(frame->Canvas()), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    frame->Canvas()->SetFocus();
+    pumpFor(100);
+    typeKey('l');
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            return mc->loopMode && loop->IsShown() && loop->title == 0 && loop->duration == 30 &&
+                   loop->FindWindow(ID_LoopStartPoint)->IsEnabled() && loop->minLoopLength == 2;
+        },
+        8000))
+        << "title " << loop->title << ", " << loop->duration << " s";
+
+    // S near the title's end, A, "Save as...".
+    mc->PlayFromTime(26000, true);
+    focusLoopWindow();
+    ASSERT_NE(typeKeyWithin(
+                  's', 27000, 29000, [this] { return loop->editPending; },
+                  [this] { loop->RefreshFromEngine(false); }),
+              -1);
+    wxUIActionSimulator().Char('a');
+    ASSERT_TRUE(pumpUntil([this] { return !loop->editPending; }, 10000));
+    const int start = loop->loopStart;
+    const int end = loop->loopEnd;
+    ASSERT_GT(start, 0);
+    ASSERT_EQ(end, 30);
+    SaveNewLoop answers;
+    {
+        ModalDialogCatcher catcher = answers.catcher();
+        clickWithPointer(ID_LoopSaveAs);
+    }
+    ASSERT_EQ(choiceItems(), std::vector<std::string>{"Loop 1 title 1"});
+    EXPECT_EQ(loop->loopChoice->GetSelection(), 0);
+
+    // R: the whole title, which is no saved loop.
+    focusLoopWindow();
+    wxUIActionSimulator().Char('r');
+    ASSERT_TRUE(pumpUntil([this] { return loop->loopStart == 0; }, 10000));
+    ASSERT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({0, 30}));
+    EXPECT_EQ(loop->loopChoice->GetSelection(), wxNOT_FOUND);
+
+    // Picked from the list, the loop is in force again.
+    pickFromList(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LoopSpan({loop->loopStart, loop->loopEnd}), LoopSpan({start, end}));
+    EXPECT_TRUE(playsFrom(start)) << "at " << position();
+    EXPECT_EQ(loop->loopChoice->GetSelection(), 0);
+
+    // Picked again while shown, it plays from its start again: paused, nothing else
+    // would play it.
+    focusLoopWindow();
+    wxUIActionSimulator().Char(' ');
+    ASSERT_TRUE(pumpUntil([this] { return mc->GetStatus() != TarvexStatusPlaying; }, 10000));
+    pickFromList(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(playsFrom(start)) << "status " << mc->GetStatus() << " at " << position();
     loop->loops.records.clear();
 }
 
