@@ -82,6 +82,8 @@ bool DvdNavigator::open(const std::string &path)
         return false;
     m_nav = nav;
     m_disc = nav;
+    m_path = path;
+    m_drive = S_ISBLK(info.st_mode);
     return true;
 }
 
@@ -89,18 +91,19 @@ bool DvdNavigator::reset()
 {
     std::lock_guard<std::mutex> hold(m_callLock);
     dropCopies();
-    return m_nav && !m_lost && ok(dvdnav_reset(m_nav));
+    return m_nav && !m_lost && !m_wrecked && ok(dvdnav_reset(m_nav));
 }
 
 void DvdNavigator::close()
 {
     std::lock_guard<std::mutex> hold(m_callLock);
     dropCopies();
-    if (m_disc)
+    if (m_disc && !m_wrecked)
         dvdnav_close(m_disc);
     m_disc = nullptr;
     m_nav = nullptr;
     m_lost = false;
+    m_wrecked = false;
 }
 
 // libdvdnav's and libdvdread's messages, on stderr as without a logger.
@@ -120,11 +123,27 @@ void DvdNavigator::dropCopies()
 {
     dvdnav_t *const used = m_nav;
     m_nav = m_disc;
-    for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_retired, m_kept})
-        if (copy)
-            dvdnav_free_dup(copy);
-    m_retired = nullptr;
+    if (!m_wrecked)
+        for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_kept})
+            if (copy)
+                dvdnav_free_dup(copy);
     m_kept = nullptr;
+}
+
+// A copy opens the title set's tables again. When that fails, libdvdnav 6.1
+// closes the disc's tables and reader, which the copy shares with every other
+// handle: so no copy is made of a disc folder that has gone, and after a
+// failed one no handle of the disc is freed (they would be freed twice).
+bool DvdNavigator::duplicate(dvdnav_t *from, dvdnav_t **copy)
+{
+    struct stat info {};
+    if (!m_drive && stat(m_path.c_str(), &info) != 0)
+        return false;
+    if (ok(dvdnav_dup(copy, from)))
+        return true;
+    if (m_lost)
+        m_wrecked = true;
+    return false;
 }
 
 void DvdNavigator::keepState()
@@ -133,7 +152,7 @@ void DvdNavigator::keepState()
     if (!m_nav || m_lost || dvdnav_is_domain_vts(m_nav) != 1)
         return;
     dvdnav_t *copy = nullptr;
-    if (!ok(dvdnav_dup(&copy, m_nav)))
+    if (!duplicate(m_nav, &copy))
         return;
     if (m_kept)
         dvdnav_free_dup(m_kept);
@@ -141,18 +160,16 @@ void DvdNavigator::keepState()
 }
 
 // The kept copy itself is never read from, so it can be resumed again after
-// the next stop. The copy left is freed only at the resume after: the engine
-// asks the length and languages from other threads, which may still be in it.
+// the next stop. No call is under way in the copy left (calls hold the lock).
 bool DvdNavigator::resumeKept()
 {
     std::lock_guard<std::mutex> hold(m_callLock);
     dvdnav_t *copy = nullptr;
-    if (!m_kept || m_lost || !ok(dvdnav_dup(&copy, m_kept)))
+    if (!m_kept || m_lost || !duplicate(m_kept, &copy))
         return false;
-    if (m_retired)
-        dvdnav_free_dup(m_retired);
     dvdnav_t *const left = m_nav;
-    m_retired = left == m_disc ? nullptr : left;
+    if (left != m_disc)
+        dvdnav_free_dup(left);
     m_nav = copy;
     return true;
 }

@@ -112,6 +112,7 @@ public:
 
 private:
     void dropCopies();
+    bool duplicate(dvdnav_t *from, dvdnav_t **copy);
 
     // One call into libdvdnav at a time: a query from another thread must not
     // slip in while a call that loses the title set is under way, nor while the
@@ -130,7 +131,9 @@ private:
     std::atomic<dvdnav_t *> m_nav{nullptr};
     dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
     dvdnav_t *m_kept = nullptr;
-    dvdnav_t *m_retired = nullptr; // the copy used before m_nav
+    std::string m_path;
+    bool m_drive = false;
     std::atomic<bool> m_lost{false};
+    bool m_wrecked = false; // a failed copy closed what every handle shares
     mutable std::mutex m_callLock;
 };
