@@ -267,11 +267,11 @@ void DvdReader::noteTitleLeft()
 {
     if (m_readTitle < 1 || m_titleBehind)
         return;
-    m_titleBehind = m_readTitle;
+    m_sectorsBehind = m_readSectors.load();
     m_chapterBehind = m_readChapter;
     m_chainBehind = m_chainLength;
     m_programBehind = m_programLength;
-    m_sectorsBehind = m_readSectors;
+    m_titleBehind = m_readTitle.load();
 }
 
 // Left the title for another one or a menu: the title the engine plays is
@@ -295,11 +295,12 @@ void DvdReader::noteCellChange(const void *event)
     m_holding = false;
     m_cellTitle = title;
     if (title >= 1) {
+        uint32_t position = 0, sectors = 0;
+        if (m_navigator.position(&position, &sectors))
+            m_readSectors = sectors;
         m_readTitle = title;
         m_readChapter = chapter;
         m_titleBehind = 0;
-        uint32_t position = 0;
-        m_navigator.position(&position, &m_readSectors);
     } else {
         noteTitleLeft();
     }

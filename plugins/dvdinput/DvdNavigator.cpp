@@ -312,6 +312,17 @@ bool DvdNavigator::position(uint32_t *position, uint32_t *length)
     return nav && ok(dvdnav_get_position(nav, position, length));
 }
 
+bool DvdNavigator::titleLength(int *title, uint32_t *length)
+{
+    const Call call(*this);
+    dvdnav_t *const nav = call.nav;
+    int32_t t = -1, c = -1;
+    uint32_t position = 0;
+    *title = nav && ok(dvdnav_current_title_info(nav, &t, &c)) ? t : -1;
+    *length = 0;
+    return nav && ok(dvdnav_get_position(nav, &position, length));
+}
+
 bool DvdNavigator::hasPosition()
 {
     uint32_t at = 0, length = 0;

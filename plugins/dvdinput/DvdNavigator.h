@@ -72,6 +72,9 @@ public:
     bool sectorSearch(int64_t sector, int origin);
     bool timeSearch(uint64_t ticks);
     bool position(uint32_t *position, uint32_t *length);
+    // The title (as titleInfo, -1 unknown) and the length of the place, read
+    // together; false without a length (as before the place's first block).
+    bool titleLength(int *title, uint32_t *length);
     // False once the navigator has stopped at the end of the disc, until a
     // jump takes it back in (a further block would start the disc over).
     bool hasPosition();

@@ -415,15 +415,25 @@ int64_t DvdReader::GetCurrentPos()
 }
 
 // While the engine still plays a title the navigator has left, its length
-// is that title's.
+// is that title's. The navigator leaves it inside one read and the block
+// loop learns so a read or two later: a title other than the one read is
+// the next place, not yet the one played.
 int64_t DvdReader::GetLength()
 {
-    if (m_titleBehind && m_sectorsBehind)
-        return static_cast<int64_t>(m_sectorsBehind) * DvdNavigator::kBlockSize;
-    uint32_t position = 0, length = 0;
-    if (!m_navigator.position(&position, &length))
-        return 0;
-    return static_cast<int64_t>(length) * DvdNavigator::kBlockSize;
+    // The block loop stores a title's length before the title itself.
+    if (m_titleBehind) {
+        const uint32_t behind = m_sectorsBehind;
+        if (behind)
+            return static_cast<int64_t>(behind) * DvdNavigator::kBlockSize;
+    }
+    const int read = m_readTitle;
+    const uint32_t readSectors = m_readSectors;
+    int title = -1;
+    uint32_t length = 0;
+    const bool known = m_navigator.titleLength(&title, &length);
+    if (read >= 1 && title >= 0 && title != read && readSectors)
+        return static_cast<int64_t>(readSectors) * DvdNavigator::kBlockSize;
+    return known ? static_cast<int64_t>(length) * DvdNavigator::kBlockSize : 0;
 }
 
 int DvdReader::QueryStreamLanguage(void *data, int type)

@@ -14,6 +14,7 @@
 // the blocks in the engine's own memory and outlive it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -175,15 +176,16 @@ private:
     // title by playing on into a menu, the title the engine is still playing
     // (0 none) with its chapter and lengths (90 kHz): a restart returns to it
     // and packets keep its length until the engine has caught up.
-    int m_readTitle = 0;
+    // Read by GetLength from the engine's other threads.
+    std::atomic<int> m_readTitle{0};
     int m_readChapter = 0;
     int m_cellTitle = -1; // title of the cell read last (0 a menu); -1 none since a flush
-    int m_titleBehind = 0;
+    std::atomic<int> m_titleBehind{0};
     int m_chapterBehind = 0;
     int64_t m_chainBehind = 0;
     int64_t m_programBehind = 0;
-    uint32_t m_readSectors = 0;   // length of the title read, in blocks
-    uint32_t m_sectorsBehind = 0; // the same of the title behind
+    std::atomic<uint32_t> m_readSectors{0};   // length of the title read, in blocks
+    std::atomic<uint32_t> m_sectorsBehind{0}; // the same of the title behind
     int m_mode = 0;
     int m_startTitle = 0;
     int m_startChapter = 0;
