@@ -96,6 +96,10 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
         if (!m_navigator.nextBlock(block, &event, &length)) {
             TarvexPostMessageToMainApplication(m_instance, TarvexMessageReadError,
                                                m_navigator.errorText(), nullptr);
+            // What the engine still holds came from a disc that is gone or
+            // changed: the stream ends now, not seconds of read-ahead later.
+            if (m_navigator.lost())
+                dropQueued();
             return end();
         }
 

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -20,44 +19,33 @@ pci_t *pci(void *record)
     return static_cast<pci_t *>(record);
 }
 
-bool endsWithNoCase(const std::string &text, const std::string &tail)
+// How often the block loop looks at the disc's files between the checks that
+// come with every jump: soon enough after a folder goes or is rewritten that
+// the navigator opens none of the new files.
+constexpr std::chrono::milliseconds kLookEvery{200};
+
+// What libdvdnav says when a title set does not open: in the machine in use it
+// leaves half-read tables behind; in a copy it goes on to close the reader and
+// the tables that every handle shares.
+bool titleSetFailed(const char *text)
 {
-    if (text.size() < tail.size())
-        return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
-            std::toupper(static_cast<unsigned char>(tail[i])))
-            return false;
-    return true;
+    static const char *const failures[] = {"ifoOpenVTSI failed",
+                                           "ifoRead_VTS_PTT_SRPT failed",
+                                           "ifoRead_PGCIT failed",
+                                           "ifoRead_PGCI_UT failed",
+                                           "ifoRead_VOBU_ADMAP vtsi failed",
+                                           "ifoRead_TITLE_VOBU_ADMAP vtsi failed"};
+    for (const char *failure : failures)
+        if (std::strstr(text, failure))
+            return true;
+    return false;
 }
 
-// Whether a disc folder (or its VIDEO_TS, in any case) has an IFO, BUP or VOB
-// that is a named pipe, a socket or a device. libdvdread opens these files
-// blocking, and a pipe's open waits for a writer for good.
-bool holdsSpecialDiscFile(const std::string &folder, bool lookInside)
-{
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
-    bool found = false;
-    while (const dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        if (name == "." || name == ".." || stat((folder + "/" + name).c_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
-            found = lookInside && name.size() == 8 && endsWithNoCase(name, "VIDEO_TS") &&
-                    holdsSpecialDiscFile(folder + "/" + name, false);
-        else
-            found = !S_ISREG(info.st_mode) &&
-                    (endsWithNoCase(name, ".IFO") || endsWithNoCase(name, ".BUP") ||
-                     endsWithNoCase(name, ".VOB"));
-        if (found)
-            break;
-    }
-    closedir(dir);
-    return found;
-}
+// Handles whose shared reader and tables a failed copy freed. They cannot be
+// freed in turn: closing a handle closes its files, and libdvdread reads the
+// freed reader to do so. They stay here until the process ends.
+std::mutex setAsideLock;
+std::vector<dvdnav_t *> setAsideHandles;
 
 } // namespace
 
@@ -71,39 +59,44 @@ bool DvdNavigator::open(const std::string &path)
     close();
     // libdvdread 6.1 leaks its reader when the path does not exist, and says so
     // on stderr; the whole MRL is tried as a path first. It would fail anyway.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    if (S_ISDIR(info.st_mode) && holdsSpecialDiscFile(path, true))
+    DiscFiles files = DiscFiles::take(path);
+    if (files.kind() == DiscFiles::Kind::Nothing || files.kind() == DiscFiles::Kind::Special)
         return false;
     dvdnav_t *nav = nullptr;
     static const dvdnav_logger_cb logger{&DvdNavigator::log};
     if (!ok(dvdnav_open2(&nav, this, &logger, path.c_str())))
         return false;
+    std::lock_guard<std::mutex> hold(m_callLock);
     m_nav = nav;
     m_disc = nav;
     m_path = path;
-    m_drive = S_ISBLK(info.st_mode);
+    m_files = std::move(files);
+    m_nextLook = std::chrono::steady_clock::now() + kLookEvery;
     return true;
 }
 
 bool DvdNavigator::reset()
 {
     std::lock_guard<std::mutex> hold(m_callLock);
+    if (m_wrecked)
+        return false;
     dropCopies();
-    return m_nav && !m_lost && !m_wrecked && ok(dvdnav_reset(m_nav));
+    return m_nav && !m_lost && ok(dvdnav_reset(m_nav));
 }
 
 void DvdNavigator::close()
 {
     std::lock_guard<std::mutex> hold(m_callLock);
+    if (m_wrecked)
+        setAside();
     dropCopies();
-    if (m_disc && !m_wrecked)
+    if (m_disc)
         dvdnav_close(m_disc);
     m_disc = nullptr;
     m_nav = nullptr;
     m_lost = false;
     m_wrecked = false;
+    m_files = DiscFiles();
 }
 
 // libdvdnav's and libdvdread's messages, on stderr as without a logger.
@@ -114,36 +107,91 @@ void DvdNavigator::log(void *self, dvdnav_logger_level_t level, const char *form
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     std::fprintf(stderr, "libdvdnav: %s\n", text);
-    // The navigator's only word that its title set did not open.
-    if (level == DVDNAV_LOGGER_LEVEL_ERROR && std::strstr(text, "ifoOpenVTSI failed"))
-        static_cast<DvdNavigator *>(self)->m_lost = true;
+    auto *navigator = static_cast<DvdNavigator *>(self);
+    if (titleSetFailed(text))
+        navigator->m_lost = true;
+    else if (navigator->m_copying && std::strstr(text, "get_PGCN failed"))
+        navigator->m_nothingToCopy = true;
+}
+
+bool DvdNavigator::filesUnchanged() const
+{
+    if (!m_files.unchanged())
+        m_lost = true;
+    m_nextLook = std::chrono::steady_clock::now() + kLookEvery;
+    return !m_lost;
+}
+
+// Between jumps the files are looked at now and then only.
+bool DvdNavigator::lookedAtFiles() const
+{
+    return std::chrono::steady_clock::now() < m_nextLook || filesUnchanged();
+}
+
+bool DvdNavigator::sameDisc()
+{
+    std::lock_guard<std::mutex> hold(m_callLock);
+    return m_disc && !m_lost && filesUnchanged();
+}
+
+// The disc's handles go aside unfreed, m_disc last; close() then has none.
+void DvdNavigator::setAside()
+{
+    std::lock_guard<std::mutex> aside(setAsideLock);
+    dvdnav_t *const used = m_nav;
+    for (dvdnav_t *handle : {used == m_disc ? nullptr : used, m_kept, m_disc})
+        if (handle)
+            setAsideHandles.push_back(handle);
+    m_nav = nullptr;
+    m_kept = nullptr;
+    m_disc = nullptr;
 }
 
 void DvdNavigator::dropCopies()
 {
     dvdnav_t *const used = m_nav;
     m_nav = m_disc;
-    if (!m_wrecked)
-        for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_kept})
-            if (copy)
-                dvdnav_free_dup(copy);
+    for (dvdnav_t *copy : {used == m_disc ? nullptr : used, m_kept})
+        if (copy)
+            dvdnav_free_dup(copy);
     m_kept = nullptr;
+    m_keptTitle = -1;
+    m_keptAngle = -1;
 }
 
-// A copy opens the title set's tables again. When that fails, libdvdnav 6.1
-// closes the disc's tables and reader, which the copy shares with every other
-// handle: so no copy is made of a disc folder that has gone, and after a
-// failed one no handle of the disc is freed (they would be freed twice).
+// Runs a libdvdnav call that copies the machine, ours (nav null) or its own in
+// nav (the next program's search, a menu call), under the lock, once the files
+// were found unchanged. A copy re-opens the title set; when that fails, libdvdnav frees
+// the disc's reader and tables with it, which every handle still points at:
+// the disc is lost and its handles are set aside at close. A failed copy of a
+// machine that has no chain to copy shares nothing and wrecks nothing.
+template <typename Jump> bool DvdNavigator::copyingCall(dvdnav_t *nav, Jump jump)
+{
+    if (m_beforeCopy)
+        m_beforeCopy(m_beforeCopyData);
+    m_copying = true;
+    m_nothingToCopy = false;
+    const bool done = ok(jump());
+    // dvdnav_dup fails only in its copy; the searches say so in their error.
+    const char *error = done || !nav ? "" : dvdnav_err_to_string(nav);
+    const bool copyFailed = (!done && !nav) || std::strcmp(error, "Unable to copy the VM.") == 0 ||
+                            std::strcmp(error, "Unable to copy VM.") == 0;
+    m_copying = false;
+    if (copyFailed && !m_nothingToCopy) {
+        m_wrecked = true;
+        m_lost = true;
+    }
+    return done;
+}
+
 bool DvdNavigator::duplicate(dvdnav_t *from, dvdnav_t **copy)
 {
-    struct stat info {};
-    if (!m_drive && stat(m_path.c_str(), &info) != 0)
+    if (!filesUnchanged())
         return false;
-    if (ok(dvdnav_dup(copy, from)))
-        return true;
-    if (m_lost)
-        m_wrecked = true;
-    return false;
+    const bool copied = copyingCall(nullptr, [&] { return dvdnav_dup(copy, from); });
+    if (copied)
+        ++m_copiesMade;
+    return copied;
 }
 
 void DvdNavigator::keepState()
@@ -151,12 +199,20 @@ void DvdNavigator::keepState()
     std::lock_guard<std::mutex> hold(m_callLock);
     if (!m_nav || m_lost || dvdnav_is_domain_vts(m_nav) != 1)
         return;
+    int32_t title = -1, part = -1, angle = -1, angles = 0;
+    if (!ok(dvdnav_current_title_info(m_nav, &title, &part)))
+        return;
+    dvdnav_get_angle_info(m_nav, &angle, &angles);
+    if (m_kept && title == m_keptTitle && angle == m_keptAngle)
+        return;
     dvdnav_t *copy = nullptr;
     if (!duplicate(m_nav, &copy))
         return;
     if (m_kept)
         dvdnav_free_dup(m_kept);
     m_kept = copy;
+    m_keptTitle = title;
+    m_keptAngle = angle;
 }
 
 // The kept copy itself is never read from, so it can be resumed again after
@@ -185,7 +241,7 @@ const char *DvdNavigator::errorText() const
 bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 {
     const Call call(*this);
-    dvdnav_t *const nav = call.nav;
+    dvdnav_t *const nav = call.nav && lookedAtFiles() ? call.nav : nullptr;
     int32_t ev = 0, len = 0;
     const bool result = nav && ok(dvdnav_get_next_block(nav, block, &ev, &len));
     *event = ev;
@@ -251,14 +307,14 @@ void DvdNavigator::selectLanguages(const char code[2])
 
 bool DvdNavigator::titlePlay(int title)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_title_play(nav, title));
 }
 
 bool DvdNavigator::restartProgram()
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_top_pg_search(nav));
 }
@@ -293,14 +349,14 @@ uint8_t DvdNavigator::scalePermission()
 
 bool DvdNavigator::sectorSearch(int64_t sector, int origin)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_sector_search(nav, sector, origin));
 }
 
 bool DvdNavigator::timeSearch(uint64_t ticks)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_time_search(nav, ticks));
 }
@@ -346,7 +402,7 @@ uint32_t DvdNavigator::unitStart()
 
 std::vector<uint64_t> DvdNavigator::chapterEnds(int title)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     std::vector<uint64_t> ends;
     uint64_t *times = nullptr;
@@ -438,35 +494,36 @@ bool DvdNavigator::angleInfo(int *angle, int *count)
 
 bool DvdNavigator::angleChange(int angle)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_angle_change(nav, angle));
 }
 
 bool DvdNavigator::menuCall(int menu)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
-    return nav && ok(dvdnav_menu_call(nav, static_cast<DVDMenuID_t>(menu)));
+    return nav &&
+           copyingCall(nav, [&] { return dvdnav_menu_call(nav, static_cast<DVDMenuID_t>(menu)); });
 }
 
 bool DvdNavigator::nextProgram()
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
-    return nav && ok(dvdnav_next_pg_search(nav));
+    return nav && copyingCall(nav, [&] { return dvdnav_next_pg_search(nav); });
 }
 
 bool DvdNavigator::previousProgram()
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_prev_pg_search(nav));
 }
 
 bool DvdNavigator::partPlay(int title, int chapter)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_part_play(nav, title, chapter));
 }
@@ -511,7 +568,7 @@ bool DvdNavigator::rightButton(void *record)
 
 bool DvdNavigator::buttonActivate(void *record)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_button_activate(nav, pci(record)));
 }
@@ -525,7 +582,7 @@ bool DvdNavigator::buttonSelect(void *record, int button)
 
 bool DvdNavigator::buttonSelectAndActivate(void *record, int button)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_button_select_and_activate(nav, pci(record), button));
 }
@@ -539,7 +596,7 @@ bool DvdNavigator::mouseSelect(void *record, int x, int y)
 
 bool DvdNavigator::mouseActivate(void *record, int x, int y)
 {
-    const Call call(*this);
+    const Call call(*this, Check::Files);
     dvdnav_t *const nav = call.nav;
     return nav && ok(dvdnav_mouse_activate(nav, pci(record), x, y));
 }

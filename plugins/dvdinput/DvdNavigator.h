@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include <dvdnav/dvdnav.h>
 
+#include "DiscFiles.h"
 #include "Navigator.h"
 
 class DvdNavigator : public Navigator {
@@ -30,21 +32,38 @@ public:
 
     // A navigator that has stopped at the end of the disc starts again from a
     // reset machine: the sound track, subtitle and angle the disc chose and its
-    // registers are gone. keepState copies the whole navigator while it is in a
-    // title; resumeKept goes on from a fresh copy of that, false when there is none.
+    // registers are gone. keepState copies the whole navigator when it enters a
+    // title or another angle (a copy reads the title set's IFO again, so not at
+    // every cell); resumeKept goes on from a fresh copy of that, false when
+    // there is none.
     void keepState();
     bool resumeKept();
     bool isOpen() const
     {
         return m_nav != nullptr;
     }
-    // A title set failed to open: libdvdnav has no error for its queries to
-    // give then, and answers them from state it has freed (a crash). From
-    // then on every call answers "unknown" or fails without reaching it,
+    // A title set failed to open, or the disc's files are no longer the ones
+    // opened (moved away, rewritten, another disc under the path): libdvdnav
+    // has no error for its queries to give then, and answers them from state
+    // it has freed, or from tables of another disc (a crash or an assertion).
+    // From then on every call answers "unknown" or fails without reaching it,
     // until the disc is opened again.
     bool lost() const
     {
         return m_lost;
+    }
+    // Whether the disc's files are still those opened; marks the disc lost if not.
+    bool sameDisc();
+    // Copies of the navigator made so far (ours, not libdvdnav's own).
+    int copiesMade() const
+    {
+        return m_copiesMade;
+    }
+    // For tests: runs after the check that precedes a copy, before the copy.
+    void setBeforeCopy(void (*hook)(void *), void *data)
+    {
+        m_beforeCopy = hook;
+        m_beforeCopyData = data;
     }
     const char *errorText() const;
 
@@ -116,13 +135,23 @@ public:
 private:
     void dropCopies();
     bool duplicate(dvdnav_t *from, dvdnav_t **copy);
+    bool filesUnchanged() const;
+    bool lookedAtFiles() const;
+    template <typename Jump> bool copyingCall(dvdnav_t *nav, Jump jump);
+    void setAside();
 
     // One call into libdvdnav at a time: a query from another thread must not
     // slip in while a call that loses the title set is under way, nor while the
-    // handle in use is swapped. `nav` is null once lost.
+    // handle in use is swapped. `nav` is null once lost. A checked call first
+    // makes sure the disc's files are the ones opened: it may open files of the
+    // disc or act on what the disc's blocks say.
+    enum class Check { None, Files };
     struct Call {
-        explicit Call(const DvdNavigator &owner)
-            : hold(owner.m_callLock), nav(owner.m_lost ? nullptr : owner.m_nav.load())
+        explicit Call(const DvdNavigator &owner, Check check = Check::None)
+            : hold(owner.m_callLock),
+              nav(owner.m_lost || (check == Check::Files && !owner.filesUnchanged())
+                      ? nullptr
+                      : owner.m_nav.load())
         {
         }
         std::lock_guard<std::mutex> hold;
@@ -134,9 +163,18 @@ private:
     std::atomic<dvdnav_t *> m_nav{nullptr};
     dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
     dvdnav_t *m_kept = nullptr;
+    int m_keptTitle = -1, m_keptAngle = -1; // where m_kept was made
     std::string m_path;
-    bool m_drive = false;
-    std::atomic<bool> m_lost{false};
+    DiscFiles m_files;
+    mutable std::chrono::steady_clock::time_point m_nextLook{};
+    mutable std::atomic<bool> m_lost{false};
+    // A copy is under way, and libdvdnav said the machine had no chain to copy
+    // (the copy then fails before it shares anything).
+    bool m_copying = false;
+    bool m_nothingToCopy = false;
     bool m_wrecked = false; // a failed copy closed what every handle shares
+    int m_copiesMade = 0;
+    void (*m_beforeCopy)(void *) = nullptr;
+    void *m_beforeCopyData = nullptr;
     mutable std::mutex m_callLock;
 };

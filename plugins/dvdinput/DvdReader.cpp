@@ -81,7 +81,7 @@ bool DvdReader::OpenDisc(const std::string &path)
     const std::string target = path.empty() || path == "/" ? m_class->discPathDefault() : path;
     std::lock_guard<std::mutex> hold(m_class->lock());
     if (m_navigator.isOpen()) {
-        if (target == m_discPath && !m_navigator.lost()) {
+        if (target == m_discPath && m_navigator.sameDisc()) {
             m_navigator.reset();
             forgetPosition();
             return m_navigator.isOpen();
@@ -175,9 +175,27 @@ std::string DvdReader::missingTitleVob() const
     return missing;
 }
 
-// The first title set whose IFO and BUP both fail to open, named by its IFO (a
-// path inside a disc folder); "" when every one opens. A drive is left to the
-// navigator: reading every title set's tables there would hold up the open.
+namespace {
+
+// Whether a title set opens as the navigator opens it: its IFO's header (or
+// the BUP's), then its tables from the same file. libdvdread's own ifoOpen
+// goes on to the BUP when the IFO's tables fail; the navigator does not.
+bool titleSetOpens(dvd_reader_t *disc, int vts)
+{
+    ifo_handle_t *set = ifoOpenVTSI(disc, vts);
+    if (!set)
+        return false;
+    const bool opens = ifoRead_VTS_PTT_SRPT(set) && ifoRead_PGCIT(set) && ifoRead_PGCI_UT(set) &&
+                       ifoRead_VOBU_ADMAP(set) && ifoRead_TITLE_VOBU_ADMAP(set);
+    ifoClose(set);
+    return opens;
+}
+
+} // namespace
+
+// The first title set that the navigator would fail to open, named by its IFO
+// (a path inside a disc folder); "" when every one opens. A drive is left to
+// the navigator: reading every title set's tables there would hold up the open.
 DvdReader::UnopenedTitleSet DvdReader::unopenedTitleSet() const
 {
     UnopenedTitleSet found;
@@ -190,10 +208,8 @@ DvdReader::UnopenedTitleSet DvdReader::unopenedTitleSet() const
     if (ifo_handle_t *vmg = ifoOpen(disc, 0)) {
         const int sets = vmg->vmgi_mat ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
         for (int vts = 1; vts <= sets && found.named.empty(); ++vts) {
-            if (ifo_handle_t *set = ifoOpen(disc, vts)) {
-                ifoClose(set);
+            if (titleSetOpens(disc, vts))
                 continue;
-            }
             char name[16];
             std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", vts);
             found.named = name;
