@@ -128,6 +128,12 @@ bool DvdNavigator::lookedAtFiles() const
     return std::chrono::steady_clock::now() < m_nextLook || filesUnchanged();
 }
 
+int DvdNavigator::handlesSetAside()
+{
+    std::lock_guard<std::mutex> aside(setAsideLock);
+    return static_cast<int>(setAsideHandles.size());
+}
+
 bool DvdNavigator::sameDisc()
 {
     std::lock_guard<std::mutex> hold(m_callLock);

@@ -59,6 +59,8 @@ public:
     {
         return m_copiesMade;
     }
+    // Handles set aside unfreed so far, in the whole process (see setAside).
+    static int handlesSetAside();
     // For tests: runs after the check that precedes a copy, before the copy.
     void setBeforeCopy(void (*hook)(void *), void *data)
     {

@@ -1,8 +1,11 @@
-// A disc folder that goes away while it plays, through the plug-in file on a
-// headless engine: Next sends the navigator into a title set it can no longer
-// open. The stream ends with message 7, and from then on every question the
-// player asks the reader (languages, places, the title listing) is answered
-// "unknown" while it keeps asking from its own thread.
+// A disc folder that goes away or changes while it plays, through the plug-in
+// file on a headless engine: moved away, deleted, its title set cut short (a
+// copy tool writing it again), or another disc copied to the same path. Next
+// would send the navigator into a title set it can no longer open, or one of
+// the other disc. The stream ends with message 7, and from then on every
+// question the player asks the reader (languages, places, the title listing)
+// is answered "unknown" while it keeps asking from its own thread. The path
+// then opens as the disc it now holds.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,6 +42,7 @@ void ask(TarvexEngine *engine, TarvexInstance *instance)
 struct Removal {
     const char *name;
     void (*apply)(const std::string &disc);
+    unsigned titlesAfter; // titles of the disc then at the path, 0 none
 };
 
 class DvdGone : public ::testing::TestWithParam<Removal> {};
@@ -91,13 +95,32 @@ TEST_P(DvdGone, TheStreamEndsAndTheReaderAnswersUnknown)
     TarvexMrl **items = TarvexGetTitles(e.engine, "DVD", "dvd:/", &count);
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(items[0]->mrl, "dvd:/");
+
+    if (!GetParam().titlesAfter)
+        return;
+    TarvexStopPlayback(e.instance);
+    ASSERT_NE(TarvexOpenInstance(e.instance, mrl.c_str()), 0);
+    ASSERT_NE(TarvexStartPlayback(e.instance, 0, 0), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] { return TarvexPGetInfo(e.instance, TarvexInfoTitleCount) == GetParam().titlesAfter; },
+        10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Removals, DvdGone,
-    ::testing::Values(Removal{"Renamed",
-                              [](const std::string &disc) { fs::rename(disc, disc + "-moved"); }},
-                      Removal{"Deleted", [](const std::string &disc) { fs::remove_all(disc); }}),
+    ::testing::Values(
+        Removal{"Renamed", [](const std::string &disc) { fs::rename(disc, disc + "-moved"); }, 0},
+        Removal{"Deleted", [](const std::string &disc) { fs::remove_all(disc); }, 0},
+        Removal{
+            "TitleSetCut",
+            [](const std::string &disc) { fs::resize_file(disc + "/VIDEO_TS/VTS_01_0.IFO", 2048); },
+            0},
+        Removal{"AnotherDisc",
+                [](const std::string &disc) {
+                    fs::rename(disc, disc + "-moved");
+                    fs::copy(LYR_CHAPTER_DISC, disc, fs::copy_options::recursive);
+                },
+                1}),
     [](const ::testing::TestParamInfo<Removal> &info) { return info.param.name; });
 
 } // namespace

@@ -1,0 +1,241 @@
+// The navigator over libdvdnav on a real disc folder, without an engine: a
+// title set that does not read, and disc files that change under a copy of
+// the machine (ours, or the one libdvdnav makes inside its next-program search
+// and its menu call). In the sanitized build a handle used or freed after
+// libdvdnav freed what the copies share, or freed twice, or left unfreed,
+// fails the program.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "../support/TempFolder.h"
+#include "DvdNavigator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One 30 s title in three 10 s chapters, in title set 1.
+const std::string kChapterDisc = LYR_CHAPTER_DISC;
+
+std::string titleSetIfo(const std::string &disc)
+{
+    return disc + "/VIDEO_TS/VTS_01_0.IFO";
+}
+
+void cutTo(const std::string &file, uintmax_t size)
+{
+    fs::resize_file(file, size);
+}
+
+// Reads blocks and events until `until` says so; stills and waits are skipped.
+// False when the navigator fails first or nothing came in a whole disc's worth.
+bool readUntil(DvdNavigator &navigator, const std::function<bool(int)> &until)
+{
+    uint8_t block[DvdNavigator::kBlockSize];
+    for (int i = 0; i < 50000; ++i) {
+        int event = 0, length = 0;
+        if (!navigator.nextBlock(block, &event, &length))
+            return false;
+        if (event == DVDNAV_STILL_FRAME)
+            navigator.stillSkip();
+        if (event == DVDNAV_WAIT)
+            navigator.waitSkip();
+        if (until(event))
+            return true;
+    }
+    return false;
+}
+
+bool intoTheTitle(DvdNavigator &navigator)
+{
+    return readUntil(navigator, [&](int event) {
+        return event == DVDNAV_CELL_CHANGE && navigator.inTitle() == 1;
+    });
+}
+
+// Every question answers "unknown" and reading fails, without reaching libdvdnav.
+void expectAnswersUnknown(DvdNavigator &navigator)
+{
+    int title = 0, chapter = 0;
+    EXPECT_FALSE(navigator.titleInfo(&title, &chapter));
+    EXPECT_EQ(title, -1);
+    EXPECT_EQ(navigator.titleCount(), 0);
+    EXPECT_EQ(navigator.inTitle(), -1);
+    EXPECT_EQ(navigator.audioLogicalStream(0), -1);
+    EXPECT_FALSE(navigator.nextProgram());
+    EXPECT_FALSE(navigator.menuCall(DVD_MENU_Root));
+    uint8_t block[DvdNavigator::kBlockSize];
+    int event = 0, length = 0;
+    EXPECT_FALSE(navigator.nextBlock(block, &event, &length));
+    EXPECT_FALSE(navigator.resumeKept());
+}
+
+class Navigator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        disc = temp.path() + "/disc";
+        fs::copy(kChapterDisc, disc, fs::copy_options::recursive);
+    }
+
+    TempFolder temp;
+    std::string disc;
+};
+
+// Loop passes restart the title again and again: the machine is copied (and
+// the title set's IFO read again) when the title is entered, not at every
+// cell and restart.
+TEST_F(Navigator, ACopyIsMadeOnEnteringATitleNotAtEveryPassOfALoop)
+{
+    DvdNavigator navigator;
+    ASSERT_TRUE(navigator.open(disc));
+    ASSERT_TRUE(intoTheTitle(navigator));
+    navigator.keepState();
+    EXPECT_EQ(navigator.copiesMade(), 1);
+    for (int pass = 0; pass < 5; ++pass) {
+        ASSERT_TRUE(navigator.partPlay(1, 2));
+        ASSERT_TRUE(readUntil(navigator, [](int event) { return event == DVDNAV_CELL_CHANGE; }));
+        navigator.keepState();
+    }
+    EXPECT_EQ(navigator.copiesMade(), 1);
+    EXPECT_TRUE(navigator.resumeKept());
+    EXPECT_EQ(navigator.copiesMade(), 2);
+}
+
+// A title set cut short (an interrupted copy) from the start: libdvdnav accepts
+// its IFO on the header alone and fails on a table after, leaving half-read
+// tables that its later answers would be read from.
+struct Damage {
+    const char *name;
+    uintmax_t (*size)(uintmax_t whole);
+};
+
+class TitleSetDamaged : public Navigator, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(TitleSetDamaged, EnteringItLosesTheDisc)
+{
+    const std::string ifo = titleSetIfo(disc);
+    cutTo(ifo, GetParam().size(fs::file_size(ifo)));
+    DvdNavigator navigator;
+    ASSERT_TRUE(navigator.open(disc));
+    EXPECT_FALSE(intoTheTitle(navigator));
+    EXPECT_TRUE(navigator.lost());
+    expectAnswersUnknown(navigator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, TitleSetDamaged,
+    ::testing::Values(Damage{"FirstSector", [](uintmax_t) -> uintmax_t { return 2048; }},
+                      Damage{"Half", [](uintmax_t whole) -> uintmax_t { return whole / 2; }}),
+    [](const ::testing::TestParamInfo<Damage> &info) { return info.param.name; });
+
+// The disc's files change while it plays, before a call that copies the
+// machine, or in the moment between the check before the copy and the copy.
+// A failed copy leaves every handle pointing at the reader and tables that
+// libdvdnav freed with it; closing such a handle would read them (libdvdread
+// reads the reader to close a file), so they are set aside unfreed.
+struct Change {
+    const char *name;
+    void (*apply)(const std::string &disc);
+};
+
+const Change kChanges[] = {
+    {"FolderRemoved", [](const std::string &disc) { fs::remove_all(disc); }},
+    {"TitleSetCut", [](const std::string &disc) { cutTo(titleSetIfo(disc), 2048); }},
+};
+
+struct CopyingCall {
+    const char *name;
+    void (*call)(DvdNavigator &navigator);
+};
+
+const CopyingCall kCalls[] = {
+    {"ResumeKept", [](DvdNavigator &navigator) { navigator.resumeKept(); }},
+    {"NextProgram", [](DvdNavigator &navigator) { navigator.nextProgram(); }},
+    {"MenuCall", [](DvdNavigator &navigator) { navigator.menuCall(DVD_MENU_Root); }},
+};
+
+struct ChangeCase {
+    Change change;
+    CopyingCall call;
+    bool betweenCheckAndCopy;
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *out)
+{
+    *out << c.change.name << " " << c.call.name << (c.betweenCheckAndCopy ? " in the moment" : "");
+}
+
+class FilesChange : public Navigator, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(FilesChange, TheDiscIsLostAndEveryHandleIsLeftSafely)
+{
+    const ChangeCase &c = GetParam();
+    DvdNavigator navigator;
+    ASSERT_TRUE(navigator.open(disc));
+    ASSERT_TRUE(intoTheTitle(navigator));
+    // A copy kept from the title, as playback keeps one.
+    navigator.keepState();
+    ASSERT_EQ(navigator.copiesMade(), 1);
+    ASSERT_TRUE(navigator.partPlay(1, 2));
+    ASSERT_TRUE(readUntil(navigator, [](int event) { return event == DVDNAV_CELL_CHANGE; }));
+    ASSERT_FALSE(navigator.lost());
+
+    struct Hook {
+        const ChangeCase *c;
+        std::string disc;
+    } hook{&c, disc};
+    if (c.betweenCheckAndCopy)
+        navigator.setBeforeCopy(
+            [](void *data) {
+                auto *h = static_cast<Hook *>(data);
+                h->c->change.apply(h->disc);
+            },
+            &hook);
+    else
+        c.change.apply(disc);
+    c.call.call(navigator);
+    navigator.setBeforeCopy(nullptr, nullptr);
+
+    EXPECT_TRUE(navigator.lost());
+    expectAnswersUnknown(navigator);
+    const int asideBefore = DvdNavigator::handlesSetAside();
+    navigator.close();
+    // Seen before the call, the change costs nothing: every handle is freed.
+    // A copy that failed took what they share with it: they are set aside.
+    if (c.betweenCheckAndCopy)
+        EXPECT_GT(DvdNavigator::handlesSetAside(), asideBefore);
+    else
+        EXPECT_EQ(DvdNavigator::handlesSetAside(), asideBefore);
+    // The path opens afresh once the disc is back.
+    fs::remove_all(disc);
+    fs::copy(kChapterDisc, disc, fs::copy_options::recursive);
+    ASSERT_TRUE(navigator.open(disc));
+    EXPECT_TRUE(intoTheTitle(navigator));
+}
+
+std::vector<ChangeCase> changeCases()
+{
+    std::vector<ChangeCase> cases;
+    for (const Change &change : kChanges)
+        for (const CopyingCall &call : kCalls)
+            for (bool between : {false, true})
+                cases.push_back({change, call, between});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FilesChange, ::testing::ValuesIn(changeCases()),
+                         [](const ::testing::TestParamInfo<ChangeCase> &info) {
+                             return std::string(info.param.change.name) + info.param.call.name +
+                                    (info.param.betweenCheckAndCopy ? "InTheMoment"
+                                                                    : "BeforeTheCall");
+                         });
+
+} // namespace
