@@ -95,6 +95,7 @@ void DvdNavigator::close()
     m_disc = nullptr;
     m_nav = nullptr;
     m_lost = false;
+    m_filesChanged = false;
     m_wrecked = false;
     m_files = DiscFiles();
 }
@@ -116,8 +117,10 @@ void DvdNavigator::log(void *self, dvdnav_logger_level_t level, const char *form
 
 bool DvdNavigator::filesUnchanged() const
 {
-    if (!m_files.unchanged())
+    if (m_disc && !m_lost && !m_files.unchanged()) {
+        m_filesChanged = true;
         m_lost = true;
+    }
     m_nextLook = std::chrono::steady_clock::now() + kLookEvery;
     return !m_lost;
 }
@@ -240,7 +243,8 @@ const char *DvdNavigator::errorText() const
 {
     std::lock_guard<std::mutex> hold(m_callLock);
     if (m_lost)
-        return "A title set of the disc does not open.";
+        return m_filesChanged ? "The disc's files changed or went away."
+                              : "A title set of the disc does not open.";
     return m_nav ? dvdnav_err_to_string(m_nav) : "";
 }
 

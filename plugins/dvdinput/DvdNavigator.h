@@ -170,6 +170,7 @@ private:
     DiscFiles m_files;
     mutable std::chrono::steady_clock::time_point m_nextLook{};
     mutable std::atomic<bool> m_lost{false};
+    mutable bool m_filesChanged = false; // why lost, under the lock
     // A copy is under way, and libdvdnav said the machine had no chain to copy
     // (the copy then fails before it shares anything).
     bool m_copying = false;
