@@ -43,9 +43,10 @@ bool titleSetFailed(const char *text)
 
 // Handles whose shared reader and tables a failed copy freed. They cannot be
 // freed in turn: closing a handle closes its files, and libdvdread reads the
-// freed reader to do so. They stay here until the process ends.
+// freed reader to do so. They stay here until the process ends (the list
+// itself too: destroyed at exit, it would leave them unreachable).
 std::mutex setAsideLock;
-std::vector<dvdnav_t *> setAsideHandles;
+std::vector<dvdnav_t *> &setAsideHandles = *new std::vector<dvdnav_t *>;
 
 } // namespace
 
