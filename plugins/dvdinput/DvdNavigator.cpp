@@ -1,6 +1,5 @@
 #include "DvdNavigator.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +69,6 @@ bool DvdNavigator::open(const std::string &path)
     std::lock_guard<std::mutex> hold(m_callLock);
     m_nav = nav;
     m_disc = nav;
-    m_path = path;
     m_files = std::move(files);
     m_nextLook = std::chrono::steady_clock::now() + kLookEvery;
     return true;

@@ -166,7 +166,6 @@ private:
     dvdnav_t *m_disc = nullptr; // opened on the disc; its copies share its reader
     dvdnav_t *m_kept = nullptr;
     int m_keptTitle = -1, m_keptAngle = -1; // where m_kept was made
-    std::string m_path;
     DiscFiles m_files;
     mutable std::chrono::steady_clock::time_point m_nextLook{};
     mutable std::atomic<bool> m_lost{false};
