@@ -104,4 +104,24 @@ TEST_F(NoDataFolder, IsToldOnceAtStartAndNothingElseIsToldOrWritten)
     EXPECT_EQ(readWholeFile(dataHome + "/Quorvel"), "in the way");
 }
 
+// A window closed as it starts, before the main loop ran (a signal's quit
+// comes so), ends without waiting for anyone: the box is not shown.
+TEST_F(NoDataFolder, IsNotToldOnceTheWindowIsClosing)
+{
+    ModalDialogCatcher catcher([](wxDialog *) { return static_cast<int>(wxID_OK); });
+    frame = new VideoFrame("Lyrandel");
+    frame->Show();
+    frame->ShowStartupStatus();
+    bool closed = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent &event) {
+        closed = closed || event.GetEventObject() == frame;
+        event.Skip();
+    });
+    frame->Close(true);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }, 5000));
+    frame = nullptr;
+    pumpFor(300);
+    EXPECT_EQ(catcher.dialogCount(), 0);
+}
+
 } // namespace

@@ -712,7 +712,8 @@ TEST_F(FailedSave, AFileTheReaderWouldRefuseIsNotWritten)
         const std::string old = readWholeFile(path);
         EXPECT_EQ(SaveXmlFile(c.document, path), c.reason == nullptr);
         if (c.reason) {
-            EXPECT_EQ(readWholeFile(path), old);
+            // Not EXPECT_EQ: a failure would print 16 MiB.
+            EXPECT_TRUE(readWholeFile(path) == old) << "the file changed";
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told[0].path, path);
             EXPECT_EQ(told[0].reason, c.reason);
