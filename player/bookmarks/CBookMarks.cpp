@@ -53,9 +53,14 @@ void CBookMarks::Load(const std::string &fileName)
     if (!m_filePath.empty() && !m_saved)
         Save();
     Clear();
+    // The emptied list is not the previous disc's: no later save may write it
+    // there. A failed save of that disc is kept, and written, by the file
+    // helper.
+    m_filePath.clear();
+    m_rootName.clear();
+    m_keepFile = false;
     if (fileName.empty()) {
         std::printf("CBookMarks::Load() fileName.size() == 0\n");
-        m_keepFile = true; // the emptied list is not the previous disc's
         return;
     }
     m_rootName = DiscRootName(fileName);

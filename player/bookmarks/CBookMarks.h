@@ -18,7 +18,8 @@ public:
     virtual ~CBookMarks();
 
     // Saves the previous disc if it is unsaved, then reads the disc of this
-    // key. An empty key leaves the list empty and writes nothing for it.
+    // key. An empty key leaves the list empty and no file associated, so that
+    // nothing is written until a disc with a key is loaded.
     void Load(const std::string &fileName);
     // Writes the file once per load; after a failed write (which the file
     // helper tells the user of) the next Save tries again.
@@ -35,7 +36,7 @@ public:
     // The disc key with every byte but ASCII letters and digits turned into
     // "_": the root element's name.
     std::string m_rootName;
-    std::string m_filePath; // UTF-8 bytes; empty until a disc key was loaded
+    std::string m_filePath; // UTF-8 bytes; empty while no disc key is loaded
     std::vector<BookmarkRecord> m_bookmarks;
     BookmarkRecord m_lastLocation;
     int m_lastSelected; // index into m_bookmarks; -1 none

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <pwd.h>
@@ -15,11 +16,17 @@ const char kMakerFolder[] = "Quorvel";
 const char kProductFolder[] = "Lyrandel";
 constexpr std::size_t kMaxNameBytes = 255;
 
-// Function-local, so a static initialiser of another file may fill it.
+// Function-local, so a static initialiser of another file may fill them.
 std::string &dataFolderStorage()
 {
     static std::string folder;
     return folder;
+}
+
+DataFolderFailure &failureStorage()
+{
+    static DataFolderFailure failure;
+    return failure;
 }
 
 bool isAbsolute(const char *path)
@@ -37,13 +44,22 @@ bool isFolder(const std::string &path)
 bool makeLevel(const std::string &path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
     if (errno != ENOENT)
         return false;
     if (mkdir(path.c_str(), 0700) == 0)
         return true;
-    return errno == EEXIST && isFolder(path);
+    if (errno != EEXIST)
+        return false;
+    if (isFolder(path))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 std::string passwdHome()
@@ -74,8 +90,10 @@ std::string ChooseApplicationDataFolder(const char *xdgDataHome, const char *hom
 
 bool MakeFolderLevels(const std::string &folder)
 {
-    if (folder.empty() || folder[0] != '/')
+    if (folder.empty() || folder[0] != '/') {
+        errno = EINVAL;
         return false;
+    }
     std::size_t pos = 1;
     while (pos <= folder.size()) {
         std::size_t slash = folder.find('/', pos);
@@ -91,20 +109,33 @@ bool MakeFolderLevels(const std::string &folder)
 void InitDataFolder()
 {
     std::string &folder = dataFolderStorage();
+    DataFolderFailure &failure = failureStorage();
     folder.clear();
+    failure = DataFolderFailure{};
     const std::string pwHome = passwdHome();
     std::string base = ChooseApplicationDataFolder(std::getenv("XDG_DATA_HOME"),
                                                    std::getenv("HOME"), pwHome.c_str());
-    if (base.empty())
+    if (base.empty()) {
+        failure.reason = "No home folder";
         return;
+    }
     const std::string product = base + "/" + kMakerFolder + "/" + kProductFolder;
-    if (MakeFolderLevels(product))
+    if (MakeFolderLevels(product)) {
         folder = product + "/";
+        return;
+    }
+    failure.path = product;
+    failure.reason = std::strerror(errno);
 }
 
 const std::string &DataFolder()
 {
     return dataFolderStorage();
+}
+
+const DataFolderFailure &DataFolderProblem()
+{
+    return failureStorage();
 }
 
 std::string FilePathInSubFolder(const std::string &folder, const std::string &sub,

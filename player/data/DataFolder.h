@@ -14,6 +14,15 @@
 // Missing levels are made with mode 0700; existing ones are left as they are.
 void InitDataFolder();
 
+// Why the last InitDataFolder found no data folder: the folder it was to make
+// (without a closing "/"; empty when there is no home) and the system's
+// reason ("Not a directory"). Both empty when the data folder is there.
+struct DataFolderFailure {
+    std::string path;
+    std::string reason;
+};
+const DataFolderFailure &DataFolderProblem();
+
 // The data folder with its closing "/"; empty when there is no home or a level
 // could not be made, and then no path builder answers anything but "".
 const std::string &DataFolder();
@@ -44,7 +53,8 @@ std::string ChooseApplicationDataFolder(const char *xdgDataHome, const char *hom
                                         const char *passwdHome);
 
 // Makes each missing level of `folder` (absolute, no closing "/") with mode
-// 0700. A level that exists must be a folder. Answers whether all exist now.
+// 0700. A level that exists must be a folder. Answers whether all exist now;
+// when not, errno tells why the first level failed (ENOTDIR: not a folder).
 bool MakeFolderLevels(const std::string &folder);
 
 // `folder` (with its closing "/") + sub + "/" + name, trying to make the

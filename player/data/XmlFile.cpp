@@ -22,7 +22,8 @@
 namespace {
 
 // Larger files are not the player's: reading them would only waste memory.
-constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+// Saving keeps to it too, so that the player reads back whatever it wrote.
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxBadCopies = 999;
 // As the system's own path resolution gives up.
 constexpr int kMaxLinkHops = 40;
@@ -30,9 +31,16 @@ constexpr int kMaxLinkHops = 40;
 // parses by recursion, and a deeper file could overflow the stack.
 constexpr int kMaxNesting = 32;
 
+// A document whose save failed. One the reader would refuse is not tried
+// again: only a new save of that file, with other contents, can succeed.
+struct Unsaved {
+    TiXmlDocument document;
+    bool retry = true;
+};
+
 // Documents whose save failed, by the path the caller named; the paths whose
 // failure the user was told of; who tells.
-std::map<std::string, TiXmlDocument> s_unsaved;
+std::map<std::string, Unsaved> s_unsaved;
 std::set<std::string> s_reported;
 SaveFailureHandler s_failureHandler;
 
@@ -138,13 +146,18 @@ private:
     }
 };
 
-// The whole of a file opened for reading.
-bool readAll(FILE *file, std::string *text)
+// A file opened for reading, up to one byte past the limit: a size of 0 in
+// its status does not mean it ends (/proc/self/pagemap reads on and on).
+bool readAtMost(FILE *file, std::size_t limit, std::string *text)
 {
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while (text->size() <= limit) {
+        const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text->size());
+        const std::size_t n = std::fread(buffer, 1, wanted, file);
+        if (n == 0)
+            break;
         text->append(buffer, n);
+    }
     return !std::ferror(file);
 }
 
@@ -240,9 +253,54 @@ std::string saveTarget(const std::string &path)
     return std::string();
 }
 
-// Writes the document over the file at path (through its links); false with
+// How deep the document's elements nest, its root counting 1; found without
+// recursion, as the reader counts before it parses.
+int elementDepth(const TiXmlDocument &document)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlElement *, int>> pending;
+    for (const TiXmlElement *e = document.FirstChildElement(); e; e = e->NextSiblingElement())
+        pending.emplace_back(e, 1);
+    while (!pending.empty()) {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlElement *e = element->FirstChildElement(); e; e = e->NextSiblingElement())
+            pending.emplace_back(e, depth + 1);
+    }
+    return deepest;
+}
+
+// The bytes the library writes for the document, when the reader would take
+// them back: no more than it reads, nested no deeper. False with the reason
+// when not.
+bool fileText(const TiXmlDocument &document, std::string *text, std::string *reason)
+{
+    if (elementDepth(document) > kMaxNesting) {
+        *reason = "Elements nested too deep";
+        return false;
+    }
+    char *buffer = nullptr;
+    std::size_t size = 0;
+    FILE *memory = open_memstream(&buffer, &size);
+    if (!memory) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    const bool printed = document.SaveFile(memory);
+    const bool closed = std::fclose(memory) == 0;
+    const bool fits = printed && closed && size <= kMaxFileBytes;
+    if (fits)
+        text->assign(buffer, size);
+    else
+        *reason = std::strerror(printed && closed ? EFBIG : ENOMEM);
+    std::free(buffer);
+    return fits;
+}
+
+// Writes the text over the file at path (through its links); false with
 // errno set on failure.
-bool writeReplacing(const TiXmlDocument &document, const std::string &path)
+bool writeReplacing(const std::string &text, const std::string &path)
 {
     const std::string target = saveTarget(path);
     if (target.empty())
@@ -279,9 +337,9 @@ bool writeReplacing(const TiXmlDocument &document, const std::string &path)
         errno = error;
         return false;
     }
-    // The library answers success for a cut write: each step is checked here.
+    // Each step is checked: a cut write must not pass for a whole one.
     errno = 0;
-    bool written = document.SaveFile(file);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = written && std::fflush(file) == 0 && !std::ferror(file);
     written = written && fsync(fileno(file)) == 0;
     int error = errno;
@@ -303,21 +361,26 @@ bool writeReplacing(const TiXmlDocument &document, const std::string &path)
     return true;
 }
 
-void keepUnsaved(const TiXmlDocument &document, const std::string &path, int error)
+void keepUnsaved(const TiXmlDocument &document, const std::string &path, const std::string &reason,
+                 bool retry)
 {
-    s_unsaved[path] = document;
+    Unsaved &kept = s_unsaved[path];
+    kept.document = document;
+    kept.retry = retry;
     if (!s_reported.insert(path).second || !s_failureHandler)
         return;
     // A copy: the handler may run a dialog, whose events may save again.
     const SaveFailureHandler handler = s_failureHandler;
-    handler(path, std::strerror(error));
+    handler(path, reason);
 }
 
 // Tries the kept documents once more; those that fail again stay, untold.
 void retryUnsaved()
 {
     for (auto it = s_unsaved.begin(); it != s_unsaved.end();) {
-        if (writeReplacing(it->second, it->first))
+        std::string text, reason;
+        if (it->second.retry && fileText(it->second.document, &text, &reason) &&
+            writeReplacing(text, it->first))
             it = s_unsaved.erase(it);
         else
             ++it;
@@ -338,9 +401,9 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
     }
     const auto unsaved = s_unsaved.find(path);
     if (unsaved != s_unsaved.end()) {
-        const TiXmlElement *root = unsaved->second.RootElement();
+        const TiXmlElement *root = unsaved->second.document.RootElement();
         if (root && root->ValueStr() == rootName) {
-            document = unsaved->second;
+            document = unsaved->second.document;
             XmlLoadResult kept;
             kept.state = XmlFileState::Loaded;
             return kept;
@@ -359,7 +422,8 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
         return damaged(path, error);
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > static_cast<off_t>(kMaxFileBytes)) {
         close(fd);
         return damaged(path, openingError(document));
     }
@@ -369,9 +433,9 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
         return damaged(path, openingError(document));
     }
     std::string bytes;
-    const bool read = readAll(file, &bytes);
+    const bool read = readAtMost(file, kMaxFileBytes, &bytes);
     std::fclose(file);
-    if (!read)
+    if (!read || bytes.size() > kMaxFileBytes)
         return damaged(path, openingError(document));
     // The probe and the parser read the very same buffer.
     const std::string text = parserText(std::move(bytes));
@@ -393,8 +457,12 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
 {
     if (path.empty())
         return false;
-    if (!writeReplacing(document, path)) {
-        keepUnsaved(document, path, errno);
+    std::string text, reason;
+    const bool fits = fileText(document, &text, &reason);
+    if (!fits || !writeReplacing(text, path)) {
+        if (fits)
+            reason = std::strerror(errno);
+        keepUnsaved(document, path, reason, fits);
         return false;
     }
     s_unsaved.erase(path);

@@ -33,7 +33,8 @@ struct XmlLoadResult {
 // Reads the file at `path` into `document` as UTF-8; a document whose save
 // failed is read from memory instead. Only regular files of at most 16 MiB
 // whose elements nest at most 32 deep are read; a deeper one counts as damaged
-// before it is parsed. A file in place of the path's folder means Missing. A
+// before it is parsed, and so does one that reads on past 16 MiB whatever
+// size it reports. A file in place of the path's folder means Missing. A
 // damaged file is renamed to <path>.bad, or .bad2 ... .bad999 when those exist
 // (an existing one is never replaced).
 XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
@@ -41,16 +42,18 @@ XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
 
 // Writes `document` to a temporary file beside `path`, syncs it and renames it
 // over `path`; a symbolic link at `path` stays, and the file it leads to is
-// replaced so. The file replaced keeps its permission bits; a new one gets
-// 0600, and its folder, when missing, is made (0700; not the levels above it).
-// On failure the old file stays as it was, no temporary is left,
-// the document is kept for a later try and the failure handler is told (the
-// first time for this path). After a save that succeeds, the documents kept
-// for other paths are tried again. Answers whether the new file is in place.
+// replaced so. A document the reader above would refuse (over 16 MiB as
+// written, or nested deeper) is not written: that save fails. The file replaced keeps its
+// permission bits; a new one gets 0600, and its folder, when missing, is made (0700; not the levels
+// above it). On failure the old file stays as it was, no temporary is left, the document is kept
+// for a later try and the failure handler is told (the first time for this path). After a save that
+// succeeds, the documents kept for other paths are tried again. Answers whether the new file is in
+// place.
 bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
 
 // Told, once per path and run, that a save failed: the path as the caller
-// named it and the system's reason ("Is a directory"). Without a handler
+// named it and the system's reason ("Is a directory"; "File too large" for a
+// file the reader would refuse). Without a handler
 // failures are only kept for a later try.
 using SaveFailureHandler = std::function<void(const std::string &path, const std::string &reason)>;
 void SetSaveFailureHandler(SaveFailureHandler handler);

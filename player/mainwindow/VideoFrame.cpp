@@ -71,12 +71,17 @@ void takeSettings(const MainWindowSettings &s, VideoFrame &f)
     f.LoopWindowPos = s.LoopWindowPos;
 }
 
+// What could not be written, where, and the system's reason.
+void tellWriteFailure(const wxString &what, const std::string &path, const wxString &reason)
+{
+    wxMessageBox(what + "\n" + FromStdString(path) + "\n\n" + reason, "Lyrandel",
+                 wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+}
+
 // A file the player could not write, told once per file and run.
 void tellSaveFailure(const std::string &path, const std::string &reason)
 {
-    wxMessageBox("Could not write the file\n" + FromStdString(path) + "\n\n" +
-                     wxString::FromUTF8(reason.c_str()),
-                 "Lyrandel", wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    tellWriteFailure("Could not write the file", path, wxString::FromUTF8(reason.c_str()));
 }
 
 } // namespace
@@ -303,6 +308,17 @@ void VideoFrame::ShowStartupStatus()
     if (OpenInFullScreenMode)
         ToggleFullScreen();
     ShowStatusText(LastMediaType == kMediaDisc ? "Waiting for a DVD" : "Please open a file");
+    // Once the main loop runs, so that a signal's quit finds the box counted
+    // and goes on without it; not at all once the window is closing.
+    if (!DataFolderProblem().reason.empty())
+        CallAfter([this] {
+            if (m_bClosing)
+                return;
+            const DataFolderFailure &failure = DataFolderProblem();
+            tellWriteFailure("Could not make the data folder", failure.path,
+                             wxString::FromUTF8(failure.reason.c_str()) +
+                                 "\n\nNothing you save will be kept.");
+        });
 }
 
 void VideoFrame::ShowStatusText(const wxString &text)

@@ -37,6 +37,8 @@ public:
     explicit VideoFrame(const wxString &title);
     ~VideoFrame() override;
 
+    // What the window shows at start: the status line, and once the main loop
+    // runs, a box when there is no data folder (nothing saved will be kept).
     void ShowStartupStatus();
     // Makes a path (a VOB file, a VIDEO_TS folder or a folder holding one, or
     // a DVD drive's device) the pending medium.

@@ -367,6 +367,77 @@ TEST_F(Bookmarks, AFailedSaveIsToldOnceAndTheBookmarksAreKeptForALaterSave)
     EXPECT_NE(readWholeFile(fileOf("Blocked")).find("Name=\"kept\""), std::string::npos);
 }
 
+// A disc's save fails as a medium without a key opens, which empties the
+// list; then the way is free again. Whatever comes next, the disc's file gets
+// the disc's own bookmarks (kept since the failed save and written with the
+// first save that succeeds), never the emptied list.
+TEST_F(Bookmarks, TheDiscsFileGetsItsOwnBookmarksAfterAFailedSaveAndAnEmptyKey)
+{
+    struct Case {
+        const char *what;
+        // What the list does after the failed save; other: a second disc's key.
+        void (*next)(CBookMarks &list, const std::string &disc, const std::string &other);
+        const char *listed; // what the list holds after it; null: nothing
+    };
+    const Case cases[] = {
+        {"the end",
+         [](CBookMarks &list, const std::string &, const std::string &other) {
+             list.Save();
+             // Another file's save that succeeds, as the preferences' at the end.
+             CBookMarks another;
+             another.Load(other);
+         },
+         nullptr},
+        {"the disc again",
+         [](CBookMarks &list, const std::string &disc, const std::string &) {
+             list.Load(disc);
+             list.Save();
+         },
+         "ours"},
+        {"another disc",
+         [](CBookMarks &list, const std::string &, const std::string &other) {
+             list.Load(other);
+             list.Save();
+         },
+         nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each file is told once per run: a key of its own for each case.
+        const std::string disc = "Disc" + std::to_string(++n);
+        const std::string other = "Other" + std::to_string(n);
+        std::vector<std::string> told;
+        SetSaveFailureHandler(
+            [&told](const std::string &path, const std::string &) { told.push_back(path); });
+        CBookMarks list;
+        loadQuietly(list, disc);
+        list.m_bookmarks.push_back(record("ours", 1, 2, 3000));
+        // A folder in the file's place: the save fails, for root too.
+        std::filesystem::create_directories(fileOf(disc) + "/in-the-way");
+        loadQuietly(list, "");
+        EXPECT_TRUE(list.m_bookmarks.empty());
+        EXPECT_EQ(told, std::vector<std::string>{fileOf(disc)});
+        std::filesystem::remove_all(fileOf(disc));
+
+        CaptureStdout();
+        c.next(list, disc, other);
+        GetCapturedStdout();
+        SetSaveFailureHandler(nullptr);
+        if (c.listed) {
+            ASSERT_EQ(list.m_bookmarks.size(), 1u);
+            EXPECT_EQ(list.m_bookmarks[0].Name, c.listed);
+        } else {
+            EXPECT_TRUE(list.m_bookmarks.empty());
+        }
+        EXPECT_NE(readWholeFile(fileOf(disc)).find("Name=\"ours\""), std::string::npos)
+            << readWholeFile(fileOf(disc));
+        EXPECT_EQ(readWholeFile(fileOf(other)).find("ours"), std::string::npos);
+        EXPECT_EQ(told.size(), 1u);
+        list.m_saved = true;
+    }
+}
+
 TEST_F(Bookmarks, TwoDiscsInARowEachKeepTheirOwn)
 {
     CBookMarks list;

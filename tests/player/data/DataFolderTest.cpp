@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
 #include "data/DataFolder.h"
 
@@ -107,10 +108,54 @@ TEST_F(DataFolderInHome, AFileInPlaceOfALevelMeansNoPaths)
     writeWholeFile(temp.path() + "/Quorvel", "not a folder");
     initWith(temp.path());
     EXPECT_EQ(DataFolder(), "");
+    EXPECT_EQ(DataFolderProblem().path, temp.path() + "/Quorvel/Lyrandel");
+    EXPECT_EQ(DataFolderProblem().reason, "Not a directory");
     EXPECT_EQ(PreferencesFilePath(), "");
     EXPECT_EQ(BookmarksFilePath("Disc.xml"), "");
     EXPECT_EQ(LoopsFilePath("Disc.xml"), "");
     EXPECT_EQ(folderEntries(temp.path()), std::set<std::string>{"Quorvel"});
+}
+
+// Why there is no data folder, for the user to be told: the folder that was
+// to be made and the system's reason. As a user, whom a mode holds back.
+TEST(DataFolderProblem, NamesTheFolderAndTheReason)
+{
+    struct ProblemCase {
+        const char *what;
+        void (*prepare)(const std::string &dataHome);
+        const char *reason; // "": none, the data folder is there
+    };
+    const ProblemCase cases[] = {
+        {"a folder made", [](const std::string &) {}, ""},
+        {"a file in place of the maker's folder",
+         [](const std::string &dataHome) { writeWholeFile(dataHome + "/Quorvel", ""); },
+         "Not a directory"},
+        {"a file in place of the product's folder",
+         [](const std::string &dataHome) {
+             mkdir((dataHome + "/Quorvel").c_str(), 0700);
+             writeWholeFile(dataHome + "/Quorvel/Lyrandel", "");
+         },
+         "Not a directory"},
+        {"a read-only data home",
+         [](const std::string &dataHome) { chmod(dataHome.c_str(), 0500); }, "Permission denied"},
+    };
+    for (const ProblemCase &c : cases) {
+        const std::string failed = runInChild([&c](ChildReport &report, const std::string &home) {
+            const std::string dataHome = home + "/data";
+            report.expect(mkdir(dataHome.c_str(), 0700) == 0, "no data home");
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            c.prepare(dataHome);
+            InitDataFolder();
+            const std::string reason = DataFolderProblem().reason;
+            report.expect(reason == c.reason, "reason \"" + reason + "\"");
+            const std::string folder = dataHome + "/Quorvel/Lyrandel";
+            report.expect(DataFolderProblem().path == (*c.reason ? folder : ""),
+                          "path \"" + DataFolderProblem().path + "\"");
+            report.expect(DataFolder() == (*c.reason ? "" : folder + "/"), "data folder");
+            chmod(dataHome.c_str(), 0700); // so that it can be removed
+        });
+        EXPECT_EQ(failed, "") << c.what;
+    }
 }
 
 // The save into it fails and says why, which an empty path would hide.

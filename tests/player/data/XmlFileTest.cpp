@@ -1,10 +1,12 @@
 // The XML file helper: numbers read from attributes, files nested too deep
-// for the parser kept aside, saving that leaves the old file whole when the
-// write is cut, saves through symbolic links that keep the file's mode, and
-// failed saves told once and kept for a later try.
+// for the parser or reading on past the size limit kept aside, saving that
+// leaves the old file whole when the write is cut, saves through symbolic
+// links that keep the file's mode, failed saves told once and kept for a later
+// try, and no file written that the helper would not read back.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <csignal>
@@ -15,6 +17,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -145,6 +148,42 @@ TEST(XmlFile, AFileOfTheLimitLoadsAndOneByteMoreIsKeptAside)
         EXPECT_EQ(folderEntries(temp.path()),
                   std::set<std::string>{aside ? "big.xml.bad" : "big.xml"});
     }
+}
+
+// The memory the process has mapped for data, as the kernel counts it for
+// RLIMIT_DATA; 0 when unknown.
+rlim_t dataBytes()
+{
+    const std::string status = readWholeFile("/proc/self/status");
+    const std::size_t at = status.find("VmData:");
+    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
+}
+
+// A file that reports a size of 0 and reads on and on (/proc/self/pagemap,
+// through a link in the data folder) is read no further than the limit, and
+// kept aside as a file over the limit is. In a child whose memory is capped,
+// so that a read without end fails the case instead of taking the machine's
+// memory; with root's rights, which the file needs.
+TEST(XmlFile, AFileThatReadsOnPastItsSizeIsReadNoFurtherThanTheLimit)
+{
+    const std::string failed = runInChild(
+        [](ChildReport &report, const std::string &home) {
+            const std::string path = home + "/file.xml";
+            report.expect(symlink("/proc/self/pagemap", path.c_str()) == 0, "no link");
+            const rlim_t cap = dataBytes() + 512 * 1024 * 1024;
+            const rlimit limit = {cap, cap};
+            report.expect(dataBytes() > 0 && setrlimit(RLIMIT_DATA, &limit) == 0, "no cap");
+            TiXmlDocument document;
+            const XmlLoadResult result = LoadXmlFile(path, "Root", document);
+            report.expect(result.state == XmlFileState::Damaged, "not taken as damaged");
+            report.expect(result.error == "Failed to open file", "error " + result.error);
+            struct stat st;
+            report.expect(lstat((path + ".bad").c_str(), &st) == 0 && S_ISLNK(st.st_mode),
+                          "the link was not kept aside");
+            report.expect(lstat(path.c_str(), &st) != 0, "the link was left in place");
+        },
+        nullptr, ChildRights::TheTests);
+    EXPECT_EQ(failed, "");
 }
 
 // `levels` elements, each inside the one before.
@@ -600,6 +639,93 @@ TEST_F(FailedSave, IsToldOncePerFileAndKeptUntilALaterSaveSucceeds)
     ASSERT_EQ(stat(second.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(told.size(), 2u);
+}
+
+// The bytes the library writes for the document.
+std::size_t writtenSize(const TiXmlDocument &document)
+{
+    char *buffer = nullptr;
+    std::size_t size = 0;
+    FILE *memory = open_memstream(&buffer, &size);
+    document.SaveFile(memory);
+    std::fclose(memory);
+    std::free(buffer);
+    return size;
+}
+
+// A root named Root holding one comment, written in exactly `bytes`.
+TiXmlDocument documentOfSize(std::size_t bytes)
+{
+    const auto make = [](std::size_t comment) {
+        TiXmlDocument document;
+        document.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+        TiXmlElement root("Root");
+        root.InsertEndChild(TiXmlComment(std::string(comment, 'x').c_str()));
+        document.InsertEndChild(root);
+        return document;
+    };
+    return make(bytes - writtenSize(make(0)));
+}
+
+// A root named Root and elements inside it, `levels` in all.
+TiXmlDocument documentNested(int levels)
+{
+    TiXmlElement inner("a");
+    for (int level = 2; level < levels; ++level) {
+        TiXmlElement outer("a");
+        outer.InsertEndChild(inner);
+        inner = outer;
+    }
+    TiXmlElement root("Root");
+    root.InsertEndChild(inner);
+    TiXmlDocument document;
+    document.InsertEndChild(root);
+    return document;
+}
+
+// The helper never writes what it would not read back: more than the 16 MiB it
+// reads (the indentation it writes adds bytes to a file it read), or elements
+// nested deeper than it reads. Such a save fails and is told, and the file
+// there stays as it was.
+TEST_F(FailedSave, AFileTheReaderWouldRefuseIsNotWritten)
+{
+    constexpr std::size_t kLimit = 16 * 1024 * 1024;
+    struct RefusalCase {
+        const char *what;
+        TiXmlDocument document;
+        const char *reason; // null: written
+    };
+    const RefusalCase cases[] = {
+        {"16 MiB", documentOfSize(kLimit), nullptr},
+        {"one byte more", documentOfSize(kLimit + 1), "File too large"},
+        {"32 levels", documentNested(32), nullptr},
+        {"33 levels", documentNested(33), "Elements nested too deep"},
+    };
+    int n = 0;
+    for (const RefusalCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        // Each file is told once per run: a file of its own for each case.
+        const std::string name = "file" + std::to_string(++n) + ".xml";
+        const std::string path = temp.path() + "/" + name;
+        ASSERT_TRUE(SaveXmlFile(documentWith(2), path));
+        const std::string old = readWholeFile(path);
+        EXPECT_EQ(SaveXmlFile(c.document, path), c.reason == nullptr);
+        if (c.reason) {
+            // Not EXPECT_EQ: a failure would print 16 MiB.
+            EXPECT_TRUE(readWholeFile(path) == old) << "the file changed";
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].path, path);
+            EXPECT_EQ(told[0].reason, c.reason);
+        } else {
+            EXPECT_TRUE(told.empty());
+            TiXmlDocument loaded;
+            EXPECT_EQ(LoadXmlFile(path, "Root", loaded).state, XmlFileState::Loaded);
+        }
+        EXPECT_TRUE(folderEntries(temp.path()).count(name));
+        EXPECT_EQ(folderEntries(temp.path()).size(), static_cast<std::size_t>(n))
+            << "a temporary was left";
+    }
 }
 
 } // namespace

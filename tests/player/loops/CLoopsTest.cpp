@@ -15,6 +15,7 @@
 #include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
 #include "data/DataFolder.h"
+#include "data/XmlFile.h"
 #include "loops/CLoops.h"
 
 namespace {
@@ -377,6 +378,71 @@ TEST_F(Loops, EmptyKeySavesThePreviousDiscAndWritesNothingForItself)
     EXPECT_EQ(namesOf(loopsOf("Disc")), std::vector<std::string>{"kept"});
 }
 
+// A disc's save fails as a medium without a key opens, which empties the
+// list; then the way is free again. Whatever comes next, the disc's file gets
+// the disc's own loops, never the emptied list.
+TEST_F(Loops, TheDiscsFileGetsItsOwnLoopsAfterAFailedSaveAndAnEmptyKey)
+{
+    struct Case {
+        const char *what;
+        // What the list does after the failed save; other: a second disc's key.
+        void (*next)(CLoops &loops, const std::string &disc, const std::string &other);
+        std::vector<std::string> listed; // what the list holds after it
+    };
+    const Case cases[] = {
+        {"the end",
+         [](CLoops &loops, const std::string &, const std::string &other) {
+             loops.Save();
+             // Another file's save that succeeds, as the preferences' at the end.
+             CLoops another;
+             another.Load(other);
+         },
+         {}},
+        {"the disc again",
+         [](CLoops &loops, const std::string &disc, const std::string &) {
+             loops.Load(disc);
+             loops.Save();
+         },
+         {"ours"}},
+        {"another disc",
+         [](CLoops &loops, const std::string &, const std::string &other) {
+             loops.Load(other);
+             loops.Save();
+         },
+         {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each file is told once per run: a key of its own for each case.
+        const std::string disc = "Disc" + std::to_string(++n);
+        const std::string other = "Other" + std::to_string(n);
+        std::vector<std::string> told;
+        SetSaveFailureHandler(
+            [&told](const std::string &path, const std::string &) { told.push_back(path); });
+        CLoops loops;
+        loadQuietly(loops, disc);
+        loops.records.emplace_back("ours", 0, -1, 1, 2, 3);
+        // A folder in the file's place: the save fails, for root too.
+        std::filesystem::create_directories(fileOf(disc) + "/in-the-way");
+        loadQuietly(loops, "");
+        EXPECT_TRUE(loops.records.empty());
+        EXPECT_EQ(told, std::vector<std::string>{fileOf(disc)});
+        std::filesystem::remove_all(fileOf(disc));
+
+        CaptureStdout();
+        c.next(loops, disc, other);
+        GetCapturedStdout();
+        SetSaveFailureHandler(nullptr);
+        EXPECT_EQ(namesOf(loops.records), c.listed);
+        EXPECT_NE(readWholeFile(fileOf(disc)).find("Name=\"ours\""), std::string::npos)
+            << readWholeFile(fileOf(disc));
+        EXPECT_EQ(readWholeFile(fileOf(other)).find("ours"), std::string::npos);
+        EXPECT_EQ(told.size(), 1u);
+        loops.filePath.clear();
+    }
+}
+
 TEST_F(Loops, TwoDiscsInARowEachKeepTheirOwn)
 {
     {
@@ -436,6 +502,48 @@ TEST(LoopsCutSave, OldFileSurvives)
         report.expect(setrlimit(RLIMIT_FSIZE, &limit) == 0, "no limit");
         loops.Save();
         report.expect(readWholeFile(path) == old, "the old file changed");
+        report.expect(folderEntries(LoopsFilePath("")) == std::set<std::string>{"Disc.xml"},
+                      "a temporary was left");
+    });
+    EXPECT_EQ(failed, "");
+}
+
+// A loop file of 161,815 loops written without indentation fits the 16 MiB
+// the reader takes; the player writes it with indentation, which would be more
+// than that. The save fails and is told, and the file stays as it was, so that
+// the next start reads it again. In a child, where the kept copy goes with it.
+TEST(LoopsTooLargeToWrite, TheFileStaysAsItWas)
+{
+    const std::string failed = runInChild([](ChildReport &report, const std::string &) {
+        InitDataFolder();
+        const std::string path = LoopsFilePath("Disc.xml");
+        constexpr int kLoops = 161815;
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Disc>\n"
+                           "<!-- Never edit this file!! -->\n<Loops>\n";
+        for (int i = 1; i <= kLoops; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string start = std::to_string(i * 7 % 600);
+            const std::string end = std::to_string(i * 7 % 600 + 5);
+            text += "<Loop_" + n + " Name=\"Riff " + n + "\" StartTime=\"" + start +
+                    "\" EndTime=\"" + end + "\" TotalTime=\"600\" Title=\"0\" Chapter=\"-1\" />\n";
+        }
+        text += "</Loops>\n</Disc>\n";
+        report.expect(text.size() <= 16 * 1024 * 1024, "the file is over the limit itself");
+        writeWholeFile(path, text);
+        std::vector<std::string> told;
+        SetSaveFailureHandler([&told](const std::string &at, const std::string &reason) {
+            told.push_back(at + ": " + reason);
+        });
+        {
+            CLoops loops;
+            loops.Load("Disc");
+            report.expect(loops.records.size() == kLoops, "the file was not read whole");
+            loops.Save();
+        } // and once more at the end
+        SetSaveFailureHandler(nullptr);
+        report.expect(told == std::vector<std::string>{path + ": File too large"},
+                      "not told once as too large");
+        report.expect(readWholeFile(path) == text, "the file changed");
         report.expect(folderEntries(LoopsFilePath("")) == std::set<std::string>{"Disc.xml"},
                       "a temporary was left");
     });
