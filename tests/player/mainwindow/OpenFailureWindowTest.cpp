@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,17 @@ std::string discWithTitleSet(const std::string &folder, void (*write)(const std:
     return folder + "/disc";
 }
 
+// A copy of the menus disc whose title set's IFO is cut to `bytes` (0: to half
+// its size), its BUP whole: a copy that was interrupted. The IFO's header
+// still reads, its tables do not.
+std::string discWithIfoCut(const std::string &folder, std::uintmax_t bytes)
+{
+    fs::copy(LYR_MENUS_DISC, folder + "/disc", fs::copy_options::recursive);
+    const std::string ifo = folder + "/disc/VIDEO_TS/VTS_01_0.IFO";
+    fs::resize_file(ifo, bytes ? bytes : fs::file_size(ifo) / 2);
+    return folder + "/disc";
+}
+
 const BadMedium kBadMedia[] = {
     {"random bytes as the IFO",
      [](const std::string &folder) {
@@ -221,6 +233,12 @@ const BadMedium kBadMedia[] = {
                                  [](const std::string &path) { writeRandomBytes(path, 12288); });
      },
      "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
+    {"a disc folder whose title set's IFO is cut to 2048 bytes, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, 2048); }, "could not be read",
+     "/disc/VIDEO_TS/VTS_01_0.IFO"},
+    {"a disc folder whose title set's IFO is cut to half its size, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, 0); }, "could not be read",
+     "/disc/VIDEO_TS/VTS_01_0.IFO"},
 };
 
 class OpenFailure : public MainWindowFixture {
@@ -292,37 +310,52 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
     }
 }
 
+struct UnopenedTitleSet {
+    const char *name;
+    std::string (*make)(const std::string &folder);
+};
+
+const UnopenedTitleSet kUnopenedTitleSets[] = {
+    {"its IFO and BUP missing",
+     [](const std::string &folder) { return discWithTitleSet(folder, nullptr); }},
+    {"its IFO cut to 2048 bytes, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, 2048); }},
+};
+
 // The folder is kept as the last medium: a later window opens it on its own
 // and tells the same, once.
 TEST_F(OpenFailure, ADiscWhoseTitleSetDoesNotOpenIsToldAgainAsTheLastMedium)
 {
     REQUIRE_TEMPOVOX();
     InitDataFolder();
-    fs::remove(PreferencesFilePath());
-    TempFolder temp;
-    const std::string path = discWithTitleSet(temp.path(), nullptr);
-    const wxString wide = wxString::FromUTF8(path.c_str());
-    ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
-    openWindow();
-    frame->OpenFromCommandLine(wide);
-    ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 1; }, 10000))
-        << "nothing was said";
-    closeWindow(300);
+    for (const UnopenedTitleSet &set : kUnopenedTitleSets) {
+        SCOPED_TRACE(set.name);
+        fs::remove(PreferencesFilePath());
+        TempFolder temp;
+        const std::string path = set.make(temp.path());
+        const wxString wide = wxString::FromUTF8(path.c_str());
+        ModalDialogCatcher catcher([](wxDialog *) { return wxID_OK; });
+        openWindow();
+        frame->OpenFromCommandLine(wide);
+        ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 1; }, 10000))
+            << "nothing was said";
+        closeWindow(300);
 
-    openWindow();
-    ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 2; }, 10000))
-        << "the last medium was not told";
-    for (const ModalDialogCatcher::MessageBox &box : catcher.messageBoxes()) {
-        EXPECT_NE(box.message.Find(wide), wxNOT_FOUND) << box.message;
-        EXPECT_NE(box.message.Find("VTS_01_0.IFO"), wxNOT_FOUND) << box.message;
+        openWindow();
+        ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 2; }, 10000))
+            << "the last medium was not told";
+        for (const ModalDialogCatcher::MessageBox &box : catcher.messageBoxes()) {
+            EXPECT_NE(box.message.Find(wide), wxNOT_FOUND) << box.message;
+            EXPECT_NE(box.message.Find("VTS_01_0.IFO"), wxNOT_FOUND) << box.message;
+        }
+        pumpFor(2500);
+        EXPECT_EQ(catcher.messageBoxes().size(), 2u);
+        EXPECT_FALSE(frame->m_pMediaController->IsPlaying());
+        EXPECT_EQ(frame->m_pControlFrame->GetTitle().ToStdString(), "Unknown disc");
+        // The windows of the tests after this one start with nothing pending.
+        closeWindow(300);
+        fs::remove(PreferencesFilePath());
     }
-    pumpFor(2500);
-    EXPECT_EQ(catcher.messageBoxes().size(), 2u);
-    EXPECT_FALSE(frame->m_pMediaController->IsPlaying());
-    EXPECT_EQ(frame->m_pControlFrame->GetTitle().ToStdString(), "Unknown disc");
-    // The windows of the tests after this one start with nothing pending.
-    closeWindow(300);
-    fs::remove(PreferencesFilePath());
 }
 
 // Lets the message box the code under test runs show on the screen, notes
