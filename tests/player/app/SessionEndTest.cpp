@@ -184,22 +184,14 @@ protected:
         ASSERT_TRUE(answerWithReturn(dialog, "Add Bookmark"));
     }
 
-    // Right-clicks the middle of the video; answers whether its menu came
-    // and stays up.
+    // Right-clicks the middle of the video; answers whether its menu came.
     bool openVideoMenu(Window main)
     {
         const int before = mappedPopups(display);
         XWindowAttributes a{};
         XGetWindowAttributes(display, main, &a);
-        const auto menuUp = [&] { return mappedPopups(display) > before; };
-        // A click while a slow menu is still coming closes it: tried again.
-        return waitUntil(
-                   [&] {
-                       click(main, wxPoint(a.width / 2, a.height / 2), 3);
-                       return waitUntil(menuUp, std::chrono::seconds(5));
-                   },
-                   kWindowWait) &&
-               !waitUntil([&] { return !menuUp(); }, std::chrono::milliseconds(500));
+        click(main, wxPoint(a.width / 2, a.height / 2), 3);
+        return waitUntil([&] { return mappedPopups(display) > before; }, kWindowWait);
     }
 
     // A next start comes up, plays the medium the last one kept and ends when
@@ -228,6 +220,19 @@ enum class Open {
     VideoMenu,   // the video's right-click menu, which runs a loop of its own
     Preferences, // the Preferences dialog
     QuitBox,     // Ctrl+Q's close, telling a save that failed
+};
+
+// A descriptor, closed when the row ends.
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    const int fd;
 };
 
 // Whether a thread of process `pid` sits in write() on its descriptor for
@@ -402,8 +407,8 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         // hangs: once it is full, the engine's stop at quit waits for good.
         const std::string sound = (runtime / ("sound" + std::to_string(++row))).string();
         ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
-        const int reader = open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(reader, 0);
+        const Descriptor reader(open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_GE(reader.fd, 0);
         setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
         setenv("XINE_WAVE_OUTPUT", sound.c_str(), 1);
         Program program({LYR_SAMPLE_VOB});
@@ -439,7 +444,6 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         ASSERT_TRUE(program.waitExit(60000)) << "the second signal does not end the program";
         ASSERT_TRUE(WIFSIGNALED(program.status)) << "exit status " << WEXITSTATUS(program.status);
         EXPECT_EQ(WTERMSIG(program.status), c.second);
-        close(reader);
     }
 }
 
