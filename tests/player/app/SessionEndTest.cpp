@@ -78,9 +78,24 @@ protected:
         const wxWindow *button = frame->m_pLoopFrame->FindWindow(ID_LoopSaveAs);
         ASSERT_NE(button, nullptr);
         saveAsAt = button->GetRect().GetPosition() + button->GetSize() / 2;
-        closeWindow(100); // writes the preferences
+        closeOwnWindow(); // writes the preferences
         ASSERT_NE(readWholeFile(PreferencesFilePath()).find("<Loop int=\"1\""), std::string::npos)
             << readWholeFile(PreferencesFilePath());
+    }
+
+    // Closes the window built here, and waits until the display has seen its
+    // windows go: the program's windows have the same titles.
+    void closeOwnWindow()
+    {
+        closeWindow(100);
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return !mappedWindowTitled(display, "Lyrandel") &&
+                       !mappedWindowTitled(display, "Loop control") &&
+                       !mappedWindowTitled(display, LYR_SAMPLE_VOB);
+            },
+            30000))
+            << "the test's own window stays";
     }
 
     static std::string loopFolder()
@@ -322,7 +337,8 @@ TEST_F(SessionEnd, ASignalsQuitWaitsForNoOneAndTellsAFailedSaveOnStandardError)
     openWindow();
     ASSERT_TRUE(playFromCommandLine(LYR_SAMPLE_VOB));
     const std::string key = frame->m_pMediaController->GetDiscName();
-    closeWindow(100);
+    closeOwnWindow();
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> files = {BookmarksFilePath(key + ".xml"),
                                             LoopsFilePath(key + ".xml"), PreferencesFilePath()};
     const std::string errors = (runtime / "errors.txt").string();
