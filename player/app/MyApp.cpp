@@ -96,9 +96,11 @@ bool MyApp::OnInit()
     s_modalDialogs.Register();
     // A logout, a shutdown, a closed terminal or Ctrl+C ends the session as
     // Ctrl+Q does, with everything saved; the exit status is 0 as for Ctrl+Q.
-    WatchTermSignals([frame = wxWeakRef<VideoFrame>(m_pVideoFrame)](int) {
+    // A modal dialog started before the main loop runs is nested in no loop:
+    // the count sees it.
+    WatchTermSignals([frame = wxWeakRef<VideoFrame>(m_pVideoFrame)](int, bool nestedLoop) {
         if (frame)
-            frame->QuitOnSignal(s_modalDialogs.running > 0);
+            frame->QuitOnSignal(nestedLoop || s_modalDialogs.running > 0);
     });
     wxUpdateUIEvent::SetUpdateInterval(300);
 

@@ -84,6 +84,13 @@ void tellSaveFailure(const std::string &path, const std::string &reason)
     tellWriteFailure("Could not write the file", path, wxString::FromUTF8(reason.c_str()));
 }
 
+// The same, when a signal ends the program and no one may answer a box.
+void printSaveFailure(const std::string &path, const std::string &reason)
+{
+    std::fprintf(stderr, "Lyrandel: could not write the file %s: %s\n", path.c_str(),
+                 reason.c_str());
+}
+
 } // namespace
 
 // clang-format off
@@ -221,17 +228,27 @@ void VideoFrame::SaveSession()
     SavePreferences();
 }
 
-void VideoFrame::QuitOnSignal(bool modalDialogRunning)
+void VideoFrame::QuitOnSignal(bool nestedLoop)
 {
-    if (m_bClosing)
+    if (m_bClosing) {
+        // A close of the user's waits in a box for a save that failed.
+        if (nestedLoop) {
+            std::fflush(nullptr);
+            _exit(0);
+        }
         return;
-    if (modalDialogRunning) {
+    }
+    SetSaveFailureHandler(printSaveFailure);
+    // Saved before the engine is stopped: a stop that hangs (a dead network
+    // folder, a stuck sound device) then loses nothing when a second signal
+    // ends the process.
+    SaveSession();
+    if (nestedLoop) {
         m_bClosing = true;
-        SaveSession();
         std::fflush(nullptr);
         _exit(0); // the engine's threads still run: no clean-up
     }
-    Close(true); // what Ctrl+Q does
+    Close(true); // what Ctrl+Q does; the close saves again after the stop
 }
 
 VideoSurface VideoFrame::InitVideoSurface()

@@ -51,11 +51,14 @@ public:
     // positions, the bookmarks with the last location, the loops, then the
     // preferences.
     void SaveSession();
-    // A signal asks the program to end: the window closes as Ctrl+Q closes
-    // it. With a modal dialog running, whose caller waits below for its
-    // answer, everything is saved at once and the process ends with status 0.
-    // Nothing happens once the window is closing.
-    void QuitOnSignal(bool modalDialogRunning);
+    // A signal asks the program to end: everything is saved at once, a save
+    // that fails is told on standard error (nobody may be there to answer a
+    // box), and the window closes as Ctrl+Q closes it. Inside a nested loop
+    // (a modal dialog, a popup menu), whose starter waits below for it to
+    // end, the process ends there with status 0 instead. Once the window is
+    // closing only such a loop is ended, with no more saves: the close's own
+    // box telling a failed save.
+    void QuitOnSignal(bool nestedLoop);
     void ShowToolWindows(bool show);
     void ToggleFullScreen();
     // The keyboard map shared by all player windows: answers whether the key

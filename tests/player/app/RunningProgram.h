@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +21,12 @@ extern char **environ;
 
 // Lyrandel from the build folder, with the test's environment. The ending
 // signals are set back to their defaults in the child: a test run from a
-// background job would otherwise hand SIGINT on ignored. A program still
-// running at the end is killed.
+// background job would otherwise hand SIGINT on ignored. Its standard error
+// goes to `errorFile` when one is named. A program still running at the end
+// is killed.
 class Program {
 public:
-    explicit Program(const std::vector<std::string> &args)
+    explicit Program(const std::vector<std::string> &args, const std::string &errorFile = "")
     {
         std::vector<char *> argv;
         static std::string exe = std::string(LYR_BUILD_DIR) + "/Lyrandel";
@@ -42,8 +44,14 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        if (posix_spawn(&pid, exe.c_str(), nullptr, &attributes, argv.data(), environ) != 0)
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid, exe.c_str(), &files, &attributes, argv.data(), environ) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attributes);
     }
     ~Program()
@@ -87,6 +95,26 @@ inline Window mappedWindowTitled(Display *d, const char *title)
     if (children)
         XFree(children);
     return found;
+}
+
+// How many mapped windows the window manager may not touch: popup menus,
+// and the toolkit's own hidden helpers.
+inline int mappedPopups(Display *d)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+            a.override_redirect)
+            ++popups;
+    }
+    if (children)
+        XFree(children);
+    return popups;
 }
 
 // Asks a window to close, as a window manager does for its close button.

@@ -7,8 +7,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +29,7 @@
 #include "../TempovoxCheck.h"
 #include "RunningProgram.h"
 #include "data/DataFolder.h"
+#include "engine/Tarvex.h"
 #include "loops/LoopFrame.h"
 #include "mainwindow/MenuIds.h"
 
@@ -72,9 +78,24 @@ protected:
         const wxWindow *button = frame->m_pLoopFrame->FindWindow(ID_LoopSaveAs);
         ASSERT_NE(button, nullptr);
         saveAsAt = button->GetRect().GetPosition() + button->GetSize() / 2;
-        closeWindow(100); // writes the preferences
+        closeOwnWindow(); // writes the preferences
         ASSERT_NE(readWholeFile(PreferencesFilePath()).find("<Loop int=\"1\""), std::string::npos)
             << readWholeFile(PreferencesFilePath());
+    }
+
+    // Closes the window built here, and waits until the display has seen its
+    // windows go: the program's windows have the same titles.
+    void closeOwnWindow()
+    {
+        closeWindow(100);
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return !mappedWindowTitled(display, "Lyrandel") &&
+                       !mappedWindowTitled(display, "Loop control") &&
+                       !mappedWindowTitled(display, LYR_SAMPLE_VOB);
+            },
+            30000))
+            << "the test's own window stays";
     }
 
     static std::string loopFolder()
@@ -101,29 +122,30 @@ protected:
         return window;
     }
 
-    void click(Window window, wxPoint at)
+    void click(Window window, wxPoint at, unsigned button = 1)
     {
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), at.x, at.y, &x, &y,
                               &child);
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
         XSync(display, False);
     }
-    // Types a key, with Alt held when asked, into `window`.
-    void type(Window window, KeySym key, bool alt = false)
+    // Types a key, with a modifier (XK_Alt_L, XK_Control_L) held when one is
+    // named, into `window`.
+    void type(Window window, KeySym key, KeySym modifier = NoSymbol)
     {
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-        const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
+        const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display, modifier);
         const KeyCode code = XKeysymToKeycode(display, key);
-        if (alt)
-            XTestFakeKeyEvent(display, altCode, True, CurrentTime);
+        if (held)
+            XTestFakeKeyEvent(display, held, True, CurrentTime);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
-        if (alt)
-            XTestFakeKeyEvent(display, altCode, False, CurrentTime);
+        if (held)
+            XTestFakeKeyEvent(display, held, False, CurrentTime);
         XSync(display, False);
     }
 
@@ -166,7 +188,7 @@ protected:
         Window dialog = 0;
         ASSERT_TRUE(waitUntil(
             [&] {
-                type(main, XK_g, true);
+                type(main, XK_g, XK_Alt_L);
                 type(main, XK_a);
                 return waitUntil(
                     [&] { return (dialog = mappedWindowTitled(display, "Add Bookmark")) != 0; },
@@ -177,25 +199,91 @@ protected:
         ASSERT_TRUE(answerWithReturn(dialog, "Add Bookmark"));
     }
 
+    // Right-clicks the middle of the video; answers whether its menu came.
+    bool openVideoMenu(Window main)
+    {
+        const int before = mappedPopups(display);
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, main, &a);
+        click(main, wxPoint(a.width / 2, a.height / 2), 3);
+        return waitUntil([&] { return mappedPopups(display) > before; }, kWindowWait);
+    }
+
+    // A next start comes up, plays the medium the last one kept and ends when
+    // its window is closed.
+    void expectNextStartWorks()
+    {
+        Program next({});
+        ASSERT_GT(next.pid, 0);
+        const Window main = waitForWindow("Lyrandel", next);
+        ASSERT_NE(main, 0u) << "a next start shows no window";
+        EXPECT_NE(waitForWindow(LYR_SAMPLE_VOB, next), 0u) << "the next start plays nothing";
+        askToClose(display, main);
+        ASSERT_TRUE(next.waitExit(60000)) << "the next start does not end";
+        EXPECT_TRUE(WIFEXITED(next.status) && WEXITSTATUS(next.status) == 0) << next.status;
+    }
+
     fs::path runtime;
     Display *display = nullptr;
     wxPoint saveAsAt;
 };
 
+// What is open when the signal comes.
+enum class Open {
+    Nothing,
+    NameDialog,  // the loop's name still asked for
+    VideoMenu,   // the video's right-click menu, which runs a loop of its own
+    Preferences, // the Preferences dialog
+    QuitBox,     // Ctrl+Q's close, telling a save that failed
+};
+
+// A descriptor, closed when the row ends.
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    const int fd;
+};
+
+// Whether a thread of process `pid` sits in write() on its descriptor for
+// `path`: a pipe that nobody reads keeps it there for good.
+bool threadWaitsWriting(pid_t pid, const std::string &path)
+{
+    const fs::path process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const fs::directory_entry &task : fs::directory_iterator(process / "task", error)) {
+        std::ifstream call(task.path() / "syscall");
+        long number = -1;
+        std::string descriptor;
+        if (!(call >> number >> descriptor) || number != SYS_write)
+            continue;
+        const std::string fd = std::to_string(std::stol(descriptor, nullptr, 16));
+        if (fs::read_symlink(process / "fd" / fd, error) == path)
+            return true;
+    }
+    return false;
+}
+
 struct SignalCase {
     int signal;
     const char *what;
-    bool dialogOpen; // the loop's name still asked for when the signal comes
+    Open open;
 };
 
 TEST_F(SessionEnd, ASignalEndsTheProgramAsCtrlQWithEverythingWritten)
 {
     REQUIRE_TEMPOVOX();
     const SignalCase cases[] = {
-        {SIGTERM, "TERM", false},
-        {SIGINT, "INT", false},
-        {SIGHUP, "HUP", false},
-        {SIGTERM, "TERM while a dialog runs", true},
+        {SIGTERM, "TERM", Open::Nothing},
+        {SIGINT, "INT", Open::Nothing},
+        {SIGHUP, "HUP", Open::Nothing},
+        {SIGTERM, "TERM while a dialog runs", Open::NameDialog},
+        {SIGTERM, "TERM while the video's menu is open", Open::VideoMenu},
     };
     for (const SignalCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,12 +291,16 @@ TEST_F(SessionEnd, ASignalEndsTheProgramAsCtrlQWithEverythingWritten)
         ASSERT_FALSE(HasFatalFailure());
         Program program({LYR_SAMPLE_VOB});
         ASSERT_GT(program.pid, 0);
-        ASSERT_NE(waitForWindow("Lyrandel", program), 0u) << "no window";
+        const Window main = waitForWindow("Lyrandel", program);
+        ASSERT_NE(main, 0u) << "no window";
         const Window dialog = pressSaveAs(program);
         ASSERT_NE(dialog, 0u) << "\"Save as...\" brings no dialog";
-        if (!c.dialogOpen) {
+        if (c.open != Open::NameDialog) {
             // The name field has the focus; Return presses the default OK.
             ASSERT_TRUE(answerWithReturn(dialog, "Save new loop"));
+        }
+        if (c.open == Open::VideoMenu) {
+            ASSERT_TRUE(openVideoMenu(main)) << "a right-click brings no menu";
         }
 
         ASSERT_EQ(kill(program.pid, c.signal), 0);
@@ -219,7 +311,8 @@ TEST_F(SessionEnd, ASignalEndsTheProgramAsCtrlQWithEverythingWritten)
         // What the next start reads.
         const std::string loops = readWholeFile(discFileIn(loopFolder()));
         EXPECT_NE(loops.find("<Loops"), std::string::npos) << loops;
-        EXPECT_EQ(loops.find("<Loop_1 Name=") != std::string::npos, !c.dialogOpen) << loops;
+        EXPECT_EQ(loops.find("<Loop_1 Name=") != std::string::npos, c.open != Open::NameDialog)
+            << loops;
         const std::string marks = readWholeFile(discFileIn(bookmarkFolder()));
         EXPECT_NE(marks.find("<LastLocation>"), std::string::npos) << marks;
         EXPECT_NE(marks.find("Name=\"LL\""), std::string::npos) << marks;
@@ -227,6 +320,146 @@ TEST_F(SessionEnd, ASignalEndsTheProgramAsCtrlQWithEverythingWritten)
         EXPECT_NE(preferences.find(std::string("<LastMediaString string=\"") + LYR_SAMPLE_VOB),
                   std::string::npos)
             << preferences;
+        // Nothing of it is left behind to turn the next start away.
+        expectNextStartWorks();
+    }
+}
+
+struct UnwritableCase {
+    const char *what;
+    Open open;
+    bool toldOnStandardError; // else the close's box told it
+};
+
+TEST_F(SessionEnd, ASignalsQuitWaitsForNoOneAndTellsAFailedSaveOnStandardError)
+{
+    REQUIRE_TEMPOVOX();
+    openWindow();
+    ASSERT_TRUE(playFromCommandLine(LYR_SAMPLE_VOB));
+    const std::string key = frame->m_pMediaController->GetDiscName();
+    closeOwnWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> files = {BookmarksFilePath(key + ".xml"),
+                                            LoopsFilePath(key + ".xml"), PreferencesFilePath()};
+    const std::string errors = (runtime / "errors.txt").string();
+    const UnwritableCase cases[] = {
+        {"TERM", Open::Nothing, true},
+        {"TERM with the Preferences dialog open", Open::Preferences, true},
+        {"TERM while Ctrl+Q's close tells a failed save", Open::QuitBox, false},
+    };
+    for (const UnwritableCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &file : files)
+            fs::remove_all(file);
+        Program program({LYR_SAMPLE_VOB}, errors);
+        ASSERT_GT(program.pid, 0);
+        const Window main = waitForWindow("Lyrandel", program);
+        ASSERT_NE(main, 0u) << "no window";
+        // The panel's title names the medium once it is open and the disc's
+        // files are read.
+        ASSERT_NE(waitForWindow(LYR_SAMPLE_VOB, program), 0u) << "the file does not open";
+        // A folder in each file's place: no save gets through, for root
+        // neither. (A reader would move it aside.)
+        for (const std::string &file : files)
+            fs::create_directories(file + "/in-the-way");
+        if (c.open == Open::Preferences) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    type(main, XK_comma, XK_Control_L);
+                    return waitUntil([&] { return mappedWindowTitled(display, "Preferences"); },
+                                     std::chrono::seconds(5));
+                },
+                kWindowWait))
+                << "Ctrl+, brings no Preferences dialog";
+        } else if (c.open == Open::QuitBox) {
+            type(main, XK_q, XK_Control_L);
+            // The main window hides as it closes: the window of that title
+            // is then the box.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const Window shown = mappedWindowTitled(display, "Lyrandel");
+                    return shown && shown != main;
+                },
+                kWindowWait))
+                << "Ctrl+Q tells no failed save";
+        }
+
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        ASSERT_TRUE(program.waitExit(60000)) << "the program waits";
+        ASSERT_TRUE(WIFEXITED(program.status)) << "ended by signal " << WTERMSIG(program.status);
+        EXPECT_EQ(WEXITSTATUS(program.status), 0);
+        const std::string told = readWholeFile(errors);
+        for (const std::string &file : files) {
+            const std::string line = "could not write the file " + file + ": Is a directory\n";
+            const std::size_t at = told.find(line);
+            EXPECT_EQ(at != std::string::npos, c.toldOnStandardError) << told;
+            if (at != std::string::npos) {
+                EXPECT_EQ(told.find(line, at + 1), std::string::npos) << "told twice: " << told;
+            }
+        }
+    }
+}
+
+struct SecondSignalCase {
+    int first;
+    int second;
+    const char *what;
+};
+
+TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
+{
+    REQUIRE_TEMPOVOX();
+    const SecondSignalCase cases[] = {
+        {SIGTERM, SIGTERM, "TERM, then TERM"},
+        {SIGHUP, SIGINT, "HUP, then INT"},
+        {SIGINT, SIGHUP, "INT, then HUP"},
+    };
+    int row = 0;
+    for (const SecondSignalCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        prepareSession();
+        ASSERT_FALSE(HasFatalFailure());
+        // The sound goes to a pipe that nobody reads, as to a sound server that
+        // hangs: once it is full, the engine's stop at quit waits for good.
+        const std::string sound = (runtime / ("sound" + std::to_string(++row))).string();
+        ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
+        const Descriptor reader(open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_GE(reader.fd, 0);
+        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
+        setenv("XINE_WAVE_OUTPUT", sound.c_str(), 1);
+        Program program({LYR_SAMPLE_VOB});
+        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+        unsetenv("XINE_WAVE_OUTPUT");
+        ASSERT_GT(program.pid, 0);
+        const Window main = waitForWindow("Lyrandel", program);
+        ASSERT_NE(main, 0u) << "no window";
+        ASSERT_TRUE(
+            waitUntil([&] { return threadWaitsWriting(program.pid, sound) || program.waitExit(0); },
+                      kWindowWait));
+        ASSERT_FALSE(program.exited) << "the program ended by itself";
+
+        ASSERT_EQ(kill(program.pid, c.first), 0);
+        // The session is saved first; the window then goes and the quit
+        // hangs in the engine's stop.
+        const std::string bookmarks = bookmarkFolder();
+        std::string marks, preferences;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                marks = readWholeFile(discFileIn(bookmarks));
+                preferences = readWholeFile(PreferencesFilePath());
+                return (marks.find("Name=\"LL\"") != std::string::npos &&
+                        preferences.find(LYR_SAMPLE_VOB) != std::string::npos &&
+                        !mappedWindowTitled(display, "Lyrandel")) ||
+                       program.waitExit(0);
+            },
+            kWindowWait))
+            << "saved: " << marks << preferences;
+        ASSERT_FALSE(program.exited) << "the quit did not hang: this shows nothing";
+
+        ASSERT_EQ(kill(program.pid, c.second), 0);
+        ASSERT_TRUE(program.waitExit(60000)) << "the second signal does not end the program";
+        ASSERT_TRUE(WIFSIGNALED(program.status)) << "exit status " << WEXITSTATUS(program.status);
+        EXPECT_EQ(WTERMSIG(program.status), c.second);
     }
 }
 
