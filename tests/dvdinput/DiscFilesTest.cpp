@@ -29,8 +29,8 @@ std::string makeFolder(const std::string &base)
 {
     const std::string disc = base + "/disc";
     fs::create_directories(disc + "/VIDEO_TS");
-    for (const char *name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP",
-                             "VTS_01_1.VOB"})
+    for (const char *name :
+         {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"})
         write(disc + "/VIDEO_TS/" + name, std::string(4096, 'x'));
     write(disc + "/notes.txt", "not a disc file");
     return disc;
@@ -42,8 +42,8 @@ void waitForTheClock(const std::string &file)
 {
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
-    const std::string probe = fs::path(file).parent_path().parent_path().parent_path().string() +
-                              "/clock-probe";
+    const std::string probe =
+        fs::path(file).parent_path().parent_path().parent_path().string() + "/clock-probe";
     for (;;) {
         write(probe, "");
         struct stat now {};
@@ -89,23 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Change{"OtherFileWritten",
                [](const std::string &disc) { write(disc + "/notes.txt", "changed"); }, true},
-        Change{"FolderMoved",
-               [](const std::string &disc) { fs::rename(disc, disc + "-moved"); }, false},
-        Change{"FolderDeleted", [](const std::string &disc) { fs::remove_all(disc); }, false},
-        Change{"IfoCut",
-               [](const std::string &disc) {
-                   fs::resize_file(disc + "/VIDEO_TS/VTS_01_0.IFO", 2048);
-               },
+        Change{"FolderMoved", [](const std::string &disc) { fs::rename(disc, disc + "-moved"); },
                false},
+        Change{"FolderDeleted", [](const std::string &disc) { fs::remove_all(disc); }, false},
+        Change{
+            "IfoCut",
+            [](const std::string &disc) { fs::resize_file(disc + "/VIDEO_TS/VTS_01_0.IFO", 2048); },
+            false},
         Change{"VobRewrittenSameSize",
                [](const std::string &disc) {
                    write(disc + "/VIDEO_TS/VTS_01_1.VOB", std::string(4096, 'y'));
                },
                false},
         Change{"ReadRightsTaken",
-               [](const std::string &disc) {
-                   chmod((disc + "/VIDEO_TS/VTS_01_0.BUP").c_str(), 0);
-               },
+               [](const std::string &disc) { chmod((disc + "/VIDEO_TS/VTS_01_0.BUP").c_str(), 0); },
                false},
         Change{"AnotherDiscUnderThePath",
                [](const std::string &disc) {
