@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -461,6 +462,118 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         ASSERT_TRUE(WIFSIGNALED(program.status)) << "exit status " << WEXITSTATUS(program.status);
         EXPECT_EQ(WTERMSIG(program.status), c.second);
     }
+}
+
+// The disc file of `folder`: a save cut short may have left a temporary file
+// beside it.
+std::string discFileAmong(const std::string &folder)
+{
+    for (const std::string &name : folderEntries(folder))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+            return folder + "/" + name;
+    return std::string();
+}
+
+struct SignalPairCase {
+    int first;
+    int second;
+    int gapMs; // between the two
+    const char *what;
+};
+
+TEST_F(SessionEnd, TwoSignalsAtOnceLetTheFirstOnesSaveFinish)
+{
+    REQUIRE_TEMPOVOX();
+    const SignalPairCase cases[] = {
+        {SIGTERM, SIGHUP, 0, "TERM and HUP at once, as a session's end sends them"},
+        {SIGHUP, SIGTERM, 0, "HUP and TERM at once"},
+        {SIGTERM, SIGTERM, 20, "TERM twice, 20 ms apart"},
+        {SIGTERM, SIGTERM, 40, "TERM twice, 40 ms apart"},
+    };
+    for (const SignalPairCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &file : {loopFolder(), bookmarkFolder(), PreferencesFilePath()})
+            fs::remove_all(file);
+        Program program({LYR_SAMPLE_VOB});
+        ASSERT_GT(program.pid, 0);
+        ASSERT_NE(waitForWindow("Lyrandel", program), 0u) << "no window";
+        ASSERT_NE(waitForWindow(LYR_SAMPLE_VOB, program), 0u) << "the file does not open";
+
+        ASSERT_EQ(kill(program.pid, c.first), 0);
+        if (c.gapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
+        ASSERT_EQ(kill(program.pid, c.second), 0);
+        ASSERT_TRUE(program.waitExit(60000)) << "the program does not end";
+        // The later of the two ends the program once the session is written
+        // (which one is later is the process's view: two sent together may
+        // come in either order), or it came after the quit was over.
+        if (WIFSIGNALED(program.status)) {
+            EXPECT_TRUE(WTERMSIG(program.status) == c.first || WTERMSIG(program.status) == c.second)
+                << "ended by signal " << WTERMSIG(program.status);
+        } else {
+            EXPECT_EQ(WEXITSTATUS(program.status), 0);
+        }
+
+        // Only the quit writes these.
+        const std::string marks = readWholeFile(discFileAmong(bookmarkFolder()));
+        EXPECT_NE(marks.find("<Data Name=\"LL\""), std::string::npos) << marks;
+        const std::string loops = readWholeFile(discFileAmong(loopFolder()));
+        EXPECT_NE(loops.find("<Loops"), std::string::npos) << loops;
+        const std::string preferences = readWholeFile(PreferencesFilePath());
+        EXPECT_NE(preferences.find(std::string("<LastMediaString string=\"") + LYR_SAMPLE_VOB),
+                  std::string::npos)
+            << preferences;
+    }
+}
+
+// Whether the main thread of process `pid` waits on a lock or a condition.
+bool mainThreadWaits(pid_t pid)
+{
+    std::ifstream call("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/syscall");
+    long number = -1;
+    return (call >> number) && number == SYS_futex;
+}
+
+TEST_F(SessionEnd, AFurtherSignalGivesAQuitThatCannotSaveAFewSecondsAtMost)
+{
+    REQUIRE_TEMPOVOX();
+    // As above: the engine's stop at quit waits for good on the sound.
+    const std::string sound = (runtime / "sound").string();
+    ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
+    const Descriptor reader(open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_GE(reader.fd, 0);
+    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
+    setenv("XINE_WAVE_OUTPUT", sound.c_str(), 1);
+    Program program({LYR_SAMPLE_VOB});
+    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+    unsetenv("XINE_WAVE_OUTPUT");
+    ASSERT_GT(program.pid, 0);
+    const Window main = waitForWindow("Lyrandel", program);
+    ASSERT_NE(main, 0u) << "no window";
+    ASSERT_TRUE(
+        waitUntil([&] { return threadWaitsWriting(program.pid, sound) || program.waitExit(0); },
+                  kWindowWait));
+    ASSERT_FALSE(program.exited) << "the program ended by itself";
+
+    // Ctrl+Q's close stops the engine before it saves: the GUI thread hangs
+    // there and never gets to the signal's save.
+    type(main, XK_q, XK_Control_L);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (!mappedWindowTitled(display, "Lyrandel") && mainThreadWaits(program.pid)) ||
+                   program.waitExit(0);
+        },
+        kWindowWait))
+        << "Ctrl+Q does not close the window";
+    ASSERT_FALSE(program.exited) << "the quit did not hang: this shows nothing";
+
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    ASSERT_EQ(kill(program.pid, SIGHUP), 0);
+    ASSERT_TRUE(program.waitExit(60000)) << "the further signal waits for good";
+    ASSERT_TRUE(WIFSIGNALED(program.status)) << "exit status " << WEXITSTATUS(program.status);
+    EXPECT_TRUE(WTERMSIG(program.status) == SIGTERM || WTERMSIG(program.status) == SIGHUP)
+        << "ended by signal " << WTERMSIG(program.status);
 }
 
 TEST_F(SessionEnd, WhatTheUserSavesIsOnDiskWhileTheProgramRuns)
