@@ -8,7 +8,7 @@ PACKAGES=(
     libxine2-dev libxine2-plugins libxine2-misc-plugins libxine2-ffmpeg libxine2-x
     libwxgtk3.2-dev libgtk-3-dev libtinyxml-dev libdvdnav-dev libdvdread-dev
     libswscale-dev libavutil-dev librubberband-dev libfftw3-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxtst-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxtst-dev libxres-dev
     libgtest-dev
     ffmpeg dvdauthor xvfb xauth x11-utils
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils

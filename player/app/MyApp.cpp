@@ -13,6 +13,7 @@
 #include "data/DataFolder.h"
 #include "media/MediaController.h"
 #include "mainwindow/VideoFrame.h"
+#include "platform/DisplayLoss.h"
 #include "platform/DvdDrives.h"
 #include "platform/PriorityBooster.h"
 #include "platform/SingleInstance.h"
@@ -102,6 +103,9 @@ bool MyApp::OnInit()
         if (frame)
             frame->QuitOnSignal(nestedLoop || s_modalDialogs.running > 0);
     });
+    // A display that goes away (a logout, a dropped ssh -X link) ends the
+    // process, but not before the session is written.
+    WatchDisplayLoss(VideoFrame::SaveOpenSessionWithoutDisplay);
     wxUpdateUIEvent::SetUpdateInterval(300);
 
     if (argc == 2) {

@@ -1,6 +1,6 @@
 // The application object: start-up checks, the single-instance rule, the
-// raised priority, the main window, the path named on the command line and
-// the signals that end the session.
+// raised priority, the main window, the path named on the command line, and
+// the signals and the lost display that end the session.
 #pragma once
 
 #include <memory>

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "data/DataFolder.h"
@@ -32,6 +33,9 @@
 wxString g_versionHistoryFile;
 
 namespace {
+
+// The main window whose session a lost display writes, until its close has.
+std::atomic<VideoFrame *> s_openSession{nullptr};
 
 constexpr int kRetryTimerId = 1001;
 
@@ -182,6 +186,7 @@ wxEND_EVENT_TABLE()
     m_pControlFrame->m_pLoopFrame = m_pLoopFrame;
     PlaceWindows();
     InitInput();
+    s_openSession = this;
 }
 
 VideoFrame::~VideoFrame()
@@ -192,6 +197,8 @@ VideoFrame::~VideoFrame()
     m_retryTimer.Stop();
     StopIfPlaying();
     SaveSession();
+    VideoFrame *self = this;
+    s_openSession.compare_exchange_strong(self, nullptr);
     // The windows go from here. A box run now would deliver events to half
     // destroyed windows: a save their destructors make is kept, not told.
     SetSaveFailureHandler(nullptr);
@@ -210,6 +217,7 @@ VideoFrame::~VideoFrame()
 
 void VideoFrame::SaveSession()
 {
+    m_bSaving = true;
     if (!m_bFullScreen) {
         const wxRect r = GetRect();
         MainWindowPos = WindowRect{r.x, r.y, r.width, r.height};
@@ -226,6 +234,16 @@ void VideoFrame::SaveSession()
     if (m_pLoopFrame)
         m_pLoopFrame->SaveLoops();
     SavePreferences();
+    m_bSaving = false;
+}
+
+void VideoFrame::SaveOpenSessionWithoutDisplay()
+{
+    VideoFrame *frame = s_openSession.load();
+    if (!frame || (!wxThread::IsMain() && frame->m_bSaving))
+        return;
+    SetSaveFailureHandler(printSaveFailure);
+    frame->SaveSession();
 }
 
 void VideoFrame::QuitOnSignal(bool nestedLoop)

@@ -4,6 +4,7 @@
 // starts and follows the engine's title and track changes. GUI thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
     // closing only such a loop is ended, with no more saves: the close's own
     // box telling a failed save.
     void QuitOnSignal(bool nestedLoop);
+    // The display went away: what the open main window's close writes that
+    // needs no display (the window places as last known) is written now, a
+    // failed save told on standard error. Nothing once that close has written
+    // it all, as the windows then go. On the GUI thread; on another only while
+    // the GUI thread is held up, and then nothing while a save of the GUI
+    // thread's runs (it hangs).
+    static void SaveOpenSessionWithoutDisplay();
     void ShowToolWindows(bool show);
     void ToggleFullScreen();
     // The keyboard map shared by all player windows: answers whether the key
@@ -250,6 +258,7 @@ private:
     PreferencesFile m_preferences;
     // The pending medium's read error was told; Play and Stop stay off.
     bool m_bReadErrorTold = false;
+    std::atomic<bool> m_bSaving{false}; // SaveSession runs; read on any thread
 
     wxDECLARE_EVENT_TABLE();
 };
