@@ -267,8 +267,12 @@ TEST_F(DisplayLoss, WhicheverThreadMeetsItTheSessionIsWrittenOnce)
         EXPECT_NE(mediumString->find(LYR_CHAPTER_DISC), std::string::npos) << *mediumString;
         EXPECT_EQ(text(keptPlace(root, "MainWindowPos")), text(mainPlace));
         EXPECT_EQ(text(keptPlace(root, "ControlWindowPos")), text(panelPlace));
-        EXPECT_EQ(readWholeFile(errors).find("could not write"), std::string::npos)
-            << readWholeFile(errors);
+        // Nothing failed, and the sanitizers, which end a process with 1 too,
+        // found nothing.
+        const std::string told = readWholeFile(errors);
+        EXPECT_EQ(told.find("could not write"), std::string::npos) << told;
+        EXPECT_EQ(told.find("Sanitizer"), std::string::npos) << told;
+        EXPECT_EQ(told.find("runtime error"), std::string::npos) << told;
     }
 }
 
