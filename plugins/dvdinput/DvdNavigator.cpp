@@ -57,10 +57,14 @@ DvdNavigator::~DvdNavigator()
 bool DvdNavigator::open(const std::string &path)
 {
     close();
+    m_refused = DiscTables::Finding();
     // libdvdread 6.1 leaks its reader when the path does not exist, and says so
     // on stderr; the whole MRL is tried as a path first. It would fail anyway.
     DiscFiles files = DiscFiles::take(path);
     if (files.kind() == DiscFiles::Kind::Nothing || files.kind() == DiscFiles::Kind::Special)
+        return false;
+    m_refused = DiscTables::manager(path);
+    if (m_refused.problem != DiscTables::Problem::None)
         return false;
     dvdnav_t *nav = nullptr;
     static const dvdnav_logger_cb logger{&DvdNavigator::log};
