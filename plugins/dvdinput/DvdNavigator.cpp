@@ -251,12 +251,22 @@ const char *DvdNavigator::errorText() const
     return m_nav ? dvdnav_err_to_string(m_nav) : "";
 }
 
+// libdvdnav's own copying read keeps the cache block it failed on (a navigation
+// pack that does not parse, a read error) marked as lent: the handle and its
+// 1 MB cache then outlive dvdnav_close for good. The block is given back here
+// whatever the outcome.
 bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 {
     const Call call(*this);
     dvdnav_t *const nav = call.nav && lookedAtFiles() ? call.nav : nullptr;
     int32_t ev = 0, len = 0;
-    const bool result = nav && ok(dvdnav_get_next_block(nav, block, &ev, &len));
+    uint8_t *cached = block;
+    const bool result = nav && ok(dvdnav_get_next_cache_block(nav, &cached, &ev, &len));
+    if (cached != block) {
+        if (result)
+            std::memcpy(block, cached, kBlockSize);
+        dvdnav_free_cache_block(nav, cached);
+    }
     *event = ev;
     *length = len;
     return result;
