@@ -13,9 +13,7 @@ namespace {
 // The disc opened with libdvdread for one look, closed with the object.
 class Disc {
 public:
-    explicit Disc(const std::string &path) : m_disc(DVDOpen(path.c_str()))
-    {
-    }
+    explicit Disc(const std::string &path) : m_disc(DVDOpen(path.c_str())) {}
     ~Disc()
     {
         if (m_disc)
