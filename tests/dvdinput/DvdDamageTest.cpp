@@ -117,16 +117,13 @@ TEST_P(DvdDamage, PlaybackStopsThereAndASkipGoesOnFromThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DvdDamage,
-    ::testing::Values(DamageCase{"ChapterDiscZerosNext", LYR_CHAPTER_DISC, Damage::Zeros, true},
-                      DamageCase{"ChapterDiscRandomBytesPrev", LYR_CHAPTER_DISC,
-                                 Damage::RandomBytes, false},
-                      DamageCase{"ChapterDiscReadErrorsNext", LYR_CHAPTER_DISC,
-                                 Damage::ReadErrors, true},
-                      DamageCase{"PalDiscRandomBytesNext", LYR_PAL_DISC, Damage::RandomBytes,
-                                 true},
-                      DamageCase{"PalDiscZerosPrev", LYR_PAL_DISC, Damage::Zeros, false},
-                      DamageCase{"PalDiscReadErrorsPrev", LYR_PAL_DISC, Damage::ReadErrors,
-                                 false}),
+    ::testing::Values(
+        DamageCase{"ChapterDiscZerosNext", LYR_CHAPTER_DISC, Damage::Zeros, true},
+        DamageCase{"ChapterDiscRandomBytesPrev", LYR_CHAPTER_DISC, Damage::RandomBytes, false},
+        DamageCase{"ChapterDiscReadErrorsNext", LYR_CHAPTER_DISC, Damage::ReadErrors, true},
+        DamageCase{"PalDiscRandomBytesNext", LYR_PAL_DISC, Damage::RandomBytes, true},
+        DamageCase{"PalDiscZerosPrev", LYR_PAL_DISC, Damage::Zeros, false},
+        DamageCase{"PalDiscReadErrorsPrev", LYR_PAL_DISC, Damage::ReadErrors, false}),
     [](const ::testing::TestParamInfo<DamageCase> &info) { return info.param.name; });
 
 } // namespace

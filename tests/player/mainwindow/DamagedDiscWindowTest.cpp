@@ -70,8 +70,7 @@ protected:
             },
             20000);
         const std::string title = frame->m_pControlFrame->GetTitle().ToStdString();
-        return reached &&
-               title.find("Chapter " + std::to_string(chapter)) != std::string::npos;
+        return reached && title.find("Chapter " + std::to_string(chapter)) != std::string::npos;
     }
 };
 
