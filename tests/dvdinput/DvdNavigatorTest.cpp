@@ -185,6 +185,11 @@ void cutToFirstSector(const std::string &ifo)
     cutTo(ifo, 2048);
 }
 
+void cutToTwoSectors(const std::string &ifo)
+{
+    cutTo(ifo, 4096);
+}
+
 void cutToHalf(const std::string &ifo)
 {
     cutTo(ifo, fs::file_size(ifo) / 2);
@@ -200,6 +205,7 @@ void zeroAfterFirstSector(const std::string &ifo)
 
 const OwnTableCase kOwnTableCases[] = {
     {"ChapterDiscCutToFirstSector", copyChapterDisc, cutToFirstSector, true},
+    {"ChapterDiscCutToTwoSectors", copyChapterDisc, cutToTwoSectors, true},
     {"ChapterDiscCutToHalf", copyChapterDisc, cutToHalf, false},
     {"ChapterDiscZeroedAfterFirstSector", copyChapterDisc, zeroAfterFirstSector, true},
     {"MenusDiscCutToFirstSector", copyMenusDisc, cutToFirstSector, true},
