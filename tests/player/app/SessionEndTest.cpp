@@ -1,6 +1,7 @@
 // The real program, driven on the X display as a user drives it: what it
-// keeps of a session is on disk when a signal ends it, and what the user saves
-// explicitly is on disk while it still runs.
+// keeps of a session is on disk when a signal ends it, what the user saves
+// explicitly is on disk while it still runs, and no save replaces a pipe or a
+// device.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -498,6 +500,62 @@ TEST_F(SessionEnd, WhatTheUserSavesIsOnDiskWhileTheProgramRuns)
         << marks;
 
     EXPECT_FALSE(program.waitExit(0)) << "the program ended";
+}
+
+// A link to a pipe and a link to a device (both made by mistake, or a link to
+// /dev/null while the program runs as root) are not followed into replacing
+// them: those saves fail and are told, and a link to a regular file is still
+// saved through.
+TEST_F(SessionEnd, NoSaveReplacesAPipeOrADeviceBehindALink)
+{
+    REQUIRE_TEMPOVOX();
+    openWindow();
+    ASSERT_TRUE(playFromCommandLine(LYR_SAMPLE_VOB));
+    const std::string key = frame->m_pMediaController->GetDiscName();
+    closeOwnWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string preferences = PreferencesFilePath();
+    const std::string bookmarks = BookmarksFilePath(key + ".xml");
+    const std::string loops = LoopsFilePath(key + ".xml");
+    for (const std::string &file : {preferences, bookmarks, loops})
+        fs::remove_all(file);
+    const std::string pipe = (runtime / "pipe").string();
+    const std::string device = (runtime / "device").string();
+    const std::string regular = (runtime / "loops.xml").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << "needs root, as CI";
+    const std::string errors = (runtime / "errors.txt").string();
+    Program program({LYR_SAMPLE_VOB}, errors);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_NE(waitForWindow("Lyrandel", program), 0u) << "no window";
+    // The disc's files are read once the panel names the medium.
+    ASSERT_NE(waitForWindow(LYR_SAMPLE_VOB, program), 0u) << "the file does not open";
+    ASSERT_EQ(symlink(pipe.c_str(), preferences.c_str()), 0);
+    ASSERT_EQ(symlink(device.c_str(), bookmarks.c_str()), 0);
+    ASSERT_EQ(symlink(regular.c_str(), loops.c_str()), 0);
+
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(program.waitExit(60000)) << "the program does not end";
+    ASSERT_TRUE(WIFEXITED(program.status)) << "ended by signal " << WTERMSIG(program.status);
+    EXPECT_EQ(WEXITSTATUS(program.status), 0);
+    const std::string told = readWholeFile(errors);
+    for (const std::string &file : {preferences, bookmarks}) {
+        const std::string line = "could not write the file " + file + ": Not a regular file\n";
+        const std::size_t at = told.find(line);
+        EXPECT_NE(at, std::string::npos) << told;
+        EXPECT_EQ(told.find(line, at + 1), std::string::npos) << "told twice: " << told;
+    }
+    EXPECT_EQ(told.find(loops), std::string::npos) << told;
+    struct stat st;
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << "the device was replaced";
+    for (const std::string &file : {preferences, bookmarks, loops}) {
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << file << " is no longer a link";
+    }
+    EXPECT_NE(readWholeFile(regular).find("<Loops"), std::string::npos) << readWholeFile(regular);
 }
 
 } // namespace

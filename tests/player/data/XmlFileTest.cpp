@@ -2,11 +2,14 @@
 // for the parser or reading on past the size limit kept aside, saving that
 // leaves the old file whole when the write is cut, saves through symbolic
 // links that keep the file's mode, failed saves told once and kept for a later
-// try, and no file written that the helper would not read back.
+// try, no file written that the helper would not read back, and no pipe or
+// device replaced.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <csignal>
@@ -17,6 +20,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -639,6 +643,80 @@ TEST_F(FailedSave, IsToldOncePerFileAndKeptUntilALaterSaveSucceeds)
     ASSERT_EQ(stat(second.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(told.size(), 2u);
+}
+
+// What stands at a save's path, or at the end of its links, when it is not a
+// regular file. Making a device needs root, as the tests have in CI.
+bool makeNode(mode_t type, const std::string &path)
+{
+    if (type == S_IFDIR)
+        return mkdir(path.c_str(), 0700) == 0;
+    if (type == S_IFIFO)
+        return mkfifo(path.c_str(), 0600) == 0;
+    return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+// Only a regular file is replaced: a pipe or a device at the path or behind
+// its links (/dev/null, for a save as root) fails the save, which is told,
+// and stays what it was, links and all, with no temporary left beside.
+TEST_F(FailedSave, APipeOrADeviceIsNotReplaced)
+{
+    struct NodeCase {
+        const char *name;
+        mode_t type;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it names
+        const char *reason;
+    };
+    const NodeCase cases[] = {
+        {"a pipe", S_IFIFO, {}, "Not a regular file"},
+        {"a link to a pipe", S_IFIFO, {{"data/file.xml", "../kept/node"}}, "Not a regular file"},
+        {"a chain of links to a pipe",
+         S_IFIFO,
+         {{"data/file.xml", "link.xml"}, {"data/link.xml", "@/kept/node"}},
+         "Not a regular file"},
+        {"a character device", S_IFCHR, {}, "Not a regular file"},
+        {"a link to a character device",
+         S_IFCHR,
+         {{"data/file.xml", "../kept/node"}},
+         "Not a regular file"},
+        {"a link to a folder", S_IFDIR, {{"data/file.xml", "../kept/node"}}, "Is a directory"},
+    };
+    for (const NodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        // Each file is told once per run: a folder of its own for each case.
+        TempFolder folder;
+        const std::string root = folder.path();
+        std::filesystem::create_directories(root + "/data");
+        std::filesystem::create_directories(root + "/kept");
+        const std::string path = root + "/data/file.xml";
+        const std::string node = c.links.empty() ? path : root + "/kept/node";
+        ASSERT_TRUE(makeNode(c.type, node)) << std::strerror(errno);
+        for (const auto &link : c.links) {
+            const std::string named =
+                link.second[0] == '@' ? root + link.second.substr(1) : link.second;
+            ASSERT_EQ(symlink(named.c_str(), (root + "/" + link.first).c_str()), 0);
+        }
+        const std::set<std::string> data = folderEntries(root + "/data");
+        const std::set<std::string> kept = folderEntries(root + "/kept");
+
+        EXPECT_FALSE(SaveXmlFile(documentWith(2), path));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].path, path);
+        EXPECT_EQ(told[0].reason, c.reason);
+        struct stat st;
+        ASSERT_EQ(lstat(node.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "replaced";
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(st.st_rdev, makedev(1, 3));
+        }
+        for (const auto &link : c.links) {
+            ASSERT_EQ(lstat((root + "/" + link.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+        }
+        EXPECT_EQ(folderEntries(root + "/data"), data);
+        EXPECT_EQ(folderEntries(root + "/kept"), kept);
+    }
 }
 
 // The bytes the library writes for the document.
