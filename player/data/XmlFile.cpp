@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ constexpr int kMaxLinkHops = 40;
 // Far deeper than any of the player's files (three levels): the XML library
 // parses by recursion, and a deeper file could overflow the stack.
 constexpr int kMaxNesting = 32;
+// A save's temporary file, made beside the file it replaces: this and the six
+// characters mkostemp puts in. Its name holds nothing of the file's, so it
+// fits wherever the file's name fits, and no user's file is taken for one.
+const char kTemporaryPrefix[] = ".lyrandel-save-";
+constexpr std::size_t kTemporaryRandom = 6;
 
 // A document whose save failed. One the reader would refuse is not tried
 // again: only a new save of that file, with other contents, can succeed.
@@ -322,7 +328,7 @@ bool writeReplacing(const std::string &text, const std::string &path, std::strin
     }
     if (!replaceable(target, reason))
         return false;
-    const std::string pattern = target + ".XXXXXX";
+    const std::string pattern = folderOf(target) + kTemporaryPrefix + "XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
@@ -396,6 +402,17 @@ void keepUnsaved(const TiXmlDocument &document, const std::string &path, const s
     // A copy: the handler may run a dialog, whose events may save again.
     const SaveFailureHandler handler = s_failureHandler;
     handler(path, reason);
+}
+
+// Whether a folder entry's name is one mkostemp makes of a save's pattern.
+bool isTemporaryName(const std::string &name)
+{
+    const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (name.size() != prefix + kTemporaryRandom || name.compare(0, prefix, kTemporaryPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + prefix, name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 // Tries the kept documents once more; those that fail again stay, untold.
@@ -495,6 +512,32 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
 void SetSaveFailureHandler(SaveFailureHandler handler)
 {
     s_failureHandler = std::move(handler);
+}
+
+void RemoveCutSaveTemporaries(const std::string &folder)
+{
+    // A closing "/" would make the open follow a link there.
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *entries = fdopendir(fd);
+    if (!entries) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent *entry = readdir(entries))
+        if (isTemporaryName(entry->d_name))
+            found.emplace_back(entry->d_name);
+    for (const std::string &temporary : found) {
+        struct stat st;
+        if (fstatat(fd, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(fd, temporary.c_str(), 0);
+    }
+    closedir(entries);
 }
 
 bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value, int least,

@@ -1,7 +1,7 @@
 // The real program, driven on the X display as a user drives it: what it
 // keeps of a session is on disk when a signal ends it, what the user saves
-// explicitly is on disk while it still runs, and no save replaces a pipe or a
-// device.
+// explicitly is on disk while it still runs, no save replaces a pipe or a
+// device, and the temporaries of killed saves are gone at the next start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +29,7 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "../TempovoxCheck.h"
+#include "../data/CutSave.h"
 #include "RunningProgram.h"
 #include "data/DataFolder.h"
 #include "engine/Tarvex.h"
@@ -556,6 +557,39 @@ TEST_F(SessionEnd, NoSaveReplacesAPipeOrADeviceBehindALink)
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << file << " is no longer a link";
     }
     EXPECT_NE(readWholeFile(regular).find("<Loops"), std::string::npos) << readWholeFile(regular);
+}
+
+// The temporaries that killed saves left in the data folder, Bookmarks and
+// Loops are gone once the next start shows its window; a user's files of
+// names like theirs stay (the form of the former temporaries,
+// <file>.XXXXXX, cannot be told from a user's name).
+TEST_F(SessionEnd, TemporariesOfKilledSavesAreGoneAtTheNextStart)
+{
+    for (const std::string &file : {loopFolder(), bookmarkFolder(), PreferencesFilePath()})
+        fs::remove_all(file);
+    const std::vector<std::string> files = {
+        PreferencesFilePath(), BookmarksFilePath("Disc_Key.xml"), LoopsFilePath("Disc_Key.xml")};
+    std::vector<std::set<std::string>> kept;
+    for (const std::string &file : files) {
+        const std::string folder = fs::path(file).parent_path().string();
+        kept.push_back(folderEntries(folder));
+        ASSERT_TRUE(cutSave(file)) << "the save of " << file << " was not cut";
+        ASSERT_EQ(folderEntries(folder).size(), kept.back().size() + 1) << "no temporary left";
+        for (const std::string &name : {fs::path(file).filename().string() + ".nT97lo",
+                                        std::string(".lyrandel-save-Ab12cd3")}) {
+            writeWholeFile(folder + "/" + name, "the user's\n");
+            kept.back().insert(name);
+        }
+    }
+
+    Program program({});
+    ASSERT_GT(program.pid, 0);
+    const Window main = waitForWindow("Lyrandel", program);
+    ASSERT_NE(main, 0u) << "no window";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(folderEntries(fs::path(files[i]).parent_path().string()), kept[i]) << files[i];
+    askToClose(display, main);
+    ASSERT_TRUE(program.waitExit(60000)) << "the program does not end";
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // for the parser or reading on past the size limit kept aside, saving that
 // leaves the old file whole when the write is cut, saves through symbolic
 // links that keep the file's mode, failed saves told once and kept for a later
-// try, no file written that the helper would not read back, and no pipe or
-// device replaced.
+// try, no file written that the helper would not read back, no pipe or device
+// replaced, and the temporary of a killed save removed later.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -28,6 +28,7 @@
 
 #include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
+#include "CutSave.h"
 #include "data/DataFolder.h"
 #include "data/XmlFile.h"
 
@@ -588,6 +589,53 @@ TEST(XmlFile, TheFileReplacedKeepsItsMode)
         EXPECT_EQ(st.st_mode & 07777, c.after);
         EXPECT_EQ(itemsIn(target), 2);
     }
+}
+
+// A save killed while it writes leaves its temporary beside the file; the
+// removal made at the next start takes that and nothing else: not names that
+// only look alike (the former temporaries' form, <file>.XXXXXX, among them:
+// it cannot be told from a user's file), not a link so named nor what it
+// leads to, not a folder so named, and nothing inside a folder reached
+// through a link.
+TEST(XmlFile, OnlyTheTemporaryOfAKilledSaveIsRemoved)
+{
+    TempFolder temp;
+    const std::string folder = temp.path() + "/data";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/file.xml";
+    ASSERT_TRUE(SaveXmlFile(documentWith(3), path));
+    ASSERT_TRUE(cutSave(path)) << "the save was not cut";
+    ASSERT_EQ(folderEntries(folder).size(), 2u) << "no temporary left to remove";
+
+    std::set<std::string> kept = {"file.xml",
+                                  "file.xml.nT97lo",
+                                  "file.xml.backup",
+                                  ".lyrandel-save-Ab12c",
+                                  ".lyrandel-save-Ab12cd3",
+                                  ".lyrandel-save-Ab_12c",
+                                  "x.lyrandel-save-Ab12cd",
+                                  ".lyrandel-save-Ab12cd.xml",
+                                  "lyrandel-save-Ab12cd"};
+    for (const std::string &name : kept)
+        if (name != "file.xml")
+            writeWholeFile(folder + "/" + name, "the user's\n");
+    const std::string elsewhere = temp.path() + "/elsewhere.xml";
+    writeWholeFile(elsewhere, "the user's\n");
+    ASSERT_EQ(symlink("../elsewhere.xml", (folder + "/.lyrandel-save-Link01").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/.lyrandel-save-Fold01").c_str(), 0700), 0);
+    kept.insert({".lyrandel-save-Link01", ".lyrandel-save-Fold01"});
+    const std::string outside = temp.path() + "/outside";
+    std::filesystem::create_directories(outside);
+    ASSERT_TRUE(cutSave(outside + "/file.xml"));
+    ASSERT_EQ(folderEntries(outside).size(), 1u);
+    ASSERT_EQ(symlink("outside", (temp.path() + "/linked").c_str()), 0);
+
+    RemoveCutSaveTemporaries(folder + "/");
+    RemoveCutSaveTemporaries(temp.path() + "/linked/");
+    EXPECT_EQ(folderEntries(folder), kept);
+    EXPECT_EQ(itemsIn(path), 3);
+    EXPECT_EQ(readWholeFile(elsewhere), "the user's\n");
+    EXPECT_EQ(folderEntries(outside).size(), 1u) << "removed through a link to the folder";
 }
 
 // A path the save cannot replace, for root too: a folder stands there.
