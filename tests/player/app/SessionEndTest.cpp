@@ -35,6 +35,7 @@
 #include "engine/Tarvex.h"
 #include "loops/LoopFrame.h"
 #include "mainwindow/MenuIds.h"
+#include "settings/SettingsDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +203,42 @@ protected:
         ASSERT_TRUE(answerWithReturn(dialog, "Add Bookmark"));
     }
 
+    // Opens the Preferences dialog with Ctrl+, in the program's main window;
+    // answers the dialog's window.
+    Window openPreferences(Window main)
+    {
+        Window dialog = 0;
+        waitUntil(
+            [&] {
+                type(main, XK_comma, XK_Control_L);
+                return waitUntil(
+                    [&] { return (dialog = mappedWindowTitled(display, "Preferences")) != 0; },
+                    std::chrono::seconds(5));
+            },
+            kWindowWait);
+        return dialog;
+    }
+
+    // Where the middles of controls of the Preferences dialog lie in it: the
+    // program's own dialog built here, on the same display and theme, on the
+    // page it shows first. Empty when one is missing.
+    std::vector<wxPoint> preferencesControlsAt(const std::vector<int> &ids)
+    {
+        SettingsDialog *dialog = new SettingsDialog(nullptr);
+        dialog->Show();
+        pumpUntil([&] { return mappedWindowTitled(display, "Preferences") != 0; }, 30000);
+        std::vector<wxPoint> points;
+        for (const int id : ids)
+            if (const wxWindow *control = dialog->FindWindow(id))
+                points.push_back(dialog->ScreenToClient(control->GetScreenPosition()) +
+                                 control->GetSize() / 2);
+        dialog->Destroy();
+        pumpUntil([&] { return !mappedWindowTitled(display, "Preferences"); }, 30000);
+        if (points.size() != ids.size())
+            points.clear();
+        return points;
+    }
+
     // Right-clicks the middle of the video; answers whether its menu came.
     bool openVideoMenu(Window main)
     {
@@ -366,14 +403,7 @@ TEST_F(SessionEnd, ASignalsQuitWaitsForNoOneAndTellsAFailedSaveOnStandardError)
         for (const std::string &file : files)
             fs::create_directories(file + "/in-the-way");
         if (c.open == Open::Preferences) {
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    type(main, XK_comma, XK_Control_L);
-                    return waitUntil([&] { return mappedWindowTitled(display, "Preferences"); },
-                                     std::chrono::seconds(5));
-                },
-                kWindowWait))
-                << "Ctrl+, brings no Preferences dialog";
+            ASSERT_NE(openPreferences(main), 0u) << "Ctrl+, brings no Preferences dialog";
         } else if (c.open == Open::QuitBox) {
             type(main, XK_q, XK_Control_L);
             // The main window hides as it closes: the window of that title
@@ -501,6 +531,33 @@ TEST_F(SessionEnd, WhatTheUserSavesIsOnDiskWhileTheProgramRuns)
         << marks;
 
     EXPECT_FALSE(program.waitExit(0)) << "the program ended";
+}
+
+TEST_F(SessionEnd, PreferencesConfirmedWithOkAreOnDiskBeforeAnyClose)
+{
+    for (const std::string &file : {loopFolder(), bookmarkFolder(), PreferencesFilePath()})
+        fs::remove_all(file);
+    const std::vector<wxPoint> at = preferencesControlsAt({ID_UseLastWindowPos, wxID_OK});
+    ASSERT_EQ(at.size(), 2u) << "no such controls";
+    ASSERT_EQ(mappedWindowTitled(display, "Preferences"), 0u) << "the test's own dialog stays";
+    Program program({});
+    ASSERT_GT(program.pid, 0);
+    const Window main = waitForWindow("Lyrandel", program);
+    ASSERT_NE(main, 0u) << "no window";
+
+    const Window dialog = openPreferences(main);
+    ASSERT_NE(dialog, 0u) << "Ctrl+, brings no Preferences dialog";
+    click(dialog, at[0]); // "Open with Last Window Positions", on at first
+    click(dialog, at[1]); // OK
+    ASSERT_TRUE(waitUntil([&] { return !mappedWindowTitled(display, "Preferences"); }, kWindowWait))
+        << "OK does not end the dialog";
+    // The program has dealt with the OK when it opens the dialog again.
+    ASSERT_NE(openPreferences(main), 0u) << "Ctrl+, brings no Preferences dialog again";
+
+    ASSERT_EQ(kill(program.pid, SIGKILL), 0);
+    ASSERT_TRUE(program.waitExit(60000));
+    const std::string preferences = readWholeFile(PreferencesFilePath());
+    EXPECT_NE(preferences.find("<UseLastWindowPos int=\"0\" />"), std::string::npos) << preferences;
 }
 
 // A link to a pipe and a link to a device (both made by mistake, or a link to
