@@ -404,15 +404,27 @@ void keepUnsaved(const TiXmlDocument &document, const std::string &path, const s
     handler(path, reason);
 }
 
+bool isTemporaryCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // Whether a folder entry's name is one mkostemp makes of a save's pattern.
+// Earlier versions named the temporary after the file, <file>.xml.XXXXXX:
+// such a name counts too when its six characters are not a plain word
+// ("backup"), as random ones almost always have a capital or a digit.
 bool isTemporaryName(const std::string &name)
 {
     const std::size_t prefix = sizeof kTemporaryPrefix - 1;
-    if (name.size() != prefix + kTemporaryRandom || name.compare(0, prefix, kTemporaryPrefix) != 0)
+    if (name.size() == prefix + kTemporaryRandom && name.compare(0, prefix, kTemporaryPrefix) == 0)
+        return std::all_of(name.begin() + prefix, name.end(), isTemporaryCharacter);
+    static const std::string kEarlierTail = ".xml.";
+    const std::size_t tail = kEarlierTail.size() + kTemporaryRandom;
+    if (name.size() <= tail || name.compare(name.size() - tail, kEarlierTail.size(), kEarlierTail))
         return false;
-    return std::all_of(name.begin() + prefix, name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    const auto random = name.end() - kTemporaryRandom;
+    return std::all_of(random, name.end(), isTemporaryCharacter) &&
+           std::any_of(random, name.end(), [](char c) { return c < 'a'; });
 }
 
 // Tries the kept documents once more; those that fail again stay, untold.

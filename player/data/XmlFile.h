@@ -63,8 +63,10 @@ void SetSaveFailureHandler(SaveFailureHandler handler);
 
 // Removes from `folder` (its own entries only) the temporary files that saves
 // cut short left there: the process ended between making one and renaming it.
-// Only regular files named exactly as a save names them go; links, folders and
-// every other name stay, and a folder that is itself a link is not looked into.
+// Only regular files named exactly as a save names them go, or as earlier
+// versions named them (<file>.xml and six random letters or digits, not all
+// small letters); links, folders and every other name stay, and a folder that
+// is itself a link is not looked into.
 // The caller makes sure that no save into that folder runs meanwhile, in this
 // process or another, or its temporary could go before its rename.
 void RemoveCutSaveTemporaries(const std::string &folder);

@@ -632,7 +632,9 @@ TEST_F(SessionEnd, TemporariesOfKilledSavesAreGoneAtTheNextStart)
         kept.push_back(folderEntries(folder));
         ASSERT_TRUE(cutSave(file)) << "the save of " << file << " was not cut";
         ASSERT_EQ(folderEntries(folder).size(), kept.back().size() + 1) << "no temporary left";
-        for (const std::string &name : {fs::path(file).filename().string() + ".nT97lo",
+        // As an earlier version named its temporaries.
+        writeWholeFile(file + ".nT97lo", "<?xml version=\"1.0\" ?>\n<Lyr");
+        for (const std::string &name : {fs::path(file).filename().string() + ".backup",
                                         std::string(".lyrandel-save-Ab12cd3")}) {
             writeWholeFile(folder + "/" + name, "the user's\n");
             kept.back().insert(name);

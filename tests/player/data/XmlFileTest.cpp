@@ -607,9 +607,14 @@ TEST(XmlFile, OnlyTheTemporaryOfAKilledSaveIsRemoved)
     ASSERT_TRUE(cutSave(path)) << "the save was not cut";
     ASSERT_EQ(folderEntries(folder).size(), 2u) << "no temporary left to remove";
 
+    // An earlier version's leftover.
+    writeWholeFile(folder + "/file.xml.nT97lo", "<?xml");
     std::set<std::string> kept = {"file.xml",
-                                  "file.xml.nT97lo",
                                   "file.xml.backup",
+                                  "file.xml.nT97l",
+                                  "file.xmlnT97lo",
+                                  "file.xml.n_97lo",
+                                  ".xml.nT97lo",
                                   ".lyrandel-save-Ab12c",
                                   ".lyrandel-save-Ab12cd3",
                                   ".lyrandel-save-Ab_12c",
