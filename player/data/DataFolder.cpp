@@ -10,10 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/XmlFile.h"
+
 namespace {
 
 const char kMakerFolder[] = "Quorvel";
 const char kProductFolder[] = "Lyrandel";
+const char kBookmarksFolder[] = "Bookmarks";
+const char kLoopsFolder[] = "Loops";
 constexpr std::size_t kMaxNameBytes = 255;
 
 // Function-local, so a static initialiser of another file may fill them.
@@ -158,12 +162,22 @@ std::string PreferencesFilePath()
 
 std::string BookmarksFilePath(const std::string &name)
 {
-    return FilePathInSubFolder(DataFolder(), "Bookmarks", name);
+    return FilePathInSubFolder(DataFolder(), kBookmarksFolder, name);
 }
 
 std::string LoopsFilePath(const std::string &name)
 {
-    return FilePathInSubFolder(DataFolder(), "Loops", name);
+    return FilePathInSubFolder(DataFolder(), kLoopsFolder, name);
+}
+
+void RemoveCutSaveLeftovers()
+{
+    const std::string &folder = DataFolder();
+    if (folder.empty())
+        return;
+    RemoveCutSaveTemporaries(folder);
+    RemoveCutSaveTemporaries(folder + kBookmarksFolder);
+    RemoveCutSaveTemporaries(folder + kLoopsFolder);
 }
 
 std::string ExeRelativePath(const std::string &name)

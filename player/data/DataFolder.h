@@ -39,6 +39,11 @@ std::string PreferencesFilePath();
 std::string BookmarksFilePath(const std::string &name);
 std::string LoopsFilePath(const std::string &name);
 
+// Removes the temporary files that saves cut short left in the data folder,
+// Bookmarks and Loops (RemoveCutSaveTemporaries of XmlFile.h); makes nothing.
+// Only while no save of the player can run.
+void RemoveCutSaveLeftovers();
+
 // A file beside the running executable; an empty name gives the executable's
 // folder with its "/". "" when the executable's path cannot be read or the
 // result would be longer than the system's path limit.

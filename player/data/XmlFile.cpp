@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ constexpr int kMaxLinkHops = 40;
 // Far deeper than any of the player's files (three levels): the XML library
 // parses by recursion, and a deeper file could overflow the stack.
 constexpr int kMaxNesting = 32;
+// A save's temporary file, made beside the file it replaces: this and the six
+// characters mkostemp puts in. Its name holds nothing of the file's, so it
+// fits wherever the file's name fits, and no user's file is taken for one.
+const char kTemporaryPrefix[] = ".lyrandel-save-";
+constexpr std::size_t kTemporaryRandom = 6;
 
 // A document whose save failed. One the reader would refuse is not tried
 // again: only a new save of that file, with other contents, can succeed.
@@ -298,43 +304,62 @@ bool fileText(const TiXmlDocument &document, std::string *text, std::string *rea
     return fits;
 }
 
-// Writes the text over the file at path (through its links); false with
-// errno set on failure.
-bool writeReplacing(const std::string &text, const std::string &path)
+// Only a regular file is replaced, or nothing: a pipe or a device at the end
+// of a link (made by mistake; /dev/null as root) stays what it is. False
+// with the reason when something else stands at target. Whatever cannot be
+// looked at here is left to the save's own steps to find.
+bool replaceable(const std::string &target, std::string *reason)
+{
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    *reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    return false;
+}
+
+// Writes the text over the file at path (through its links); false with the
+// reason on failure.
+bool writeReplacing(const std::string &text, const std::string &path, std::string *reason)
 {
     const std::string target = saveTarget(path);
-    if (target.empty())
+    if (target.empty()) {
+        *reason = std::strerror(errno);
         return false;
-    std::string pattern = target + ".XXXXXX";
+    }
+    if (!replaceable(target, reason))
+        return false;
+    const std::string pattern = folderOf(target) + kTemporaryPrefix + "XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         // The file's own folder went (or could not be made before): make it,
         // not the levels above it.
-        if (mkdir(folderOf(target).c_str(), 0700) != 0 && errno != EEXIST)
+        if (mkdir(folderOf(target).c_str(), 0700) != 0 && errno != EEXIST) {
+            *reason = std::strerror(errno);
             return false;
+        }
         std::copy(pattern.begin(), pattern.end(), temporary.begin());
         fd = mkostemp(temporary.data(), O_CLOEXEC);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        *reason = std::strerror(errno);
         return false;
+    }
     // The file replaced keeps its permissions; a new one is the user's alone.
     struct stat old;
     if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
         fchmod(fd, old.st_mode & 07777) != 0) {
-        const int error = errno;
+        *reason = std::strerror(errno);
         close(fd);
         unlink(temporary.data());
-        errno = error;
         return false;
     }
     FILE *file = fdopen(fd, "wb");
     if (!file) {
-        const int error = errno;
+        *reason = std::strerror(errno);
         close(fd);
         unlink(temporary.data());
-        errno = error;
         return false;
     }
     // Each step is checked: a cut write must not pass for a whole one.
@@ -347,13 +372,18 @@ bool writeReplacing(const std::string &text, const std::string &path)
         written = false;
         error = errno;
     }
-    if (written && rename(temporary.data(), target.c_str()) != 0) {
+    if (!written) {
+        *reason = std::strerror(error != 0 ? error : EIO);
+    } else if (!replaceable(target, reason)) {
+        // Looked at again: the write and the sync may have taken a while. (A
+        // target swapped in after this is still replaced.)
         written = false;
-        error = errno;
+    } else if (rename(temporary.data(), target.c_str()) != 0) {
+        written = false;
+        *reason = std::strerror(errno);
     }
     if (!written) {
         unlink(temporary.data());
-        errno = error != 0 ? error : EIO;
         return false;
     }
     // The file is in place; the folder's entry reaches the disk when it can.
@@ -374,13 +404,36 @@ void keepUnsaved(const TiXmlDocument &document, const std::string &path, const s
     handler(path, reason);
 }
 
+bool isTemporaryCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether a folder entry's name is one mkostemp makes of a save's pattern.
+// Earlier versions named the temporary after the file, <file>.xml.XXXXXX:
+// such a name counts too when its six characters are not a plain word
+// ("backup"), as random ones almost always have a capital or a digit.
+bool isTemporaryName(const std::string &name)
+{
+    const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (name.size() == prefix + kTemporaryRandom && name.compare(0, prefix, kTemporaryPrefix) == 0)
+        return std::all_of(name.begin() + prefix, name.end(), isTemporaryCharacter);
+    static const std::string kEarlierTail = ".xml.";
+    const std::size_t tail = kEarlierTail.size() + kTemporaryRandom;
+    if (name.size() <= tail || name.compare(name.size() - tail, kEarlierTail.size(), kEarlierTail))
+        return false;
+    const auto random = name.end() - kTemporaryRandom;
+    return std::all_of(random, name.end(), isTemporaryCharacter) &&
+           std::any_of(random, name.end(), [](char c) { return c < 'a'; });
+}
+
 // Tries the kept documents once more; those that fail again stay, untold.
 void retryUnsaved()
 {
     for (auto it = s_unsaved.begin(); it != s_unsaved.end();) {
         std::string text, reason;
         if (it->second.retry && fileText(it->second.document, &text, &reason) &&
-            writeReplacing(text, it->first))
+            writeReplacing(text, it->first, &reason))
             it = s_unsaved.erase(it);
         else
             ++it;
@@ -459,9 +512,7 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
         return false;
     std::string text, reason;
     const bool fits = fileText(document, &text, &reason);
-    if (!fits || !writeReplacing(text, path)) {
-        if (fits)
-            reason = std::strerror(errno);
+    if (!fits || !writeReplacing(text, path, &reason)) {
         keepUnsaved(document, path, reason, fits);
         return false;
     }
@@ -473,6 +524,32 @@ bool SaveXmlFile(const TiXmlDocument &document, const std::string &path)
 void SetSaveFailureHandler(SaveFailureHandler handler)
 {
     s_failureHandler = std::move(handler);
+}
+
+void RemoveCutSaveTemporaries(const std::string &folder)
+{
+    // A closing "/" would make the open follow a link there.
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *entries = fdopendir(fd);
+    if (!entries) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent *entry = readdir(entries))
+        if (isTemporaryName(entry->d_name))
+            found.emplace_back(entry->d_name);
+    for (const std::string &temporary : found) {
+        struct stat st;
+        if (fstatat(fd, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(fd, temporary.c_str(), 0);
+    }
+    closedir(entries);
 }
 
 bool ReadIntAttribute(const TiXmlElement &element, const char *name, int *value, int least,

@@ -40,23 +40,36 @@ struct XmlLoadResult {
 XmlLoadResult LoadXmlFile(const std::string &path, const std::string &rootName,
                           TiXmlDocument &document);
 
-// Writes `document` to a temporary file beside `path`, syncs it and renames it
-// over `path`; a symbolic link at `path` stays, and the file it leads to is
-// replaced so. A document the reader above would refuse (over 16 MiB as
-// written, or nested deeper) is not written: that save fails. The file replaced keeps its
-// permission bits; a new one gets 0600, and its folder, when missing, is made (0700; not the levels
-// above it). On failure the old file stays as it was, no temporary is left, the document is kept
-// for a later try and the failure handler is told (the first time for this path). After a save that
-// succeeds, the documents kept for other paths are tried again. Answers whether the new file is in
-// place.
+// Writes `document` to a temporary file beside `path` (named .lyrandel-save-
+// and six letters or digits), syncs it and renames it over `path`; a symbolic
+// link at `path` stays, and the file it leads to is replaced so. Only a
+// regular file is replaced: a folder, a pipe or a device there (through links
+// or not) fails the save and stays as it was. A document the reader above
+// would refuse (over 16 MiB as written, or nested deeper) is not written: that
+// save fails. The file replaced keeps its permission bits; a new one gets
+// 0600, and its folder, when missing, is made (0700; not the levels above it).
+// On failure the old file stays as it was, no temporary is left, the document
+// is kept for a later try and the failure handler is told (the first time for
+// this path). After a save that succeeds, the documents kept for other paths
+// are tried again. Answers whether the new file is in place.
 bool SaveXmlFile(const TiXmlDocument &document, const std::string &path);
 
 // Told, once per path and run, that a save failed: the path as the caller
 // named it and the system's reason ("Is a directory"; "File too large" for a
-// file the reader would refuse). Without a handler
-// failures are only kept for a later try.
+// file the reader would refuse; "Not a regular file" for a pipe or a device).
+// Without a handler failures are only kept for a later try.
 using SaveFailureHandler = std::function<void(const std::string &path, const std::string &reason)>;
 void SetSaveFailureHandler(SaveFailureHandler handler);
+
+// Removes from `folder` (its own entries only) the temporary files that saves
+// cut short left there: the process ended between making one and renaming it.
+// Only regular files named exactly as a save names them go, or as earlier
+// versions named them (<file>.xml and six random letters or digits, not all
+// small letters); links, folders and every other name stay, and a folder that
+// is itself a link is not looked into.
+// The caller makes sure that no save into that folder runs meanwhile, in this
+// process or another, or its temporary could go before its rename.
+void RemoveCutSaveTemporaries(const std::string &folder);
 
 // The decimal integer at the start of the attribute's value ("2000ms" gives
 // 2000); false, leaving *value alone, when the attribute is missing, does not

@@ -171,6 +171,10 @@ wxEND_EVENT_TABLE()
             m_pMediaController->RedrawVideo(area.x, area.y, area.width, area.height);
     });
 
+    // The player runs once per user and this window is made only by the
+    // one that runs: no save of ours is under way, so a temporary file of
+    // ours is one that a killed save left.
+    RemoveCutSaveLeftovers();
     if (wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT))
         wxMessageBox("Not loading preferences", "Lyrandel", wxOK | wxCENTRE, nullptr);
     else

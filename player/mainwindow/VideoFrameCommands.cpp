@@ -293,6 +293,9 @@ void VideoFrame::OnPreferences(wxCommandEvent &)
     // Seconds the choice lacks were left as read from the file: keep its milliseconds.
     if (dialog.m_rewindSeconds >= 0 && dialog.m_rewindSeconds <= 10)
         RewindOnPause = dialog.m_rewindSeconds * 1000;
+    // What the user confirmed is kept even when the program never gets to
+    // its close (killed, a crash, the power gone).
+    SavePreferences();
 }
 
 void VideoFrame::OnHelp(wxCommandEvent &)

@@ -645,6 +645,23 @@ void MediaController::PostEngineEvent(int type)
     TarvexPostEvent(instance, &event);
 }
 
+void MediaController::SkipChapter(int type)
+{
+    if (!instance)
+        return;
+    if (!isDvd || !isOpen || readFailedIn.load() != openCount.load()) {
+        PostEngineEvent(type);
+        return;
+    }
+    readFailedIn = kNoFailedRead;
+    // What the engine still plays out was read before the damage.
+    if (IsPlaying())
+        TarvexStopPlayback(instance);
+    PostEngineEvent(type);
+    if (TarvexStartPlayback(instance, 0, 0))
+        TarvexSetValueForKey(instance, TarvexKeyResetAfterStart, 0);
+}
+
 bool MediaController::MapToVideo(int x, int y, VideoPoint *point) const
 {
     if (!isOpen || !instance)
@@ -737,6 +754,7 @@ void MediaEngineListener::OnEngineEvent(void *user, const TarvexEvent *event)
             m->type == TarvexMessagePermissionError || m->type == TarvexMessageFileEmpty;
         if (!told)
             break;
+        c->readFailedIn = c->openCount.load();
         std::string text;
         if (m->num_parameters > 0 && m->parameters > 0 && m->parameters < event->data_length) {
             const char *first = reinterpret_cast<const char *>(m) + m->parameters;

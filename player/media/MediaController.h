@@ -150,6 +150,11 @@ public:
     // Milliseconds; a playing stream takes the new offset at once.
     void SetAudioOffset(int ms);
     void PostEngineEvent(int type);
+    // Next or Prev (kEventNextChapter, kEventPreviousChapter). After a read
+    // error ended a disc's playback, the reader still stands where reading
+    // stopped: playback starts again and the reader skips from there, so the
+    // chapters past damage on the disc can be reached.
+    void SkipChapter(int type);
     // Has the video output draw the frame it shows last into an exposed area
     // of the video window (client coordinates), as it is not redrawn until the
     // next frame otherwise.
@@ -255,4 +260,8 @@ private:
     // Counts opens, so that a finished event handled late never acts on a
     // medium opened after it.
     std::atomic<unsigned> openCount{0};
+    // The openCount of the medium whose reader last told a read error, set on
+    // the listener thread; never one that counts an open.
+    static constexpr unsigned kNoFailedRead = ~0u;
+    std::atomic<unsigned> readFailedIn{kNoFailedRead};
 };

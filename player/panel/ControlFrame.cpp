@@ -401,13 +401,13 @@ void ControlFrame::OnStop(wxCommandEvent &event)
 
 void ControlFrame::OnNext(wxCommandEvent &)
 {
-    m_pMediaController->PostEngineEvent(kEventNextChapter);
+    m_pMediaController->SkipChapter(kEventNextChapter);
     TakeFocus();
 }
 
 void ControlFrame::OnPrev(wxCommandEvent &)
 {
-    m_pMediaController->PostEngineEvent(kEventPreviousChapter);
+    m_pMediaController->SkipChapter(kEventPreviousChapter);
     TakeFocus();
 }
 

@@ -1,10 +1,11 @@
 // The player's settings from one run to the next: Preferences.xml in the data
-// folder, read once when the main window is built and written once when it
-// closes. The file holds a snapshot; the values live where the program uses
-// them: the main window's in MainWindowSettings (copied to and from its
-// fields), the playback values in the media controller, which gets them
-// through its setters. Values out of what the program can hold are limited
-// or left at their defaults while reading. GUI thread only.
+// folder, read once when the main window is built, written when the
+// Preferences dialog ends with OK and when the window closes. The file holds
+// a snapshot; the values live where the program uses them: the main window's
+// in MainWindowSettings (copied to and from its fields), the playback values
+// in the media controller, which gets them through its setters. Values out of
+// what the program can hold are limited or left at their defaults while
+// reading. GUI thread only.
 #pragma once
 
 #include <string>

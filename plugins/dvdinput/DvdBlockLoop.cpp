@@ -98,6 +98,8 @@ TarvexDemuxPacket *DvdReader::ReadPacket(TarvexPacketQueue *queue, int64_t)
                                                m_navigator.errorText(), nullptr);
             // What the engine still holds came from a disc that is gone or
             // changed: the stream ends now, not seconds of read-ahead later.
+            // Damage on a disc still there ends it once that is played, where
+            // the damage begins.
             if (m_navigator.lost())
                 dropQueued();
             return end();

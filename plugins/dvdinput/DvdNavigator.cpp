@@ -57,10 +57,14 @@ DvdNavigator::~DvdNavigator()
 bool DvdNavigator::open(const std::string &path)
 {
     close();
+    m_refused = DiscTables::Finding();
     // libdvdread 6.1 leaks its reader when the path does not exist, and says so
     // on stderr; the whole MRL is tried as a path first. It would fail anyway.
     DiscFiles files = DiscFiles::take(path);
     if (files.kind() == DiscFiles::Kind::Nothing || files.kind() == DiscFiles::Kind::Special)
+        return false;
+    m_refused = DiscTables::manager(path);
+    if (m_refused.problem != DiscTables::Problem::None)
         return false;
     dvdnav_t *nav = nullptr;
     static const dvdnav_logger_cb logger{&DvdNavigator::log};
@@ -247,12 +251,22 @@ const char *DvdNavigator::errorText() const
     return m_nav ? dvdnav_err_to_string(m_nav) : "";
 }
 
+// libdvdnav's own copying read keeps the cache block it failed on (a navigation
+// pack that does not parse, a read error) marked as lent: the handle and its
+// 1 MB cache then outlive dvdnav_close for good. The block is given back here
+// whatever the outcome.
 bool DvdNavigator::nextBlock(uint8_t *block, int *event, int *length)
 {
     const Call call(*this);
     dvdnav_t *const nav = call.nav && lookedAtFiles() ? call.nav : nullptr;
     int32_t ev = 0, len = 0;
-    const bool result = nav && ok(dvdnav_get_next_block(nav, block, &ev, &len));
+    uint8_t *cached = block;
+    const bool result = nav && ok(dvdnav_get_next_cache_block(nav, &cached, &ev, &len));
+    if (cached != block) {
+        if (result)
+            std::memcpy(block, cached, kBlockSize);
+        dvdnav_free_cache_block(nav, cached);
+    }
     *event = ev;
     *length = len;
     return result;

@@ -15,6 +15,7 @@
 #include <dvdnav/dvdnav.h>
 
 #include "DiscFiles.h"
+#include "DiscTables.h"
 #include "Navigator.h"
 
 class DvdNavigator : public Navigator {
@@ -26,7 +27,14 @@ public:
     DvdNavigator(const DvdNavigator &) = delete;
     DvdNavigator &operator=(const DvdNavigator &) = delete;
 
+    // False also for a disc whose own table (VIDEO_TS.IFO) the navigator
+    // would fail on; refused() then names it. libdvdnav is not asked then: on
+    // one such failure its open frees the table twice.
     bool open(const std::string &path);
+    const DiscTables::Finding &refused() const
+    {
+        return m_refused;
+    }
     bool reset();
     void close();
 
@@ -167,6 +175,7 @@ private:
     dvdnav_t *m_kept = nullptr;
     int m_keptTitle = -1, m_keptAngle = -1; // where m_kept was made
     DiscFiles m_files;
+    DiscTables::Finding m_refused; // by the last open
     mutable std::chrono::steady_clock::time_point m_nextLook{};
     mutable std::atomic<bool> m_lost{false};
     mutable bool m_filesChanged = false; // why lost, under the lock

@@ -6,7 +6,6 @@
 #include <new>
 
 #include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <sys/stat.h>
 
 #include "DiscIdentity.h"
@@ -80,6 +79,7 @@ bool DvdReader::OpenDisc(const std::string &path)
 {
     const std::string target = path.empty() || path == "/" ? m_class->discPathDefault() : path;
     std::lock_guard<std::mutex> hold(m_class->lock());
+    m_refused = DiscTables::Finding();
     if (m_navigator.isOpen()) {
         if (target == m_discPath && m_navigator.sameDisc()) {
             m_navigator.reset();
@@ -90,6 +90,7 @@ bool DvdReader::OpenDisc(const std::string &path)
     }
     if (m_navigator.open(target))
         m_discPath = target;
+    m_refused = m_navigator.refused();
     forgetPosition();
     return m_navigator.isOpen();
 }
@@ -110,6 +111,10 @@ int DvdReader::Open()
     const DvdUrl::Parsed parsed =
         DvdUrl::parse(r, [this](const std::string &path) { return OpenDisc(path); });
     m_mode = parsed.mode;
+    if (m_mode == 0 && m_refused.problem != DiscTables::Problem::None) {
+        tellUnread(m_refused);
+        return 0;
+    }
     if (m_mode == 0) {
         const std::string named =
             parsed.path.empty() || parsed.path == "/" ? m_class->discPathDefault() : parsed.path;
@@ -119,19 +124,14 @@ int DvdReader::Open()
     }
 
     // The navigator would reach such a title set only when it plays it, and
-    // could tell nothing about it after; the user is told now instead.
-    const UnopenedTitleSet unopened = unopenedTitleSet();
-    if (!unopened.named.empty()) {
-        TarvexPostMessageToMainApplication(m_instance, unopened.message, unopened.named.c_str(),
-                                           nullptr);
-        return 0;
-    }
-
-    // A folder copied without a title set's VOB shows its menus and then plays nothing.
-    const std::string missing = missingTitleVob();
-    if (!missing.empty()) {
-        TarvexPostMessageToMainApplication(m_instance, TarvexMessageFileNotFound, missing.c_str(),
-                                           nullptr);
+    // could tell nothing about it after; the user is told now instead. A
+    // folder copied without a title set's VOB shows its menus and then plays
+    // nothing.
+    DiscTables::Finding found = DiscTables::titleSets(m_discPath);
+    if (found.problem == DiscTables::Problem::None)
+        found = DiscTables::missingTitleVob(m_discPath);
+    if (found.problem != DiscTables::Problem::None) {
+        tellUnread(found);
         return 0;
     }
 
@@ -146,89 +146,11 @@ int DvdReader::Open()
     return 1;
 }
 
-// The first title set of a disc folder whose VOB is not there, as a path; "" when every
-// one is there, or for a drive or an image, which have no files to lose.
-std::string DvdReader::missingTitleVob() const
+void DvdReader::tellUnread(const DiscTables::Finding &found)
 {
-    struct stat status;
-    if (stat(m_discPath.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return {};
-    dvd_reader_t *disc = DVDOpen(m_discPath.c_str());
-    if (!disc)
-        return {};
-    std::string missing;
-    if (ifo_handle_t *vmg = ifoOpen(disc, 0)) {
-        const int sets = vmg->vmgi_mat ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
-        for (int vts = 1; vts <= sets && missing.empty(); ++vts) {
-            dvd_stat_t vob;
-            if (DVDFileStat(disc, vts, DVD_READ_TITLE_VOBS, &vob) == 0)
-                continue;
-            std::string folder = DiscIdentity::vobFileFor(m_discPath).path;
-            folder.erase(folder.rfind('/') + 1);
-            char name[16];
-            std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", vts);
-            missing = folder + name;
-        }
-        ifoClose(vmg);
-    }
-    DVDClose(disc);
-    return missing;
-}
-
-namespace {
-
-// Whether a title set opens as the navigator opens it: its IFO's header (or
-// the BUP's), then its tables from the same file. libdvdread's own ifoOpen
-// goes on to the BUP when the IFO's tables fail; the navigator does not.
-bool titleSetOpens(dvd_reader_t *disc, int vts)
-{
-    ifo_handle_t *set = ifoOpenVTSI(disc, vts);
-    if (!set)
-        return false;
-    const bool opens = ifoRead_VTS_PTT_SRPT(set) && ifoRead_PGCIT(set) && ifoRead_PGCI_UT(set) &&
-                       ifoRead_VOBU_ADMAP(set) && ifoRead_TITLE_VOBU_ADMAP(set);
-    ifoClose(set);
-    return opens;
-}
-
-} // namespace
-
-// The first title set that the navigator would fail to open, named by its IFO
-// (a path inside a disc folder); "" when every one opens. A drive is left to
-// the navigator: reading every title set's tables there would hold up the open.
-DvdReader::UnopenedTitleSet DvdReader::unopenedTitleSet() const
-{
-    UnopenedTitleSet found;
-    struct stat status;
-    if (stat(m_discPath.c_str(), &status) != 0 || S_ISBLK(status.st_mode))
-        return found;
-    dvd_reader_t *disc = DVDOpen(m_discPath.c_str());
-    if (!disc)
-        return found;
-    if (ifo_handle_t *vmg = ifoOpen(disc, 0)) {
-        const int sets = vmg->vmgi_mat ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
-        for (int vts = 1; vts <= sets && found.named.empty(); ++vts) {
-            if (titleSetOpens(disc, vts))
-                continue;
-            char name[16];
-            std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", vts);
-            found.named = name;
-            found.message = TarvexMessageReadError;
-            if (!S_ISDIR(status.st_mode))
-                continue;
-            std::string folder = DiscIdentity::vobFileFor(m_discPath).path;
-            folder.erase(folder.rfind('/') + 1);
-            found.named = folder + name;
-            std::string backup = found.named;
-            backup.replace(backup.size() - 3, 3, "BUP");
-            struct stat file;
-            if (stat(found.named.c_str(), &file) != 0 && stat(backup.c_str(), &file) != 0)
-                found.message = TarvexMessageFileNotFound;
-        }
-        ifoClose(vmg);
-    }
-    DVDClose(disc);
-    return found;
+    const int message = found.problem == DiscTables::Problem::Missing ? TarvexMessageFileNotFound
+                                                                      : TarvexMessageReadError;
+    TarvexPostMessageToMainApplication(m_instance, message, found.file.c_str(), nullptr);
 }
 
 // Meta 13 and 12 of the disc, from the path the navigator actually opened.

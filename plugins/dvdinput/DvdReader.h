@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "DiscTables.h"
 #include "DvdNavigator.h"
 #include "PlaceSchedule.h"
 #include "UserEventHandler.h"
@@ -95,12 +96,7 @@ private:
     ~DvdReader();
 
     bool OpenDisc(const std::string &path);
-    struct UnopenedTitleSet {
-        std::string named; // empty when every title set opens
-        int message = 0;
-    };
-    UnopenedTitleSet unopenedTitleSet() const;
-    std::string missingTitleVob() const;
+    void tellUnread(const DiscTables::Finding &found);
     void forgetPosition();
     void publishIdentity();
     std::string serialFallback();
@@ -192,6 +188,8 @@ private:
 
     std::string m_mrl;      // the MRL as given; GetUrl answers it unchanged
     std::string m_discPath; // the path the navigator was opened on
+    // Why the disc named last did not open, when its own table was at fault.
+    DiscTables::Finding m_refused;
     DvdNavigator m_navigator;
     std::string m_discName;   // the navigator's title string
     std::string m_discSerial; // the navigator's serial string

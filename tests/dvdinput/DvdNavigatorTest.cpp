@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,6 +35,22 @@ std::string titleSetIfo(const std::string &disc)
 void cutTo(const std::string &file, uintmax_t size)
 {
     fs::resize_file(file, size);
+}
+
+// A disc of three title sets, each holding the chapter disc's title, authored
+// into `disc` as dvdauthor does from the command line.
+void authorThreeTitleSets(const std::string &work, const std::string &disc)
+{
+    const std::string vob = kChapterDisc + "/VIDEO_TS/VTS_01_1.VOB";
+    const std::string xml = work + "/three.xml";
+    std::ofstream out(xml);
+    out << "<dvdauthor dest=\"" << disc << "\" format=\"pal\"><vmgm/>";
+    for (int set = 0; set < 3; ++set)
+        out << "<titleset><titles><pgc><vob file=\"" << vob << "\"/></pgc></titles></titleset>";
+    out << "</dvdauthor>\n";
+    out.close();
+    const std::string command = "VIDEO_FORMAT=PAL dvdauthor -x '" + xml + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // Reads blocks and events until `until` says so; stills and waits are skipped.
@@ -135,6 +154,115 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Damage{"FirstSector", [](uintmax_t) -> uintmax_t { return 2048; }},
                       Damage{"Half", [](uintmax_t whole) -> uintmax_t { return whole / 2; }}),
     [](const ::testing::TestParamInfo<Damage> &info) { return info.param.name; });
+
+// The disc's own table, VIDEO_TS.IFO, cut short or zeroed (an interrupted
+// copy) with its BUP whole. libdvdnav gives up at the open when a table it
+// needs does not read, and where the title table's first bytes are missing
+// libdvdread frees that table twice on the way out (an abort). Such a disc is
+// refused before libdvdnav sees it, named by the file; a disc that lost only
+// tables libdvdnav does without opens and plays. The three discs place their
+// tables differently: the chapter disc has menus, in 6 sectors; the menus disc
+// none, in 3; the third one three title sets, in 4.
+struct OwnTableCase {
+    const char *name;
+    void (*make)(const std::string &work, const std::string &disc);
+    void (*damage)(const std::string &ifo);
+    bool refused;
+};
+
+void copyChapterDisc(const std::string &, const std::string &disc)
+{
+    fs::copy(kChapterDisc, disc, fs::copy_options::recursive);
+}
+
+void copyMenusDisc(const std::string &, const std::string &disc)
+{
+    fs::copy(LYR_MENUS_DISC, disc, fs::copy_options::recursive);
+}
+
+void cutToFirstSector(const std::string &ifo)
+{
+    cutTo(ifo, 2048);
+}
+
+void cutToTwoSectors(const std::string &ifo)
+{
+    cutTo(ifo, 4096);
+}
+
+void cutToHalf(const std::string &ifo)
+{
+    cutTo(ifo, fs::file_size(ifo) / 2);
+}
+
+void zeroAfterFirstSector(const std::string &ifo)
+{
+    const uintmax_t size = fs::file_size(ifo);
+    std::fstream file(ifo, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(2048);
+    file.write(std::string(size - 2048, '\0').data(), static_cast<std::streamsize>(size - 2048));
+}
+
+const OwnTableCase kOwnTableCases[] = {
+    {"ChapterDiscCutToFirstSector", copyChapterDisc, cutToFirstSector, true},
+    {"ChapterDiscCutToTwoSectors", copyChapterDisc, cutToTwoSectors, true},
+    {"ChapterDiscCutToHalf", copyChapterDisc, cutToHalf, false},
+    {"ChapterDiscZeroedAfterFirstSector", copyChapterDisc, zeroAfterFirstSector, true},
+    {"MenusDiscCutToFirstSector", copyMenusDisc, cutToFirstSector, true},
+    {"MenusDiscCutToHalf", copyMenusDisc, cutToHalf, true},
+    {"MenusDiscZeroedAfterFirstSector", copyMenusDisc, zeroAfterFirstSector, true},
+    {"ThreeTitleSetsCutToFirstSector", authorThreeTitleSets, cutToFirstSector, true},
+    {"ThreeTitleSetsCutToHalf", authorThreeTitleSets, cutToHalf, false},
+};
+
+class OwnTableDamaged : public ::testing::TestWithParam<OwnTableCase> {};
+
+TEST_P(OwnTableDamaged, TheDiscIsRefusedAndNamedOrPlays)
+{
+    const OwnTableCase &c = GetParam();
+    TempFolder temp;
+    const std::string disc = temp.path() + "/disc";
+    c.make(temp.path(), disc);
+    ASSERT_TRUE(fs::exists(disc + "/VIDEO_TS/VIDEO_TS.BUP"));
+    const std::string ifo = disc + "/VIDEO_TS/VIDEO_TS.IFO";
+    c.damage(ifo);
+
+    DvdNavigator navigator;
+    if (c.refused) {
+        EXPECT_FALSE(navigator.open(disc));
+        EXPECT_FALSE(navigator.isOpen());
+        EXPECT_EQ(navigator.refused().problem, DiscTables::Problem::Unreadable);
+        EXPECT_EQ(navigator.refused().file, ifo);
+        // Opened again, the same: nothing of the first try is left over.
+        EXPECT_FALSE(navigator.open(disc));
+        EXPECT_EQ(navigator.refused().file, ifo);
+    } else {
+        ASSERT_TRUE(navigator.open(disc));
+        EXPECT_EQ(navigator.refused().problem, DiscTables::Problem::None);
+        EXPECT_TRUE(intoTheTitle(navigator));
+    }
+
+    // The whole file back: the disc opens.
+    fs::copy_file(disc + "/VIDEO_TS/VIDEO_TS.BUP", ifo, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(navigator.open(disc));
+    EXPECT_EQ(navigator.refused().problem, DiscTables::Problem::None);
+    EXPECT_TRUE(intoTheTitle(navigator));
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, OwnTableDamaged, ::testing::ValuesIn(kOwnTableCases),
+                         [](const ::testing::TestParamInfo<OwnTableCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A folder with no disc table at all is no disc: nothing is named.
+TEST(OwnTable, AFolderWithoutOneIsNoDiscAndNothingIsNamed)
+{
+    TempFolder temp;
+    fs::create_directories(temp.path() + "/VIDEO_TS");
+    DvdNavigator navigator;
+    EXPECT_FALSE(navigator.open(temp.path()));
+    EXPECT_EQ(navigator.refused().problem, DiscTables::Problem::None);
+}
 
 // The disc's files change while it plays, before a call that copies the
 // machine, or in the moment between the check before the copy and the copy.

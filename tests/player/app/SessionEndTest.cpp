@@ -1,6 +1,7 @@
 // The real program, driven on the X display as a user drives it: what it
-// keeps of a session is on disk when a signal ends it, and what the user saves
-// explicitly is on disk while it still runs.
+// keeps of a session is on disk when a signal ends it, what the user saves
+// explicitly is on disk while it still runs, no save replaces a pipe or a
+// device, and the temporaries of killed saves are gone at the next start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,11 +30,13 @@
 #include "../GuiTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "../TempovoxCheck.h"
+#include "../data/CutSave.h"
 #include "RunningProgram.h"
 #include "data/DataFolder.h"
 #include "engine/Tarvex.h"
 #include "loops/LoopFrame.h"
 #include "mainwindow/MenuIds.h"
+#include "settings/SettingsDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +204,42 @@ protected:
         ASSERT_TRUE(answerWithReturn(dialog, "Add Bookmark"));
     }
 
+    // Opens the Preferences dialog with Ctrl+, in the program's main window;
+    // answers the dialog's window.
+    Window openPreferences(Window main)
+    {
+        Window dialog = 0;
+        waitUntil(
+            [&] {
+                type(main, XK_comma, XK_Control_L);
+                return waitUntil(
+                    [&] { return (dialog = mappedWindowTitled(display, "Preferences")) != 0; },
+                    std::chrono::seconds(5));
+            },
+            kWindowWait);
+        return dialog;
+    }
+
+    // Where the middles of controls of the Preferences dialog lie in it: the
+    // program's own dialog built here, on the same display and theme, on the
+    // page it shows first. Empty when one is missing.
+    std::vector<wxPoint> preferencesControlsAt(const std::vector<int> &ids)
+    {
+        SettingsDialog *dialog = new SettingsDialog(nullptr);
+        dialog->Show();
+        pumpUntil([&] { return mappedWindowTitled(display, "Preferences") != 0; }, 30000);
+        std::vector<wxPoint> points;
+        for (const int id : ids)
+            if (const wxWindow *control = dialog->FindWindow(id))
+                points.push_back(dialog->ScreenToClient(control->GetScreenPosition()) +
+                                 control->GetSize() / 2);
+        dialog->Destroy();
+        pumpUntil([&] { return !mappedWindowTitled(display, "Preferences"); }, 30000);
+        if (points.size() != ids.size())
+            points.clear();
+        return points;
+    }
+
     // Right-clicks the middle of the video; answers whether its menu came.
     bool openVideoMenu(Window main)
     {
@@ -364,14 +404,7 @@ TEST_F(SessionEnd, ASignalsQuitWaitsForNoOneAndTellsAFailedSaveOnStandardError)
         for (const std::string &file : files)
             fs::create_directories(file + "/in-the-way");
         if (c.open == Open::Preferences) {
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    type(main, XK_comma, XK_Control_L);
-                    return waitUntil([&] { return mappedWindowTitled(display, "Preferences"); },
-                                     std::chrono::seconds(5));
-                },
-                kWindowWait))
-                << "Ctrl+, brings no Preferences dialog";
+            ASSERT_NE(openPreferences(main), 0u) << "Ctrl+, brings no Preferences dialog";
         } else if (c.open == Open::QuitBox) {
             type(main, XK_q, XK_Control_L);
             // The main window hides as it closes: the window of that title
@@ -611,6 +644,124 @@ TEST_F(SessionEnd, WhatTheUserSavesIsOnDiskWhileTheProgramRuns)
         << marks;
 
     EXPECT_FALSE(program.waitExit(0)) << "the program ended";
+}
+
+TEST_F(SessionEnd, PreferencesConfirmedWithOkAreOnDiskBeforeAnyClose)
+{
+    for (const std::string &file : {loopFolder(), bookmarkFolder(), PreferencesFilePath()})
+        fs::remove_all(file);
+    const std::vector<wxPoint> at = preferencesControlsAt({ID_UseLastWindowPos, wxID_OK});
+    ASSERT_EQ(at.size(), 2u) << "no such controls";
+    ASSERT_EQ(mappedWindowTitled(display, "Preferences"), 0u) << "the test's own dialog stays";
+    Program program({});
+    ASSERT_GT(program.pid, 0);
+    const Window main = waitForWindow("Lyrandel", program);
+    ASSERT_NE(main, 0u) << "no window";
+
+    const Window dialog = openPreferences(main);
+    ASSERT_NE(dialog, 0u) << "Ctrl+, brings no Preferences dialog";
+    click(dialog, at[0]); // "Open with Last Window Positions", on at first
+    click(dialog, at[1]); // OK
+    ASSERT_TRUE(waitUntil([&] { return !mappedWindowTitled(display, "Preferences"); }, kWindowWait))
+        << "OK does not end the dialog";
+    // The program has dealt with the OK when it opens the dialog again.
+    ASSERT_NE(openPreferences(main), 0u) << "Ctrl+, brings no Preferences dialog again";
+
+    ASSERT_EQ(kill(program.pid, SIGKILL), 0);
+    ASSERT_TRUE(program.waitExit(60000));
+    const std::string preferences = readWholeFile(PreferencesFilePath());
+    EXPECT_NE(preferences.find("<UseLastWindowPos int=\"0\" />"), std::string::npos) << preferences;
+}
+
+// A link to a pipe and a link to a device (both made by mistake, or a link to
+// /dev/null while the program runs as root) are not followed into replacing
+// them: those saves fail and are told, and a link to a regular file is still
+// saved through.
+TEST_F(SessionEnd, NoSaveReplacesAPipeOrADeviceBehindALink)
+{
+    REQUIRE_TEMPOVOX();
+    openWindow();
+    ASSERT_TRUE(playFromCommandLine(LYR_SAMPLE_VOB));
+    const std::string key = frame->m_pMediaController->GetDiscName();
+    closeOwnWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string preferences = PreferencesFilePath();
+    const std::string bookmarks = BookmarksFilePath(key + ".xml");
+    const std::string loops = LoopsFilePath(key + ".xml");
+    for (const std::string &file : {preferences, bookmarks, loops})
+        fs::remove_all(file);
+    const std::string pipe = (runtime / "pipe").string();
+    const std::string device = (runtime / "device").string();
+    const std::string regular = (runtime / "loops.xml").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << "needs root, as CI";
+    const std::string errors = (runtime / "errors.txt").string();
+    Program program({LYR_SAMPLE_VOB}, errors);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_NE(waitForWindow("Lyrandel", program), 0u) << "no window";
+    // The disc's files are read once the panel names the medium.
+    ASSERT_NE(waitForWindow(LYR_SAMPLE_VOB, program), 0u) << "the file does not open";
+    ASSERT_EQ(symlink(pipe.c_str(), preferences.c_str()), 0);
+    ASSERT_EQ(symlink(device.c_str(), bookmarks.c_str()), 0);
+    ASSERT_EQ(symlink(regular.c_str(), loops.c_str()), 0);
+
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(program.waitExit(60000)) << "the program does not end";
+    ASSERT_TRUE(WIFEXITED(program.status)) << "ended by signal " << WTERMSIG(program.status);
+    EXPECT_EQ(WEXITSTATUS(program.status), 0);
+    const std::string told = readWholeFile(errors);
+    for (const std::string &file : {preferences, bookmarks}) {
+        const std::string line = "could not write the file " + file + ": Not a regular file\n";
+        const std::size_t at = told.find(line);
+        EXPECT_NE(at, std::string::npos) << told;
+        EXPECT_EQ(told.find(line, at + 1), std::string::npos) << "told twice: " << told;
+    }
+    EXPECT_EQ(told.find(loops), std::string::npos) << told;
+    struct stat st;
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << "the device was replaced";
+    for (const std::string &file : {preferences, bookmarks, loops}) {
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << file << " is no longer a link";
+    }
+    EXPECT_NE(readWholeFile(regular).find("<Loops"), std::string::npos) << readWholeFile(regular);
+}
+
+// The temporaries that killed saves left in the data folder, Bookmarks and
+// Loops are gone once the next start shows its window; a user's files of
+// names like theirs stay (the form of the former temporaries,
+// <file>.XXXXXX, cannot be told from a user's name).
+TEST_F(SessionEnd, TemporariesOfKilledSavesAreGoneAtTheNextStart)
+{
+    for (const std::string &file : {loopFolder(), bookmarkFolder(), PreferencesFilePath()})
+        fs::remove_all(file);
+    const std::vector<std::string> files = {
+        PreferencesFilePath(), BookmarksFilePath("Disc_Key.xml"), LoopsFilePath("Disc_Key.xml")};
+    std::vector<std::set<std::string>> kept;
+    for (const std::string &file : files) {
+        const std::string folder = fs::path(file).parent_path().string();
+        kept.push_back(folderEntries(folder));
+        ASSERT_TRUE(cutSave(file)) << "the save of " << file << " was not cut";
+        ASSERT_EQ(folderEntries(folder).size(), kept.back().size() + 1) << "no temporary left";
+        // As an earlier version named its temporaries.
+        writeWholeFile(file + ".nT97lo", "<?xml version=\"1.0\" ?>\n<Lyr");
+        for (const std::string &name : {fs::path(file).filename().string() + ".backup",
+                                        std::string(".lyrandel-save-Ab12cd3")}) {
+            writeWholeFile(folder + "/" + name, "the user's\n");
+            kept.back().insert(name);
+        }
+    }
+
+    Program program({});
+    ASSERT_GT(program.pid, 0);
+    const Window main = waitForWindow("Lyrandel", program);
+    ASSERT_NE(main, 0u) << "no window";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(folderEntries(fs::path(files[i]).parent_path().string()), kept[i]) << files[i];
+    askToClose(display, main);
+    ASSERT_TRUE(program.waitExit(60000)) << "the program does not end";
 }
 
 } // namespace

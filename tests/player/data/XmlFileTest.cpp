@@ -2,11 +2,14 @@
 // for the parser or reading on past the size limit kept aside, saving that
 // leaves the old file whole when the write is cut, saves through symbolic
 // links that keep the file's mode, failed saves told once and kept for a later
-// try, and no file written that the helper would not read back.
+// try, no file written that the helper would not read back, no pipe or device
+// replaced, and the temporary of a killed save removed later.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <csignal>
@@ -17,6 +20,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 
 #include "../../support/RunInChild.h"
 #include "../../support/TempFolder.h"
+#include "CutSave.h"
 #include "data/DataFolder.h"
 #include "data/XmlFile.h"
 
@@ -586,6 +591,58 @@ TEST(XmlFile, TheFileReplacedKeepsItsMode)
     }
 }
 
+// A save killed while it writes leaves its temporary beside the file; the
+// removal made at the next start takes that and nothing else: not names that
+// only look alike (the former temporaries' form, <file>.XXXXXX, among them:
+// it cannot be told from a user's file), not a link so named nor what it
+// leads to, not a folder so named, and nothing inside a folder reached
+// through a link.
+TEST(XmlFile, OnlyTheTemporaryOfAKilledSaveIsRemoved)
+{
+    TempFolder temp;
+    const std::string folder = temp.path() + "/data";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/file.xml";
+    ASSERT_TRUE(SaveXmlFile(documentWith(3), path));
+    ASSERT_TRUE(cutSave(path)) << "the save was not cut";
+    ASSERT_EQ(folderEntries(folder).size(), 2u) << "no temporary left to remove";
+
+    // An earlier version's leftover.
+    writeWholeFile(folder + "/file.xml.nT97lo", "<?xml");
+    std::set<std::string> kept = {"file.xml",
+                                  "file.xml.backup",
+                                  "file.xml.nT97l",
+                                  "file.xmlnT97lo",
+                                  "file.xml.n_97lo",
+                                  ".xml.nT97lo",
+                                  ".lyrandel-save-Ab12c",
+                                  ".lyrandel-save-Ab12cd3",
+                                  ".lyrandel-save-Ab_12c",
+                                  "x.lyrandel-save-Ab12cd",
+                                  ".lyrandel-save-Ab12cd.xml",
+                                  "lyrandel-save-Ab12cd"};
+    for (const std::string &name : kept)
+        if (name != "file.xml")
+            writeWholeFile(folder + "/" + name, "the user's\n");
+    const std::string elsewhere = temp.path() + "/elsewhere.xml";
+    writeWholeFile(elsewhere, "the user's\n");
+    ASSERT_EQ(symlink("../elsewhere.xml", (folder + "/.lyrandel-save-Link01").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/.lyrandel-save-Fold01").c_str(), 0700), 0);
+    kept.insert({".lyrandel-save-Link01", ".lyrandel-save-Fold01"});
+    const std::string outside = temp.path() + "/outside";
+    std::filesystem::create_directories(outside);
+    ASSERT_TRUE(cutSave(outside + "/file.xml"));
+    ASSERT_EQ(folderEntries(outside).size(), 1u);
+    ASSERT_EQ(symlink("outside", (temp.path() + "/linked").c_str()), 0);
+
+    RemoveCutSaveTemporaries(folder + "/");
+    RemoveCutSaveTemporaries(temp.path() + "/linked/");
+    EXPECT_EQ(folderEntries(folder), kept);
+    EXPECT_EQ(itemsIn(path), 3);
+    EXPECT_EQ(readWholeFile(elsewhere), "the user's\n");
+    EXPECT_EQ(folderEntries(outside).size(), 1u) << "removed through a link to the folder";
+}
+
 // A path the save cannot replace, for root too: a folder stands there.
 struct Failure {
     std::string path;
@@ -639,6 +696,80 @@ TEST_F(FailedSave, IsToldOncePerFileAndKeptUntilALaterSaveSucceeds)
     ASSERT_EQ(stat(second.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(told.size(), 2u);
+}
+
+// What stands at a save's path, or at the end of its links, when it is not a
+// regular file. Making a device needs root, as the tests have in CI.
+bool makeNode(mode_t type, const std::string &path)
+{
+    if (type == S_IFDIR)
+        return mkdir(path.c_str(), 0700) == 0;
+    if (type == S_IFIFO)
+        return mkfifo(path.c_str(), 0600) == 0;
+    return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+// Only a regular file is replaced: a pipe or a device at the path or behind
+// its links (/dev/null, for a save as root) fails the save, which is told,
+// and stays what it was, links and all, with no temporary left beside.
+TEST_F(FailedSave, APipeOrADeviceIsNotReplaced)
+{
+    struct NodeCase {
+        const char *name;
+        mode_t type;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it names
+        const char *reason;
+    };
+    const NodeCase cases[] = {
+        {"a pipe", S_IFIFO, {}, "Not a regular file"},
+        {"a link to a pipe", S_IFIFO, {{"data/file.xml", "../kept/node"}}, "Not a regular file"},
+        {"a chain of links to a pipe",
+         S_IFIFO,
+         {{"data/file.xml", "link.xml"}, {"data/link.xml", "@/kept/node"}},
+         "Not a regular file"},
+        {"a character device", S_IFCHR, {}, "Not a regular file"},
+        {"a link to a character device",
+         S_IFCHR,
+         {{"data/file.xml", "../kept/node"}},
+         "Not a regular file"},
+        {"a link to a folder", S_IFDIR, {{"data/file.xml", "../kept/node"}}, "Is a directory"},
+    };
+    for (const NodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        // Each file is told once per run: a folder of its own for each case.
+        TempFolder folder;
+        const std::string root = folder.path();
+        std::filesystem::create_directories(root + "/data");
+        std::filesystem::create_directories(root + "/kept");
+        const std::string path = root + "/data/file.xml";
+        const std::string node = c.links.empty() ? path : root + "/kept/node";
+        ASSERT_TRUE(makeNode(c.type, node)) << std::strerror(errno);
+        for (const auto &link : c.links) {
+            const std::string named =
+                link.second[0] == '@' ? root + link.second.substr(1) : link.second;
+            ASSERT_EQ(symlink(named.c_str(), (root + "/" + link.first).c_str()), 0);
+        }
+        const std::set<std::string> data = folderEntries(root + "/data");
+        const std::set<std::string> kept = folderEntries(root + "/kept");
+
+        EXPECT_FALSE(SaveXmlFile(documentWith(2), path));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].path, path);
+        EXPECT_EQ(told[0].reason, c.reason);
+        struct stat st;
+        ASSERT_EQ(lstat(node.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "replaced";
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(st.st_rdev, makedev(1, 3));
+        }
+        for (const auto &link : c.links) {
+            ASSERT_EQ(lstat((root + "/" + link.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+        }
+        EXPECT_EQ(folderEntries(root + "/data"), data);
+        EXPECT_EQ(folderEntries(root + "/kept"), kept);
+    }
 }
 
 // The bytes the library writes for the document.

@@ -25,6 +25,7 @@
 #include "data/DataFolder.h"
 #include "loops/LoopFrame.h"
 #include "media/MediaController.h"
+#include "mainwindow/MenuIds.h"
 #include "mainwindow/VideoFrame.h"
 #include "panel/ControlFrame.h"
 
@@ -49,12 +50,19 @@ struct Change {
     const char *name;
     void (*apply)(const std::string &disc);
     int titles; // of the disc then at the path; 0 when none opens there
+    // The file named when the user opens the path again with File > Open DVD
+    // (nullptr: not tried).
+    const char *reopenNames = nullptr;
 };
 
 const Change kChanges[] = {
     // As a copy tool writing the folder again does.
     {"its title set's IFO cut to 2048 bytes",
      [](const std::string &disc) { fs::resize_file(disc + "/VIDEO_TS/VTS_01_0.IFO", 2048); }, 0},
+    // Opened again, it aborted in the navigator's open.
+    {"its own IFO cut to 2048 bytes",
+     [](const std::string &disc) { fs::resize_file(disc + "/VIDEO_TS/VIDEO_TS.IFO", 2048); }, 0,
+     "/VIDEO_TS/VIDEO_TS.IFO"},
     {"moved away", [](const std::string &disc) { fs::rename(disc, disc + "-moved"); }, 0},
     // The sample disc: a menu whose second button plays a title the first
     // disc lacks.
@@ -241,6 +249,21 @@ TEST_F(DiscGone, AFolderChangedWhileItPlaysIsToldOnceAndCtrlQEndsTheWindowWithTh
         }
         EXPECT_EQ(catcher.messageBoxes().size(), 1u);
         EXPECT_FALSE(c->IsPlaying());
+
+        if (change.reopenNames) {
+            // The dialog offers the path last opened; the catcher answers OK.
+            wxCommandEvent open(wxEVT_MENU, ID_OpenDvd);
+            frame->GetEventHandler()->ProcessEvent(open);
+            ASSERT_TRUE(pumpUntil([&catcher] { return catcher.messageBoxes().size() == 2; }, 10000))
+                << "opened again, nothing was said";
+            const wxString second = catcher.messageBoxes().back().message;
+            EXPECT_NE(second.Find(wxString::FromUTF8((disc + change.reopenNames).c_str())),
+                      wxNOT_FOUND)
+                << second;
+            pumpFor(1500);
+            EXPECT_EQ(catcher.messageBoxes().size(), 2u);
+            EXPECT_FALSE(c->IsPlaying());
+        }
 
         focusWindow(frame);
         sim.Char('q', wxMOD_CONTROL);

@@ -150,13 +150,13 @@ std::string discWithTitleSet(const std::string &folder, void (*write)(const std:
     return folder + "/disc";
 }
 
-// A copy of the menus disc whose title set's IFO is cut to `bytes` (0: to half
-// its size), its BUP whole: a copy that was interrupted. The IFO's header
-// still reads, its tables do not.
-std::string discWithIfoCut(const std::string &folder, std::uintmax_t bytes)
+// A copy of the menus disc whose IFO `name` is cut to `bytes` (0: to half its
+// size), its BUP whole: a copy that was interrupted. The IFO's header still
+// reads, its tables do not.
+std::string discWithIfoCut(const std::string &folder, const char *name, std::uintmax_t bytes)
 {
     fs::copy(LYR_MENUS_DISC, folder + "/disc", fs::copy_options::recursive);
-    const std::string ifo = folder + "/disc/VIDEO_TS/VTS_01_0.IFO";
+    const std::string ifo = folder + "/disc/VIDEO_TS/" + name;
     fs::resize_file(ifo, bytes ? bytes : fs::file_size(ifo) / 2);
     return folder + "/disc";
 }
@@ -234,11 +234,18 @@ const BadMedium kBadMedia[] = {
      },
      "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
     {"a disc folder whose title set's IFO is cut to 2048 bytes, its BUP whole",
-     [](const std::string &folder) { return discWithIfoCut(folder, 2048); }, "could not be read",
-     "/disc/VIDEO_TS/VTS_01_0.IFO"},
+     [](const std::string &folder) { return discWithIfoCut(folder, "VTS_01_0.IFO", 2048); },
+     "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
     {"a disc folder whose title set's IFO is cut to half its size, its BUP whole",
-     [](const std::string &folder) { return discWithIfoCut(folder, 0); }, "could not be read",
-     "/disc/VIDEO_TS/VTS_01_0.IFO"},
+     [](const std::string &folder) { return discWithIfoCut(folder, "VTS_01_0.IFO", 0); },
+     "could not be read", "/disc/VIDEO_TS/VTS_01_0.IFO"},
+    // An abort inside the navigator's open before.
+    {"a disc folder whose own IFO is cut to 2048 bytes, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, "VIDEO_TS.IFO", 2048); },
+     "could not be read", "/disc/VIDEO_TS/VIDEO_TS.IFO"},
+    {"a disc folder whose own IFO is cut to half its size, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, "VIDEO_TS.IFO", 0); },
+     "could not be read", "/disc/VIDEO_TS/VIDEO_TS.IFO"},
 };
 
 class OpenFailure : public MainWindowFixture {
@@ -310,25 +317,31 @@ TEST_F(OpenFailure, EachBadMediumIsToldOnceWithItsPathAndNothingPlays)
     }
 }
 
-struct UnopenedTitleSet {
+struct UnopenedDisc {
     const char *name;
     std::string (*make)(const std::string &folder);
+    const char *file; // the file the box names
 };
 
-const UnopenedTitleSet kUnopenedTitleSets[] = {
-    {"its IFO and BUP missing",
-     [](const std::string &folder) { return discWithTitleSet(folder, nullptr); }},
-    {"its IFO cut to 2048 bytes, its BUP whole",
-     [](const std::string &folder) { return discWithIfoCut(folder, 2048); }},
+const UnopenedDisc kUnopenedDiscs[] = {
+    {"its title set's IFO and BUP missing",
+     [](const std::string &folder) { return discWithTitleSet(folder, nullptr); }, "VTS_01_0.IFO"},
+    {"its title set's IFO cut to 2048 bytes, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, "VTS_01_0.IFO", 2048); },
+     "VTS_01_0.IFO"},
+    // Before, every start aborted until the preferences were edited by hand.
+    {"its own IFO cut to 2048 bytes, its BUP whole",
+     [](const std::string &folder) { return discWithIfoCut(folder, "VIDEO_TS.IFO", 2048); },
+     "VIDEO_TS.IFO"},
 };
 
 // The folder is kept as the last medium: a later window opens it on its own
 // and tells the same, once.
-TEST_F(OpenFailure, ADiscWhoseTitleSetDoesNotOpenIsToldAgainAsTheLastMedium)
+TEST_F(OpenFailure, ADiscWhoseTablesDoNotReadIsToldAgainAsTheLastMedium)
 {
     REQUIRE_TEMPOVOX();
     InitDataFolder();
-    for (const UnopenedTitleSet &set : kUnopenedTitleSets) {
+    for (const UnopenedDisc &set : kUnopenedDiscs) {
         SCOPED_TRACE(set.name);
         fs::remove(PreferencesFilePath());
         TempFolder temp;
@@ -346,7 +359,7 @@ TEST_F(OpenFailure, ADiscWhoseTitleSetDoesNotOpenIsToldAgainAsTheLastMedium)
             << "the last medium was not told";
         for (const ModalDialogCatcher::MessageBox &box : catcher.messageBoxes()) {
             EXPECT_NE(box.message.Find(wide), wxNOT_FOUND) << box.message;
-            EXPECT_NE(box.message.Find("VTS_01_0.IFO"), wxNOT_FOUND) << box.message;
+            EXPECT_NE(box.message.Find(set.file), wxNOT_FOUND) << box.message;
         }
         pumpFor(2500);
         EXPECT_EQ(catcher.messageBoxes().size(), 2u);

@@ -379,6 +379,7 @@ void TarvexCreateEventHandler(TarvexEventQueue *, TarvexEventCallback, void *)
 
 void TarvexPostEvent(TarvexInstance *, const TarvexEvent *event)
 {
+    fake::log("Post " + std::to_string(event->type));
     engine().postedEvents.push_back(event->type);
 }
 

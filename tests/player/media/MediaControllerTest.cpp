@@ -568,6 +568,84 @@ TEST_F(Controller, AnAudioOffsetReachesTheEngineAsItChanges)
     EXPECT_EQ(c->audioOffset, 120);
 }
 
+// A reader's message that the medium cannot be read, as the engine delivers it.
+void tellReadError(MediaController &c)
+{
+    TarvexMessageData message{};
+    message.type = TarvexMessageReadError;
+    TarvexEvent ev = event(TarvexEventMessage, c.Instance(), 0);
+    ev.data = &message;
+    ev.data_length = sizeof message;
+    MediaEngineListener::OnEngineEvent(&c, &ev);
+}
+
+// Next after a read error ended a disc's playback: the reader takes the skip
+// from where reading stopped once playback starts again, so the controller
+// starts it, once; what still plays was read before the damage. Otherwise
+// Next is only posted.
+struct SkipCase {
+    const char *name;
+    const char *mrl;
+    bool dvd;
+    bool readError;
+    int statusAfter; // the engine's, once the error was told
+    std::vector<std::string> expected;
+};
+
+TEST_F(Controller, NextAfterAReadErrorStartsTheDiscAgain)
+{
+    const SkipCase cases[] = {
+        {"a disc playing", "dvd://m/VIDEO_TS", true, false, TarvexStatusPlaying, {"Post 115"}},
+        {"a disc whose stream a read error ended",
+         "dvd://m/VIDEO_TS",
+         true,
+         true,
+         TarvexStatusStopped,
+         {"Post 115", "Start 0"}},
+        {"a disc still playing what was read before the error",
+         "dvd://m/VIDEO_TS",
+         true,
+         true,
+         TarvexStatusPlaying,
+         {"Stop", "Post 115", "Start 0"}},
+        {"a file whose stream a read error ended",
+         "/m/a.vob",
+         false,
+         true,
+         TarvexStatusStopped,
+         {"Post 115"}},
+    };
+    for (const SkipCase &k : cases) {
+        SCOPED_TRACE(k.name);
+        fake::reset();
+        auto c = make();
+        ASSERT_TRUE(c->Open(k.mrl, k.dvd));
+        c->Play();
+        if (k.readError)
+            tellReadError(*c);
+        e().status = k.statusAfter;
+        e().log.clear();
+        c->SkipChapter(kEventNextChapter);
+        EXPECT_EQ(e().log, k.expected);
+        e().log.clear();
+        c->SkipChapter(kEventPreviousChapter);
+        EXPECT_EQ(e().log, std::vector<std::string>{"Post 116"}) << "the second skip";
+    }
+}
+
+TEST_F(Controller, AReadErrorOfTheMediumBeforeDoesNotStartTheNextOne)
+{
+    auto c = make();
+    ASSERT_TRUE(c->Open("dvd://m/VIDEO_TS", true));
+    c->Play();
+    tellReadError(*c);
+    ASSERT_TRUE(c->Open("dvd://n/VIDEO_TS", true));
+    e().status = TarvexStatusStopped;
+    e().log.clear();
+    c->SkipChapter(kEventNextChapter);
+    EXPECT_EQ(e().log, std::vector<std::string>{"Post 115"});
+}
+
 TEST_F(Controller, EndOfAFileStopsOnTheGuiThread)
 {
     auto c = make();

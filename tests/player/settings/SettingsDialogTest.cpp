@@ -1,7 +1,7 @@
 // The Preferences dialog on an X display, run modally from the main window's
 // command and driven from a timer inside its modal run: what it shows for the
-// stored settings, what OK and Cancel leave behind, the refused algorithm, the
-// help page and the settings kept across a restart.
+// stored settings, what OK and Cancel leave behind (in the file too), the
+// refused algorithm, the help page and the settings kept across a restart.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
@@ -527,6 +528,52 @@ TEST_F(PreferencesDialog, SettingsChangedInTheDialogComeBackAfterARestart)
                          pressStep(wxID_CANCEL)});
     command(ID_Preferences);
     EXPECT_EQ(look.runs(), 1);
+}
+
+// OK writes the file at once: a kill before the close loses nothing the user
+// confirmed. Cancel writes nothing. A write that fails (here the file is a
+// link to a pipe, which is not replaced) is told in a box, once per file and
+// run, as any failed save is.
+TEST_F(PreferencesDialog, OkWritesTheFileAtOnceAndAFailedWriteIsToldOnce)
+{
+    openWindow();
+    const std::string path = PreferencesFilePath();
+    {
+        PreferencesRun cancel({changeEverything(), pressStep(wxID_CANCEL)});
+        command(ID_Preferences);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "Cancel wrote the file";
+    {
+        PreferencesRun ok({changeEverything(), pressStep(wxID_OK)});
+        command(ID_Preferences);
+        EXPECT_TRUE(ok.catcher().messageBoxes().empty());
+    }
+    EXPECT_NE(readWholeFile(path).find("<UseLastWindowPos int=\"0\" />"), std::string::npos)
+        << readWholeFile(path);
+
+    TempFolder elsewhere;
+    const std::string pipe = elsewhere.path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::remove(path);
+    ASSERT_EQ(symlink(pipe.c_str(), path.c_str()), 0);
+    std::vector<ModalDialogCatcher::MessageBox> boxes;
+    for (int run = 0; run < 2; ++run) {
+        PreferencesRun again({pressStep(wxID_OK)});
+        command(ID_Preferences);
+        EXPECT_EQ(again.runs(), 1);
+        boxes.insert(boxes.end(), again.catcher().messageBoxes().begin(),
+                     again.catcher().messageBoxes().end());
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Lyrandel");
+    EXPECT_NE(boxes[0].message.Find(wxString::FromUTF8(path.c_str())), wxNOT_FOUND)
+        << boxes[0].message;
+    EXPECT_NE(boxes[0].message.Find("Not a regular file"), wxNOT_FOUND) << boxes[0].message;
+    struct stat st;
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    // The close that ends the test writes in the link's place.
+    std::filesystem::remove(path);
 }
 
 TEST(SettingsDialogClass, IsKnownToTheToolkitByName)
