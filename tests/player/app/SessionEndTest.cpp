@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -310,6 +311,38 @@ bool threadWaitsWriting(pid_t pid, const std::string &path)
     return false;
 }
 
+// A sound server that hangs: a program started while this lives sends its
+// sound to a pipe that nobody reads, and once that is full, the engine's stop
+// at quit waits for good.
+struct HangingSound {
+    explicit HangingSound(std::string at)
+        : path(std::move(at)), made(mkfifo(path.c_str(), 0600) == 0),
+          reader(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
+        setenv("XINE_WAVE_OUTPUT", path.c_str(), 1);
+    }
+    ~HangingSound()
+    {
+        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
+        unsetenv("XINE_WAVE_OUTPUT");
+    }
+    bool ready() const
+    {
+        return made && reader.fd >= 0;
+    }
+    // Whether `program` writes to it and waits.
+    bool heldUp(Program &program) const
+    {
+        return waitUntil(
+            [&] { return threadWaitsWriting(program.pid, path) || program.waitExit(0); },
+            kWindowWait);
+    }
+    const std::string path;
+    const bool made;
+    const Descriptor reader;
+};
+
 struct SignalCase {
     int signal;
     const char *what;
@@ -453,23 +486,13 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         SCOPED_TRACE(c.what);
         prepareSession();
         ASSERT_FALSE(HasFatalFailure());
-        // The sound goes to a pipe that nobody reads, as to a sound server that
-        // hangs: once it is full, the engine's stop at quit waits for good.
-        const std::string sound = (runtime / ("sound" + std::to_string(++row))).string();
-        ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
-        const Descriptor reader(open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        ASSERT_GE(reader.fd, 0);
-        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
-        setenv("XINE_WAVE_OUTPUT", sound.c_str(), 1);
+        const HangingSound sound((runtime / ("sound" + std::to_string(++row))).string());
+        ASSERT_TRUE(sound.ready());
         Program program({LYR_SAMPLE_VOB});
-        setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
-        unsetenv("XINE_WAVE_OUTPUT");
         ASSERT_GT(program.pid, 0);
         const Window main = waitForWindow("Lyrandel", program);
         ASSERT_NE(main, 0u) << "no window";
-        ASSERT_TRUE(
-            waitUntil([&] { return threadWaitsWriting(program.pid, sound) || program.waitExit(0); },
-                      kWindowWait));
+        ASSERT_TRUE(sound.heldUp(program));
         ASSERT_FALSE(program.exited) << "the program ended by itself";
 
         ASSERT_EQ(kill(program.pid, c.first), 0);
@@ -495,16 +518,6 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         ASSERT_TRUE(WIFSIGNALED(program.status)) << "exit status " << WEXITSTATUS(program.status);
         EXPECT_EQ(WTERMSIG(program.status), c.second);
     }
-}
-
-// The disc file of `folder`: a save cut short may have left a temporary file
-// beside it.
-std::string discFileAmong(const std::string &folder)
-{
-    for (const std::string &name : folderEntries(folder))
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-            return folder + "/" + name;
-    return std::string();
 }
 
 struct SignalPairCase {
@@ -548,9 +561,9 @@ TEST_F(SessionEnd, TwoSignalsAtOnceLetTheFirstOnesSaveFinish)
         }
 
         // Only the quit writes these.
-        const std::string marks = readWholeFile(discFileAmong(bookmarkFolder()));
+        const std::string marks = readWholeFile(discFileIn(bookmarkFolder()));
         EXPECT_NE(marks.find("<Data Name=\"LL\""), std::string::npos) << marks;
-        const std::string loops = readWholeFile(discFileAmong(loopFolder()));
+        const std::string loops = readWholeFile(discFileIn(loopFolder()));
         EXPECT_NE(loops.find("<Loops"), std::string::npos) << loops;
         const std::string preferences = readWholeFile(PreferencesFilePath());
         EXPECT_NE(preferences.find(std::string("<LastMediaString string=\"") + LYR_SAMPLE_VOB),
@@ -571,22 +584,13 @@ bool mainThreadWaits(pid_t pid)
 TEST_F(SessionEnd, AFurtherSignalGivesAQuitThatCannotSaveAFewSecondsAtMost)
 {
     REQUIRE_TEMPOVOX();
-    // As above: the engine's stop at quit waits for good on the sound.
-    const std::string sound = (runtime / "sound").string();
-    ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
-    const Descriptor reader(open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_GE(reader.fd, 0);
-    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "file", 1);
-    setenv("XINE_WAVE_OUTPUT", sound.c_str(), 1);
+    const HangingSound sound((runtime / "sound").string());
+    ASSERT_TRUE(sound.ready());
     Program program({LYR_SAMPLE_VOB});
-    setenv(TARVEX_AUDIO_DRIVER_VARIABLE, "none", 1);
-    unsetenv("XINE_WAVE_OUTPUT");
     ASSERT_GT(program.pid, 0);
     const Window main = waitForWindow("Lyrandel", program);
     ASSERT_NE(main, 0u) << "no window";
-    ASSERT_TRUE(
-        waitUntil([&] { return threadWaitsWriting(program.pid, sound) || program.waitExit(0); },
-                  kWindowWait));
+    ASSERT_TRUE(sound.heldUp(program));
     ASSERT_FALSE(program.exited) << "the program ended by itself";
 
     // Ctrl+Q's close stops the engine before it saves: the GUI thread hangs
