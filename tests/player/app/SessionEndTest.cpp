@@ -520,6 +520,17 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
     }
 }
 
+// The disc file of `folder`: a further signal that comes after the first
+// one's save may cut the close's second save short, which leaves a temporary
+// file beside it until the next start.
+std::string discFileAmong(const std::string &folder)
+{
+    for (const std::string &name : folderEntries(folder))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+            return folder + "/" + name;
+    return std::string();
+}
+
 struct SignalPairCase {
     int first;
     int second;
@@ -561,9 +572,9 @@ TEST_F(SessionEnd, TwoSignalsAtOnceLetTheFirstOnesSaveFinish)
         }
 
         // Only the quit writes these.
-        const std::string marks = readWholeFile(discFileIn(bookmarkFolder()));
+        const std::string marks = readWholeFile(discFileAmong(bookmarkFolder()));
         EXPECT_NE(marks.find("<Data Name=\"LL\""), std::string::npos) << marks;
-        const std::string loops = readWholeFile(discFileIn(loopFolder()));
+        const std::string loops = readWholeFile(discFileAmong(loopFolder()));
         EXPECT_NE(loops.find("<Loops"), std::string::npos) << loops;
         const std::string preferences = readWholeFile(PreferencesFilePath());
         EXPECT_NE(preferences.find(std::string("<LastMediaString string=\"") + LYR_SAMPLE_VOB),
