@@ -8,6 +8,9 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 #include "../support/WaitUntil.h"
 #include "platform/NativeWindow.h"
@@ -72,6 +75,15 @@ bool pumpUntil(const std::function<bool()> &condition, int ms)
 void pumpFor(int ms)
 {
     pumpUntil([] { return false; }, ms);
+}
+
+void clickPointerOn(wxWindow *window)
+{
+    const wxPoint at = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
+    EXPECT_EQ(wxFindWindowAtPoint(at), window) << "the pointer would miss the window";
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    sim.MouseClick();
 }
 
 ModalDialogCatcher::ModalDialogCatcher(std::function<int(wxDialog *dialog)> answer)

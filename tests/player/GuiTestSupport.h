@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 class wxDialog;
+class wxWindow;
 
 // Starts the toolkit before the program's first test and ends it after the
 // last, as a test environment. programName is the toolkit's argv[0]. Call once,
@@ -21,6 +22,10 @@ bool pumpUntil(const std::function<bool()> &condition, int ms);
 
 // Runs the toolkit for ms milliseconds.
 void pumpFor(int ms);
+
+// A real click of the pointer in the middle of `window`, which must be the
+// window there (a test fails otherwise).
+void clickPointerOn(wxWindow *window);
 
 // Catches every dialog the code under test runs modally, message boxes
 // included, for as long as it lives. `answer` is called as a dialog is about

@@ -81,11 +81,11 @@ std::vector<XID> windowlessConnectionsOf(Display *d, pid_t pid)
         return found;
     const Atom windowType = XInternAtom(d, "WINDOW", False);
     for (int i = 0; i < count; ++i) {
-        XResClientIdSpec spec{clients[i].resource_base, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec wanted{clients[i].resource_base, XRES_CLIENT_ID_PID_MASK};
         long ids = 0;
         XResClientIdValue *values = nullptr;
         // Unlike the older requests, this one answers Success.
-        if (XResQueryClientIds(d, 1, &spec, &ids, &values) != Success)
+        if (XResQueryClientIds(d, 1, &wanted, &ids, &values) != Success)
             continue;
         const bool ours = ids == 1 && XResGetClientPid(&values[0]) == pid;
         XResClientIdsDestroy(ids, values);

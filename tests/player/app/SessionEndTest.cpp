@@ -343,6 +343,19 @@ struct HangingSound {
     const Descriptor reader;
 };
 
+// Waits for `program`'s main window on `display` and for `sound` to hold the
+// program up.
+void waitHeldUp(Display *display, Program &program, const HangingSound &sound, Window *main)
+{
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return (*main = mappedWindowTitled(display, "Lyrandel")) || program.waitExit(0); },
+        kWindowWait))
+        << "no window";
+    ASSERT_TRUE(sound.heldUp(program));
+    ASSERT_FALSE(program.exited) << "the program ended by itself";
+}
+
 struct SignalCase {
     int signal;
     const char *what;
@@ -489,11 +502,8 @@ TEST_F(SessionEnd, ASecondSignalEndsAQuitThatHangsAtOnce)
         const HangingSound sound((runtime / ("sound" + std::to_string(++row))).string());
         ASSERT_TRUE(sound.ready());
         Program program({LYR_SAMPLE_VOB});
-        ASSERT_GT(program.pid, 0);
-        const Window main = waitForWindow("Lyrandel", program);
-        ASSERT_NE(main, 0u) << "no window";
-        ASSERT_TRUE(sound.heldUp(program));
-        ASSERT_FALSE(program.exited) << "the program ended by itself";
+        Window main = 0;
+        ASSERT_NO_FATAL_FAILURE(waitHeldUp(display, program, sound, &main));
 
         ASSERT_EQ(kill(program.pid, c.first), 0);
         // The session is saved first; the window then goes and the quit
@@ -598,11 +608,8 @@ TEST_F(SessionEnd, AFurtherSignalGivesAQuitThatCannotSaveAFewSecondsAtMost)
     const HangingSound sound((runtime / "sound").string());
     ASSERT_TRUE(sound.ready());
     Program program({LYR_SAMPLE_VOB});
-    ASSERT_GT(program.pid, 0);
-    const Window main = waitForWindow("Lyrandel", program);
-    ASSERT_NE(main, 0u) << "no window";
-    ASSERT_TRUE(sound.heldUp(program));
-    ASSERT_FALSE(program.exited) << "the program ended by itself";
+    Window main = 0;
+    ASSERT_NO_FATAL_FAILURE(waitHeldUp(display, program, sound, &main));
 
     // Ctrl+Q's close stops the engine before it saves: the GUI thread hangs
     // there and never gets to the signal's save.

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/uiaction.h>
 
 #include "../../support/DiscDamage.h"
 #include "../../support/FailingReads.h"
@@ -46,14 +45,6 @@ const DamageCase kCases[] = {
 
 class DamagedDisc : public MainWindowFixture {
 protected:
-    static void click(wxButton *button)
-    {
-        const wxPoint at = button->GetScreenRect().GetPosition() + button->GetSize() / 2;
-        EXPECT_EQ(wxFindWindowAtPoint(at), button) << "the pointer would miss the button";
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        sim.MouseClick();
-    }
     // The chapter shown (from 1) plays on for a second.
     bool playsOnIn(int chapter)
     {
@@ -108,7 +99,7 @@ TEST_F(DamagedDisc, PlaybackStopsThereAndThePlayerGetsPastIt)
 
         panel->Raise();
         pumpFor(200);
-        click(k.next ? panel->m_pNextButton : panel->m_pPrevButton);
+        clickPointerOn(k.next ? panel->m_pNextButton : panel->m_pPrevButton);
         EXPECT_TRUE(playsOnIn(k.next ? 3 : 1)) << panel->GetTitle();
 
         wxCommandEvent choice(wxEVT_MENU, k.menuItem);

@@ -83,15 +83,6 @@ protected:
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
     }
-    // A click of the pointer on the button, which must be the window there.
-    static void click(wxButton *button)
-    {
-        const wxPoint at = button->GetScreenRect().GetPosition() + button->GetSize() / 2;
-        EXPECT_EQ(wxFindWindowAtPoint(at), button) << "the pointer would miss the button";
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        sim.MouseClick();
-    }
     bool windowClosed() const
     {
         return !wxTopLevelWindows.Find(frame);
@@ -244,7 +235,7 @@ TEST_F(DiscGone, AFolderChangedWhileItPlaysIsToldOnceAndCtrlQEndsTheWindowWithTh
         pumpFor(200);
         for (wxButton *button : {panel->m_pNextButton, panel->m_pPrevButton, panel->m_pPlayButton,
                                  panel->m_pStopButton}) {
-            click(button);
+            clickPointerOn(button);
             pumpFor(300);
         }
         EXPECT_EQ(catcher.messageBoxes().size(), 1u);
